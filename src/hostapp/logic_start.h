@@ -1,0 +1,11 @@
+// Start-up and shutdown of the logic libraries, in the GUI application's order.
+#pragma once
+
+#include "script.h"
+
+namespace hostapp {
+// "start [not-ready]" and the commands of the landed subsystems.
+void DefineLogicCommands(Script& s);
+// The final functions in reverse order of the start-up (only when started).
+void StopLogic();
+}  // namespace hostapp

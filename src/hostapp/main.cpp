@@ -1,0 +1,88 @@
+// phone-host: stands in for the GUI application. It sets up a phone root,
+// starts the logic libraries, runs "app_Dalmor" and executes a scenario script
+// (or standard input), printing every recorded event as one transcript line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "host/clock.h"
+#include "host/host.h"
+#include "host/recorder.h"
+#include "logic_start.h"
+#include "plat/plat_fs.h"
+#include "script.h"
+
+namespace {
+
+void Usage() {
+    fprintf(stderr,
+            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]) [--threaded] [SCRIPT|-]\n"
+            "  --root DIR    use DIR as the phone's root folder, as it is (also LOGIC_HOST_ROOT)\n"
+            "  --fresh BASE  make a new root folder under BASE, seeded from --seed\n"
+            "  --threaded    every local thread on an OS thread of its own\n"
+            "  SCRIPT        scenario script; '-' or nothing reads standard input\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root, fresh, seed, scriptPath = "-";
+    bool threaded = false;
+    if (const char* env = getenv("LOGIC_HOST_ROOT")) root = env;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--root" || a == "--fresh" || a == "--seed") && i + 1 < argc) {
+            (a == "--root" ? root : a == "--fresh" ? fresh : seed) = argv[++i];
+        } else if (a == "--threaded") {
+            threaded = true;
+        } else if (a == "-h" || a == "--help") {
+            Usage();
+            return 0;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            Usage();
+            return 2;
+        } else {
+            scriptPath = a;
+        }
+    }
+    if (!fresh.empty()) root = hostfs::MakeRoot(fresh, seed);
+    // Never fall back to the machine's own /config or /tmp.
+    if (root.empty() || root == "/") {
+        fprintf(stderr, "phone-host: no root folder (--root DIR, --fresh BASE or LOGIC_HOST_ROOT)\n");
+        return 2;
+    }
+    hostfs::SetRoot(root);
+    host::ResetPlatform();
+    if (threaded) host::SetMode(host::Mode::Threaded);
+
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (scriptPath != "-") {
+        file.open(scriptPath);
+        if (!file) {
+            fprintf(stderr, "phone-host: cannot read %s\n", scriptPath.c_str());
+            return 2;
+        }
+        in = &file;
+    }
+
+    std::cout << "root: " << root << "\n";
+    hostapp::Script script(std::cout);
+    host::SetEventListener([&](const host::Event& e) {
+        if (!script.quiet()) std::cout << e.Line() << "\n";
+    });
+    host::SetFailureHandler([&](const std::string& what) { script.Check(false, "platform: " + what); });
+    hostapp::DefineLogicCommands(script);
+
+    script.Run(*in, scriptPath == "-" ? "stdin" : scriptPath);
+    hostapp::StopLogic();
+    host::RunUntilIdle();
+
+    std::cout << "expect: " << script.passed() << " passed, " << script.failed() << " failed" << std::endl;
+    host::SetEventListener(nullptr);
+    return script.failed() ? 1 : 0;
+}

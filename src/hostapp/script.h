@@ -1,0 +1,70 @@
+// Line-based scenario scripts: stimuli to the logic and checks of what it did.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hostapp {
+
+struct Args {
+    std::vector<std::string> words;             // positional tokens (quotes removed)
+    std::map<std::string, std::string> fields;  // name=value tokens (quotes removed)
+    std::string raw;                            // the line after the command word
+    std::string heredoc;                        // body of a "<<END" block
+    bool Has(const std::string& k) const { return fields.count(k) != 0; }
+    std::string Field(const std::string& k, const std::string& def = "") const;
+};
+
+class Script {
+public:
+    // A command: returns false with an error text when the line is wrong.
+    using Command = std::function<bool(Args&, std::string& error)>;
+
+    explicit Script(std::ostream& out);
+    void Define(const std::string& name, Command fn);
+
+    // Runs every line; returns the number of failures (expects and bad lines).
+    int Run(std::istream& in, const std::string& sourceName);
+    int passed() const { return passed_; }
+    int failed() const { return failed_; }
+    bool quiet() const { return quiet_; }
+
+    // Checks, also for commands defined outside.
+    void Check(bool ok, const std::string& what);
+
+private:
+    bool Execute(const std::string& line, std::istream& in, std::string& error);
+    bool Expect(const std::string& pattern, std::string& error);
+    bool ExpectNone(const std::string& pattern, std::string& error);
+
+    std::ostream& out_;
+    std::map<std::string, Command> commands_;
+    uint64_t cursor_ = 0;    // expect searches events after this
+    uint64_t stimulus_ = 0;  // events since the last stimulus, for expect-none
+    int passed_ = 0, failed_ = 0;
+    bool quiet_ = false;
+    int line_ = 0;
+    std::string source_;
+    bool lastReplyValid_ = false;
+    int lastReply_ = 0;
+    bool lastAnswered_ = false;
+
+    friend void DefinePlatformCommands(Script& s);
+};
+
+// Tokens of a line: blanks separate, double quotes group (with C escapes).
+std::vector<std::string> SplitLine(const std::string& line);
+// A C-escaped text ("\n", "\0", "\x41").
+std::string Unescape(const std::string& quoted);
+// Decimal or 0x number; false when it is not one.
+bool ParseNumber(const std::string& s, long long& out);
+// The extra bytes of a message from text="..." or hex=... fields.
+bool ParsePayload(const Args& a, std::string& bytes, std::string& error);
+
+// The commands every build has (the platform's own); the host program adds the logic's.
+void DefinePlatformCommands(Script& s);
+
+}  // namespace hostapp

@@ -1,0 +1,342 @@
+// Phone paths under one root, and the file wrappers of the logic.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "host/log.h"
+#include "host/recorder.h"
+#include "internal.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
+
+namespace fs = std::filesystem;
+
+namespace hostfs {
+
+namespace {
+
+struct FaultRule {
+    Fault kind;
+    std::string match;
+    long okBytes;
+};
+
+struct FsState {
+    std::mutex mu;
+    std::string root;
+    std::vector<FaultRule> faults;
+};
+
+FsState& F() {
+    static FsState* s = new FsState();
+    return *s;
+}
+
+const char* const kPrefixes[] = {"config", "tmp", "phone", "data", "boot"};
+
+void Refuse(const std::string& logical, const char* why) {
+    host::LogLine("hostfs", 3, "refused path \"" + logical + "\": " + why);
+}
+
+// Takes the first armed fault of that kind for the logical path.
+bool TakeFault(Fault kind, const std::string& logical, long* okBytes) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    auto& v = F().faults;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (it->kind == kind && logical.find(it->match) != std::string::npos) {
+            if (okBytes) *okBytes = it->okBytes;
+            v.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// A FILE whose writes stop after okBytes and/or whose close fails.
+struct FaultyFile {
+    FILE* real;
+    long okBytes;   // -1: no write fault
+    bool failClose;
+};
+
+ssize_t FaultyWrite(void* c, const char* buf, size_t n) {
+    auto* f = (FaultyFile*)c;
+    size_t take = n;
+    if (f->okBytes >= 0) {
+        if (f->okBytes == 0) {
+            errno = ENOSPC;
+            return 0;
+        }
+        take = std::min<size_t>(n, (size_t)f->okBytes);
+        f->okBytes -= (long)take;
+    }
+    return (ssize_t)fwrite(buf, 1, take, f->real);
+}
+
+ssize_t FaultyRead(void* c, char* buf, size_t n) { return (ssize_t)fread(buf, 1, n, ((FaultyFile*)c)->real); }
+
+int FaultyClose(void* c) {
+    auto* f = (FaultyFile*)c;
+    int r = fclose(f->real);
+    bool fail = f->failClose;
+    delete f;
+    if (fail) {
+        errno = EIO;
+        return EOF;
+    }
+    return r;
+}
+
+void RecordFile(const char* op, const std::string& path, const std::string& to = "") {
+    host::Event e;
+    e.kind = host::EvKind::File;
+    e.text = op;
+    e.name = path;
+    if (!to.empty()) e.args.push_back({"to", to});
+    host::Record(e);
+}
+
+}  // namespace
+
+std::string Map(const std::string& logical) {
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lk(F().mu);
+        root = F().root;
+    }
+    if (root.empty() || root == "/") {
+        Refuse(logical, "no root");
+        return "";
+    }
+    if (logical.empty() || logical[0] != '/') {
+        Refuse(logical, "not an absolute phone path");
+        return "";
+    }
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= logical.size()) {
+        size_t j = logical.find('/', i);
+        if (j == std::string::npos) j = logical.size();
+        std::string part = logical.substr(i, j - i);
+        if (part.empty() || part == ".") {
+        } else if (part == "..") {
+            if (parts.empty()) {
+                Refuse(logical, "climbs above the root");
+                return "";
+            }
+            parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    if (parts.empty() ||
+        std::find_if(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) { return parts[0] == p; }) ==
+            std::end(kPrefixes)) {
+        Refuse(logical, "outside the phone's folders");
+        return "";
+    }
+    std::string out = root;
+    for (const auto& p : parts) out += "/" + p;
+    return out;
+}
+
+void SetRoot(const std::string& dir) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    F().root = dir;
+    while (F().root.size() > 1 && F().root.back() == '/') F().root.pop_back();
+}
+
+const std::string& Root() {
+    std::lock_guard<std::mutex> lk(F().mu);
+    return F().root;
+}
+
+std::string MakeRoot(const std::string& base, const std::string& seed) {
+    std::error_code ec;
+    fs::create_directories(base, ec);
+    std::string tmpl = base + "/root-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return "";
+    std::string root = buf.data();
+    if (!seed.empty() && fs::is_directory(seed))
+        fs::copy(seed, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    // The folders a phone always has.
+    for (const char* p : {"config/user/voip", "config/system", "config/data", "phone/resource", "phone/factory",
+                          "tmp", "data/userdata", "boot/bin"})
+        fs::create_directories(root + "/" + p, ec);
+    return root;
+}
+
+void FailNext(Fault kind, const std::string& match, long okBytes) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    F().faults.push_back({kind, match, okBytes});
+}
+
+void ClearFaults() {
+    std::lock_guard<std::mutex> lk(F().mu);
+    F().faults.clear();
+}
+
+}  // namespace hostfs
+
+namespace host {
+void ResetFs() { hostfs::ClearFaults(); }
+}  // namespace host
+
+namespace plat_fs {
+
+bool Exists(const char* path) {
+    if (!path) return false;
+    std::string p = hostfs::Map(path);
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0;
+}
+
+bool IsDir(const char* path) {
+    if (!path) return false;
+    std::string p = hostfs::Map(path);
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FILE* Open(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    std::string p = hostfs::Map(path);
+    if (p.empty()) return nullptr;
+    if (hostfs::TakeFault(hostfs::Fault::Open, path, nullptr)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    FILE* f = fopen(p.c_str(), mode);
+    if (!f) return nullptr;
+    bool writing = strpbrk(mode, "wa+") != nullptr;
+    if (!writing) return f;
+    long ok = -1;
+    bool writeFault = hostfs::TakeFault(hostfs::Fault::Write, path, &ok);
+    bool closeFault = hostfs::TakeFault(hostfs::Fault::Close, path, nullptr);
+    if (!writeFault && !closeFault) return f;
+    auto* ff = new hostfs::FaultyFile{f, writeFault ? ok : -1, closeFault};
+    cookie_io_functions_t io = {hostfs::FaultyRead, hostfs::FaultyWrite, nullptr, hostfs::FaultyClose};
+    FILE* wrapped = fopencookie(ff, mode, io);
+    if (!wrapped) {
+        fclose(f);
+        delete ff;
+    }
+    return wrapped;
+}
+
+int Close(FILE* f) { return f ? fclose(f) : EOF; }
+
+int Remove(const char* path) {
+    if (!path) return -1;
+    std::string p = hostfs::Map(path);
+    if (p.empty()) return -1;
+    int r = remove(p.c_str());
+    if (r == 0) hostfs::RecordFile("remove", path);
+    return r;
+}
+
+int Rename(const char* from, const char* to) {
+    if (!from || !to) return -1;
+    std::string a = hostfs::Map(from), b = hostfs::Map(to);
+    if (a.empty() || b.empty()) return -1;
+    if (hostfs::TakeFault(hostfs::Fault::Rename, from, nullptr) ||
+        hostfs::TakeFault(hostfs::Fault::Rename, to, nullptr)) {
+        errno = EIO;
+        return -1;
+    }
+    int r = rename(a.c_str(), b.c_str());
+    if (r == 0) hostfs::RecordFile("rename", from, to);
+    return r;
+}
+
+bool MakeDirs(const char* path) {
+    if (!path) return false;
+    std::string p = hostfs::Map(path);
+    if (p.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return fs::is_directory(p, ec);
+}
+
+bool ListDir(const char* dir, std::vector<std::string>& names) {
+    if (!dir) return false;
+    std::string p = hostfs::Map(dir);
+    if (p.empty()) return false;
+    DIR* d = opendir(p.c_str());
+    if (!d) return false;
+    std::vector<std::string> found;
+    while (struct dirent* e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+        found.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(found.begin(), found.end());
+    names.insert(names.end(), found.begin(), found.end());
+    return true;
+}
+
+bool ReadFile(const char* path, std::string& out) {
+    FILE* f = Open(path, "rb");
+    if (!f) return false;
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+namespace {
+bool WriteAll(const char* path, const void* data, size_t size) {
+    FILE* f = Open(path, "wb");
+    if (!f) return false;
+    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+    ok = fflush(f) == 0 && ok;
+    if (ok && fileno(f) >= 0) ok = fsync(fileno(f)) == 0;
+    ok = fclose(f) == 0 && ok;
+    return ok;
+}
+}  // namespace
+
+bool WriteFileAtomic(const char* path, const std::string& data) {
+    if (!path) return false;
+    std::string tmp = std::string(path) + ".tmp~";
+    if (!WriteAll(tmp.c_str(), data.data(), data.size()) || Rename(tmp.c_str(), path) != 0) {
+        std::string t = hostfs::Map(tmp);
+        if (!t.empty()) remove(t.c_str());
+        return false;
+    }
+    hostfs::RecordFile("write", path);
+    return true;
+}
+
+bool WriteFile(const char* path, const void* data, size_t size) {
+    if (!path) return false;
+    bool ok = WriteAll(path, data, size);
+    if (ok) hostfs::RecordFile("write", path);
+    return ok;
+}
+
+}  // namespace plat_fs
+
+bool RIR_MiscHelper::pathFileExist(const char* path) { return plat_fs::Exists(path); }
+
+bool rirCopyFile(const char* dst, const char* src) {
+    std::string data;
+    return dst && src && plat_fs::ReadFile(src, data) && plat_fs::WriteFile(dst, data.data(), data.size());
+}
+
+bool rirWriteBinFile(const char* path, const void* data, int size) {
+    if (size < 0 || (size > 0 && !data)) return false;
+    return plat_fs::WriteFile(path, data, (size_t)size);
+}

@@ -1,0 +1,63 @@
+// Control of the host platform: reset, mode, pump, failures.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "rir/rir_msg.h"
+
+namespace host {
+
+// Everything back to a clean start: queues, timers, handlers, peers, clock,
+// recorder, configuration and INI caches. The root stays.
+void ResetPlatform();
+// Modules above the core (configuration store, GUI stand-in, device library)
+// register what ResetPlatform must clear as well.
+void AddResetHook(std::function<void()> fn);
+
+// Reports a failure of the platform itself (message storm, time-out). The
+// test kit makes it a test failure; by default it prints and aborts.
+void Fail(const std::string& what);
+void SetFailureHandler(std::function<void(const std::string&)> fn);
+
+enum class Mode { Deterministic, Threaded };
+void SetMode(Mode mode);
+Mode GetMode();
+
+// Deterministic mode: dispatch the globally oldest queued message.
+bool PumpOne();
+// Pump until every queue is empty; a storm of more than guard messages fails.
+size_t RunUntilIdle(size_t guard = 100000);
+// Threaded mode: run "app_Dalmor"'s queue until every thread is idle.
+bool WaitIdle(int timeoutMs = 5000);
+
+// Name of the RIR thread the caller runs on ("app_Dalmor" outside any handler).
+std::string CurrentThreadName();
+
+// The GUI application's own reaction to a message on "app_Dalmor" (after the handlers).
+void SetGuiSink(std::function<void(msgObject&)> fn);
+
+// Peer threads of other processes: they record what they receive.
+void AddPeer(const std::string& name);
+void RemovePeer(const std::string& name);
+bool HasThread(const std::string& name);
+// A peer's reaction to each message it receives (runs on the peer thread).
+void SetPeerReaction(const std::string& name, std::function<void(msgObject&)> fn);
+// "app_sipClient0".."5", "app_PSTN", "app_sipServer", "vaServer", "autoServer".
+void InstallStandardPeers();
+
+// A message from outside, queued to a thread as if another process posted it.
+bool Post(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0,
+          const std::string& from = "outside");
+// A synchronous message from outside; the first reply, or no value when nobody answered.
+struct SendResult {
+    bool answered = false;
+    int value = 0;
+};
+SendResult Send(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0,
+                const std::string& from = "outside");
+// A broadcast from outside.
+void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from = "outside");
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// File access of the logic. Every phone path is logical ("/config/...");
+// the host maps it under one root at the moment of access.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace hostfs {
+
+// The host path of a logical path, or "" when the access is refused (no root,
+// relative path, ".." above the root, a prefix outside /config, /tmp, /phone,
+// /data and /boot). A refusal is logged.
+std::string Map(const std::string& logical);
+
+void SetRoot(const std::string& dir);
+const std::string& Root();
+
+// Makes a fresh root under base (a new folder), copies the seed tree into it
+// and returns it.
+std::string MakeRoot(const std::string& base, const std::string& seed);
+
+// Fault hook: the next operation of that kind on a path containing `match`
+// fails. Write faults let `okBytes` bytes through first (a short write, a full disk).
+enum class Fault { Write, Close, Rename, Open };
+void FailNext(Fault kind, const std::string& match, long okBytes = 0);
+void ClearFaults();
+
+}  // namespace hostfs
+
+namespace plat_fs {
+
+bool Exists(const char* path);
+bool IsDir(const char* path);
+// fopen() of a logical path.
+FILE* Open(const char* path, const char* mode);
+int Close(FILE* f);
+int Remove(const char* path);
+int Rename(const char* from, const char* to);
+bool MakeDirs(const char* path);
+// Names (not paths) of the entries of a folder, sorted.
+bool ListDir(const char* dir, std::vector<std::string>& names);
+bool ReadFile(const char* path, std::string& out);
+// Writes through a temporary file and a rename, so a failure keeps the old file.
+bool WriteFileAtomic(const char* path, const std::string& data);
+// Plain write of the whole file.
+bool WriteFile(const char* path, const void* data, size_t size);
+
+}  // namespace plat_fs

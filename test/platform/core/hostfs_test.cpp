@@ -1,0 +1,88 @@
+#include <cstring>
+
+#include "host_test.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
+
+using host::testkit::HostTest;
+
+namespace {
+
+class HostFsTest : public HostTest {};
+
+TEST_F(HostFsTest, PhonePathsMapUnderTheRoot) {
+    struct Row {
+        const char* logical;
+        const char* mapped;  // relative to the root; nullptr = refused
+    } rows[] = {
+        {"/config/user/user.ini", "/config/user/user.ini"},
+        {"/tmp//openvpn_status ", "/tmp/openvpn_status "},  // the trailing blank is part of the name
+        {"/config/data//bluetoothconfig.xml", "/config/data/bluetoothconfig.xml"},
+        {"/phone/./resource/../factory/x", "/phone/factory/x"},
+        {"/data/userdata/sound/", "/data/userdata/sound"},
+        {"/boot/bin/autoServer.exx", "/boot/bin/autoServer.exx"},
+        {"/tmp/../../etc/passwd", nullptr},
+        {"/config/../../root", nullptr},
+        {"/etc/passwd", nullptr},
+        {"/dev/keypad0", nullptr},
+        {"config/user.ini", nullptr},
+        {"", nullptr},
+        {"/", nullptr},
+    };
+    for (const Row& r : rows) {
+        std::string got = hostfs::Map(r.logical);
+        if (r.mapped)
+            EXPECT_EQ(root_ + r.mapped, got) << r.logical;
+        else
+            EXPECT_EQ("", got) << r.logical;
+    }
+    EXPECT_SEEN("log hostfs 3 \"refused path \\\"/tmp/../../etc/passwd\\\": climbs above the root\"");
+}
+
+TEST_F(HostFsTest, WithoutARootEveryAccessIsRefused) {
+    for (const char* r : {"", "/"}) {
+        hostfs::SetRoot(r);
+        EXPECT_EQ("", hostfs::Map("/config/user/user.ini")) << "root " << r;
+        EXPECT_FALSE(plat_fs::Exists("/config"));
+        EXPECT_FALSE(plat_fs::WriteFile("/tmp/x", "a", 1));
+    }
+    hostfs::SetRoot(root_);
+}
+
+TEST_F(HostFsTest, AtomicWriteKeepsTheOldFileWhenAnyStepFails) {
+    ASSERT_TRUE(plat_fs::WriteFileAtomic("/config/user/a.ini", "old contents\n"));
+    struct {
+        hostfs::Fault kind;
+        long okBytes;
+    } faults[] = {{hostfs::Fault::Write, 3}, {hostfs::Fault::Write, 0}, {hostfs::Fault::Close, 0},
+                  {hostfs::Fault::Rename, 0}, {hostfs::Fault::Open, 0}};
+    for (auto& f : faults) {
+        hostfs::FailNext(f.kind, "a.ini", f.okBytes);
+        EXPECT_FALSE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new contents that are longer\n"));
+        EXPECT_EQ("old contents\n", ReadFile("/config/user/a.ini"));
+        EXPECT_FALSE(plat_fs::Exists("/config/user/a.ini.tmp~"));
+    }
+    EXPECT_TRUE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new\n"));
+    EXPECT_EQ("new\n", ReadFile("/config/user/a.ini"));
+}
+
+TEST_F(HostFsTest, WrappersWorkOnLogicalPaths) {
+    ASSERT_TRUE(plat_fs::MakeDirs("/config/user/voip"));
+    for (const char* n : {"sipAccount1.cfg", "sipAccount0.cfg", "other.txt"})
+        ASSERT_TRUE(plat_fs::WriteFile((std::string("/config/user/voip/") + n).c_str(), "x", 1));
+    std::vector<std::string> names;
+    ASSERT_TRUE(plat_fs::ListDir("/config/user/voip/", names));
+    EXPECT_EQ((std::vector<std::string>{"other.txt", "sipAccount0.cfg", "sipAccount1.cfg"}), names);
+
+    EXPECT_TRUE(RIR_MiscHelper::pathFileExist("/config/user/voip/other.txt"));
+    EXPECT_EQ(0, plat_fs::Rename("/config/user/voip/other.txt", "/tmp/moved.txt"));
+    EXPECT_TRUE(rirCopyFile("/tmp/copy.txt", "/tmp/moved.txt"));
+    EXPECT_EQ("x", ReadFile("/tmp/copy.txt"));
+    EXPECT_TRUE(rirWriteBinFile("/tmp/empty", "", 0));
+    EXPECT_TRUE(plat_fs::Exists("/tmp/empty"));
+    EXPECT_EQ(0, plat_fs::Remove("/tmp/empty"));
+    EXPECT_FALSE(plat_fs::Exists("/tmp/empty"));
+    EXPECT_SEEN_IN_ORDER("file rename /config/user/voip/other.txt to=/tmp/moved.txt", "file remove /tmp/empty");
+}
+
+}  // namespace
