@@ -13,7 +13,7 @@ void Advance(int64_t ms);
 // Moves the clock without dispatching; due expiries are queued (a blocked thread).
 void SleepClock(int64_t ms);
 
-// Wall clock: seconds since the epoch at virtual time 0.
+// Wall clock: SetWallTime sets the time now; WallTime moves on with the virtual clock.
 void SetWallTime(time_t epoch);
 time_t WallTime();
 // Offset of local time from UTC, in seconds.

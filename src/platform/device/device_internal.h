@@ -1,0 +1,27 @@
+// State of the device library (internal to plat_device).
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace host {
+namespace device {
+
+struct NetState {
+    bool ready = true;
+    bool cable = true;
+    bool ipConflict = false;
+    std::string wanIp = "10.0.0.2";
+    // Locally administered address: it belongs to no maker.
+    unsigned char mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    std::string hardwareVersion = "1.0.0.0";
+};
+
+std::mutex& StateMu();
+NetState& Net();  // under StateMu()
+
+// Fake devices back to the standard set.
+void ResetDevices();
+
+}  // namespace device
+}  // namespace host

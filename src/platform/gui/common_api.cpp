@@ -1,0 +1,73 @@
+// Pure helpers of the GUI's common library, implemented for real.
+#include "gui/common_api.h"
+
+#include <vector>
+
+#include "host/log.h"
+#include "plat/plat_fs.h"
+
+std::string CommonAPI_StringConvert(const std::string& text, StringConvertType type) {
+    std::string out = text;
+    for (char& c : out) {
+        if (type == STRING_CONVERT_TO_LOWER && c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        if (type == STRING_CONVERT_TO_UPPER && c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type) {
+    if (chars.empty()) return text;
+    size_t begin = 0, end = text.size();
+    if (type == TRIM_LEFT || type == TRIM_BOTH) {
+        size_t p = text.find_first_not_of(chars);
+        begin = p == std::string::npos ? text.size() : p;
+    }
+    if (type == TRIM_RIGHT || type == TRIM_BOTH) {
+        size_t p = text.find_last_not_of(chars);
+        end = p == std::string::npos ? 0 : p + 1;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string();
+}
+
+namespace {
+
+bool EndsWithOneOf(const std::string& name, const std::string& filter) {
+    if (filter.empty()) return true;
+    size_t start = 0;
+    while (start <= filter.size()) {
+        size_t comma = filter.find(',', start);
+        std::string ending =
+            filter.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!ending.empty() && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CommonAPI_FindFilesInDirectory(std::list<std::string>& out, const std::string& folder,
+                                    const std::string& filter, bool fullPath, bool recursive) {
+    if (recursive) {
+        host::LogLine("gui", 4,
+                      "CommonAPI_FindFilesInDirectory: sub-folders are not listed (" + folder + ")");
+        return false;
+    }
+    std::vector<std::string> names;
+    if (folder.empty() || !plat_fs::ListDir(folder.c_str(), names)) return false;
+    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names) {
+        std::string path = prefix + name;
+        if (plat_fs::IsDir(path.c_str()) || !EndsWithOneOf(name, filter)) continue;
+        out.push_back(fullPath ? path : name);
+    }
+    return true;
+}
+
+bool CommonAPI_IsTestModePrefix(const std::string& text, const void*) {
+    static const std::string kCode = "*#6";
+    return !text.empty() && text.size() <= kCode.size() && kCode.compare(0, text.size(), text) == 0;
+}

@@ -1,0 +1,137 @@
+// Application hooks and the GUI modules the logic calls: call log, call centre,
+// LDAP directory, key guard.
+#include "gui/app_hooks.h"
+#include "gui/callcenter.h"
+#include "gui/calllog.h"
+#include "gui/keyguard.h"
+#include "gui/ldap_dir.h"
+#include "gui_record.h"
+#include "host/gui_state.h"
+
+using namespace host::gui;
+
+void inputHook_SendKey(int key, bool down) {
+    Call("inputHook_SendKey", {{"key", host::Hex((unsigned)key)}, {"down", Bool(down)}});
+}
+
+bool TestMode_IsTestRunning() {
+    bool v = state().testRunning;
+    return Answer("TestMode_IsTestRunning", {}, v, Bool(v));
+}
+
+void TestMode_TestBegin() {
+    state().testRunning = true;
+    Call("TestMode_TestBegin");
+}
+
+void CallCompletion_Subscibe(int accountId, int callId, const std::string& display, const std::string& user,
+                             const std::string& server) {
+    Call("CallCompletion_Subscibe", {{"account", Int(accountId)},
+                                     {"call", Int(callId)},
+                                     {"display", Text(display)},
+                                     {"user", Text(user)},
+                                     {"server", Text(server)}});
+}
+
+void CallCompletion_UnsubscribeByCallId(int callId) {
+    Call("CallCompletion_UnsubscribeByCallId", {{"call", Int(callId)}});
+}
+
+const DoorPhoneInfo* application_FindDoorPhoneByNumber(const char* number) {
+    const DoorPhoneInfo* found = nullptr;
+    if (number) {
+        for (const DoorPhoneInfo& d : state().doorPhones) {
+            if (d.number == number) {
+                found = &d;
+                break;
+            }
+        }
+    }
+    return Answer("application_FindDoorPhoneByNumber", {{"number", Text(number)}}, found,
+                  found ? Text(found->name) : std::string("null"));
+}
+
+std::string application_GetDoorPhonePhoto() {
+    std::string p = state().doorPhonePhoto;
+    return Answer("application_GetDoorPhonePhoto", {}, p, Text(p));
+}
+
+void hotDesking_Enter(const char* text, int index) {
+    Call("hotDesking_Enter", {{"text", Text(text)}, {"index", Int(index)}});
+}
+
+void CallLog_AddLog(CallLogAddItemData*) { Call("CallLog_AddLog"); }
+
+std::string CallLog_GetLastOutCall() {
+    std::string n = state().lastOutCall;
+    return Answer("CallLog_GetLastOutCall", {}, n, Text(n));
+}
+
+int CallLog_GetLastOutCallAccountID() {
+    int a = state().lastOutCallAccount;
+    return Answer("CallLog_GetLastOutCallAccountID", {}, a, Int(a));
+}
+
+namespace {
+
+bool Flag(const char* name, bool v) { return Answer(name, {}, v, Bool(v)); }
+
+int Number(const char* name, int v) { return Answer(name, {}, v, Int(v)); }
+
+}  // namespace
+
+bool CallCenter_IsACDOn() { return Flag("CallCenter_IsACDOn", state().acdOn); }
+bool CallCenter_IsHotelingOn() { return Flag("CallCenter_IsHotelingOn", state().hotelingOn); }
+bool CallCenter_IsCallInfoOn() { return Flag("CallCenter_IsCallInfoOn", state().callInfoOn); }
+bool CallCenter_IsEnableQueueStatusLightOn() {
+    return Flag("CallCenter_IsEnableQueueStatusLightOn", state().queueStatusLightOn);
+}
+int CallCenter_GetHotelingStatus() { return Number("CallCenter_GetHotelingStatus", state().hotelingStatus); }
+
+ACD_STATUS ACD_GetAcdStatus() {
+    ACD_STATUS s = state().acdStatus;
+    return Answer("ACD_GetAcdStatus", {}, s, Int(s));
+}
+
+int Get_ACDType() { return Number("Get_ACDType", state().acdType); }
+
+ACDQueueStatus ACD_GetQueueStatus() {
+    ACDQueueStatus q;
+    q.status = state().queueStatus;
+    return Answer("ACD_GetQueueStatus", {}, q, Int(q.status));
+}
+
+void ACD_Sync_On() { Call("ACD_Sync_On"); }
+
+int Hoteling_GetAccountId() { return Number("Hoteling_GetAccountId", state().hotelingAccount); }
+
+std::string Hoteling_GetDisplayName() {
+    std::string n = state().hotelingDisplayName;
+    return Answer("Hoteling_GetDisplayName", {}, n, Text(n));
+}
+
+bool Ldap_SearchAsync(const std::string& text, int sort, int exact, NS_TA::CTaskActionCallbackBase* callback,
+                      void* data) {
+    // The hook may start the answer at once; the call is recorded first so the
+    // transcript shows the search before what it leads to.
+    Call("Ldap_SearchAsync", {{"text", Text(text)}, {"sort", Int(sort)}, {"exact", Int(exact)}});
+    LdapSearch search{text, sort, exact, callback, data};
+    std::function<bool(const LdapSearch&)> hook = state().ldapSearch;
+    return hook ? hook(search) : state().ldapSearchStarts;
+}
+
+bool Ldap_IsOn() { return Flag("Ldap_IsOn", state().ldapOn); }
+
+bool keyGuard_IsEnable() { return Flag("keyGuard_IsEnable", state().keyGuardEnabled); }
+bool keyGuard_IsLock() { return Flag("keyGuard_IsLock", state().keyGuardLocked); }
+int keyGuard_GetKeyGuardType() { return Number("keyGuard_GetKeyGuardType", state().keyGuardType); }
+
+bool keyGuard_IsEmergencyNumber(const std::string& number) {
+    bool v = state().emergencyNumbers.count(number) != 0;
+    return Answer("keyGuard_IsEmergencyNumber", {{"number", Text(number)}}, v, Bool(v));
+}
+
+bool keyGuard_ProcessMsg(msgObject* msg) {
+    bool v = msg != nullptr && state().keyGuardTakesMakeCall;
+    return Answer("keyGuard_ProcessMsg", {{"id", host::Hex(msg ? msg->message : 0)}}, v, Bool(v));
+}

@@ -1,0 +1,32 @@
+// String and file helpers of the GUI application's common library.
+#pragma once
+
+#include <list>
+#include <string>
+
+enum StringConvertType {
+    STRING_CONVERT_TO_LOWER = 1,
+    STRING_CONVERT_TO_UPPER = 2,
+};
+
+enum TrimType {
+    TRIM_LEFT = 1,
+    TRIM_RIGHT = 2,
+    TRIM_BOTH = 3,
+};
+
+// Letter case of ASCII letters; other bytes unchanged.
+std::string CommonAPI_StringConvert(const std::string& text, StringConvertType type);
+// Removes every character of chars from the given end(s).
+std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type);
+
+// Appends the files (not folders) of one folder whose names end in one of the
+// comma-separated endings of filter ("" takes every file), sorted by name: full
+// paths with fullPath, else plain names. No caller asks for sub-folders, so
+// recursive must be false. False when the folder cannot be listed.
+bool CommonAPI_FindFilesInDirectory(std::list<std::string>& out, const std::string& folder,
+                                    const std::string& filter, bool fullPath, bool recursive);
+
+// True when text (1 to 3 characters) begins the factory test-mode code "*#6",
+// the whole code included. Callers pass null as the second argument.
+bool CommonAPI_IsTestModePrefix(const std::string& text, const void* reserved);

@@ -1,0 +1,25 @@
+// Menu pages of the GUI application.
+#pragma once
+
+#include <string>
+
+namespace NS_MENU {
+
+class CMenuController {
+public:
+    // Null while the menu module is not available; callers handle that.
+    static CMenuController* GetInstance();
+
+    // True when the page opened. Pages: 100-103 and 121 directories, 106/107 call
+    // history, 108 phone-wide forward (index 0 always, 1 busy, 2 no answer),
+    // 109 per-account forward, 110 per-account DND, 111/113/114 text messages,
+    // 115 zero-touch provisioning.
+    bool EnterPageByType(int page, int index, bool flag);
+    int GetIndexByPageEnum(int page);
+    void DoAction(const std::string& action);
+
+private:
+    CMenuController() = default;
+};
+
+}  // namespace NS_MENU

@@ -1,0 +1,5 @@
+// Settings screens of the GUI application.
+#pragma once
+
+// The GUI places the account's voice-mail call.
+void SettingUI_VoiceMailCallOut(int accountId);

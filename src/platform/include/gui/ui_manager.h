@@ -1,0 +1,8 @@
+// Window manager of the GUI application.
+#pragma once
+
+// Every other screen closes, so that the talk screen can come up (callers pass false).
+void UIManager_ReturnToIdle(bool flag);
+// Whether the talk screen, or the idle screen, is on top.
+bool UIManager_IsInTalk();
+bool UIManager_IsInIdle();

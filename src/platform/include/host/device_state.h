@@ -1,0 +1,57 @@
+// Settable state of the device library and the fake devices behind the device
+// seam. ResetPlatform restores the defaults: network ready, cable in, no IP
+// conflict, WAN address "10.0.0.2", MAC 02:00:00:00:00:01, hardware version
+// "1.0.0.0", handset on hook, and only the fake "/dev/keypad0" registered.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "rir/rir_types.h"
+
+namespace host {
+namespace device {
+
+// State the queries answer; nothing is broadcast.
+void SetNetworkReady(bool ready);
+void SetCableConnected(bool connected);
+void SetIPConflict(bool conflict);
+void SetWanIP(const std::string& ip);  // "" = no address
+// Six bytes in hex separated by ':' or '-', or twelve hex digits; false when malformed.
+bool SetMAC(const std::string& mac);
+void SetHardwareVersion(const std::string& version);
+
+// A broadcast of the device layer, with the state it carries applied first:
+// 0x2001 network changed, 0x2002 IP changed, 0x2003 cable connected (cable in),
+// 0x2004 cable disconnected (cable out), 0x1000C network exception (wParam 0 =
+// network lost). Set the network state and address before 0x2001/0x2002.
+// Any other id is a platform failure.
+void Announce(UINT id, WPARAM w = 0, LPARAM l = 0);
+
+// Hook switch of the handset, reported by "/dev/keypad0": key 89 is pressed
+// while the handset rests on it.
+void SetHandsetLifted(bool lifted);
+const int kHandsetHookKey = 89;
+
+// A fake device file. One object serves every open of its path.
+class FakeDevice {
+public:
+    virtual ~FakeDevice();
+    // False refuses the open (errno EACCES).
+    virtual bool Open(int flags);
+    // Default: -1, errno EINVAL.
+    virtual ssize_t Read(void* buf, size_t n);
+    // Default: -1, errno ENOTTY.
+    virtual int Ioctl(unsigned long req, void* arg);
+    virtual void Close();
+};
+
+// Replaces the fake of that path; open descriptors keep the old one.
+void RegisterFake(const std::string& path, std::shared_ptr<FakeDevice> device);
+// Later opens of the path fail (errno ENOENT).
+void RemoveFake(const std::string& path);
+
+}  // namespace device
+}  // namespace host

@@ -1,0 +1,90 @@
+// Answers of the GUI stand-in: what the GUI application's functions return.
+// Tests and the host program set them; ResetPlatform restores the defaults
+// (and sets g_bAfterInit to 1: tests start with a ready GUI).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/app_hooks.h"
+#include "gui/callcenter.h"
+
+namespace NS_TA {
+class CTaskActionCallbackBase;
+}
+
+namespace host {
+namespace gui {
+
+enum class Window { Idle, Talk, Menu, XmlBrowser, Zero, Other };
+
+// One LDAP search as the logic asked for it.
+struct LdapSearch {
+    std::string text;
+    int sort = 0;
+    int exact = 0;
+    NS_TA::CTaskActionCallbackBase* callback = nullptr;
+    void* data = nullptr;
+};
+
+struct State {
+    // Window manager. UIManager_ReturnToIdle puts the idle screen on top.
+    Window top = Window::Idle;
+
+    // Talk UI.
+    std::string input;                      // talkUI_GetInputContent
+    std::map<int, std::string> inputChars;  // talkUI_GetInputChar by key code; else the key's
+                                            // printable ASCII character, else ""
+    std::map<int, std::string> talkTime;    // talkUI_GetTalkTimeBySessionId; "" when absent
+
+    // Menu controller.
+    bool menuAvailable = true;  // GetInstance() is null when false
+    bool pageOpens = true;      // EnterPageByType for pages not in pageOpensByPage
+    std::map<int, bool> pageOpensByPage;
+    std::map<int, int> pageIndex;  // GetIndexByPageEnum; 0 when absent
+
+    // Key guard.
+    bool keyGuardEnabled = false;
+    bool keyGuardLocked = false;
+    int keyGuardType = 0;
+    std::set<std::string> emergencyNumbers;
+    bool keyGuardTakesMakeCall = false;  // keyGuard_ProcessMsg
+
+    // Factory test mode (TestMode_TestBegin sets it).
+    bool testRunning = false;
+
+    // Call log.
+    std::string lastOutCall;
+    int lastOutCallAccount = -1;
+
+    // Call centre, ACD, hoteling.
+    bool acdOn = false;
+    bool hotelingOn = false;
+    bool callInfoOn = false;
+    bool queueStatusLightOn = false;
+    int hotelingStatus = 0;  // 1 logged in
+    ACD_STATUS acdStatus = AS_LOGOUT;
+    int acdType = 1;
+    int queueStatus = 0;  // 2 queue alert
+    int hotelingAccount = -1;
+    std::string hotelingDisplayName;
+
+    // LDAP directory. Without a hook a search is refused (false) unless ldapSearchStarts.
+    bool ldapOn = false;
+    bool ldapSearchStarts = false;
+    std::function<bool(const LdapSearch&)> ldapSearch;
+
+    // Door phones.
+    std::vector<DoorPhoneInfo> doorPhones;
+    std::string doorPhonePhoto;
+};
+
+// The state the GUI functions answer from. GUI calls run on "app_Dalmor", which
+// is also the test thread, so the state takes no lock.
+State& state();
+
+}  // namespace gui
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "gui/common_api.h"
+
+#include <list>
+#include <string>
+
+#include "host_test.h"
+
+using host::testkit::HostTest;
+
+namespace {
+
+class GuiCommonApiTest : public HostTest {};
+
+TEST_F(GuiCommonApiTest, TrimRemovesTheGivenCharactersAtTheChosenEnds) {
+    EXPECT_EQ("Bob", CommonAPI_TrimString("\"Bob\"", "\"", TRIM_BOTH));
+    EXPECT_EQ("a\tb", CommonAPI_TrimString("\t\ta\tb\t", "\t", TRIM_BOTH));
+    EXPECT_EQ("1001+", CommonAPI_TrimString("++1001+", "+", TRIM_LEFT));
+    EXPECT_EQ("++1001", CommonAPI_TrimString("++1001+", "+", TRIM_RIGHT));
+    EXPECT_EQ("", CommonAPI_TrimString("  ", " ", TRIM_BOTH));
+    EXPECT_EQ(" x ", CommonAPI_TrimString(" x ", "", TRIM_BOTH));
+    EXPECT_EQ("x", CommonAPI_TrimString(" \t\r\nx\n", " \t\r\n", TRIM_BOTH));
+}
+
+TEST_F(GuiCommonApiTest, ConvertAndTestModePrefix) {
+    EXPECT_EQ("default", CommonAPI_StringConvert("DeFault", STRING_CONVERT_TO_LOWER));
+    EXPECT_EQ("RING1.WAV", CommonAPI_StringConvert("Ring1.wav", STRING_CONVERT_TO_UPPER));
+
+    for (const char* yes : {"*", "*#", "*#6"}) EXPECT_TRUE(CommonAPI_IsTestModePrefix(yes, nullptr)) << yes;
+    for (const char* no : {"", "#", "*6", "*#66", "1"})
+        EXPECT_FALSE(CommonAPI_IsTestModePrefix(no, nullptr)) << no;
+}
+
+TEST_F(GuiCommonApiTest, FindFilesListsTheMatchingFilesOfOneFolder) {
+    WriteFile("/phone/resource/sysdata/sound/Ring2.wav", "b");
+    WriteFile("/phone/resource/sysdata/sound/Ring1.WAV", "a");
+    WriteFile("/phone/resource/sysdata/sound/notes.txt", "c");
+    WriteFile("/phone/resource/sysdata/sound/sub.wav/inner.wav", "d");  // a folder, not a file
+
+    std::list<std::string> names;
+    ASSERT_TRUE(
+        CommonAPI_FindFilesInDirectory(names, "/phone/resource/sysdata/sound/", ".wav,.WAV", false, false));
+    EXPECT_EQ((std::list<std::string>{"Ring1.WAV", "Ring2.wav"}), names);
+
+    std::list<std::string> paths;
+    ASSERT_TRUE(CommonAPI_FindFilesInDirectory(paths, "/phone/resource/sysdata/sound", "", true, false));
+    EXPECT_EQ((std::list<std::string>{"/phone/resource/sysdata/sound/Ring1.WAV",
+                                      "/phone/resource/sysdata/sound/Ring2.wav",
+                                      "/phone/resource/sysdata/sound/notes.txt"}),
+              paths);
+
+    std::list<std::string> none;
+    EXPECT_FALSE(CommonAPI_FindFilesInDirectory(none, "/phone/resource/missing/", "", false, false));
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
