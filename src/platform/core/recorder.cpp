@@ -192,7 +192,8 @@ std::string Event::Render() const {
             break;
         case EvKind::Gui:
         case EvKind::Device:
-            s = std::string(kind == EvKind::Gui ? "gui " : "device ") + name;
+        case EvKind::Logic:
+            s = std::string(kind == EvKind::Gui ? "gui " : kind == EvKind::Device ? "device " : "logic ") + name;
             for (const auto& a : args) s += " " + a.first + "=" + a.second;
             break;
         case EvKind::Config: s = "config " + name + "=" + (secret ? std::string("***") : Quote(text)); break;

@@ -28,6 +28,7 @@ enum class EvKind {
     System,     // system() command (text)
     Log,        // log line (name = module, value = level, text)
     Stimulus,   // something injected from outside (text)
+    Logic,      // call into another logic library's stand-in (name, args)
 };
 
 struct Event {
