@@ -1,0 +1,58 @@
+// One INI file held as its lines, so that a save keeps every line the module
+// does not understand (comments, blank lines, stray text) exactly as it was.
+// The syntax is described in rir/rir_registry.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat_ini {
+
+class IniDoc {
+public:
+    void Parse(const std::string& text);
+    std::string Render() const;
+
+    // The value of the first occurrence of key in the sections of that name,
+    // in file order; false when there is none.
+    bool Get(const std::string& section, const std::string& key, std::string& value) const;
+    bool HasSection(const std::string& section) const;
+    // Changes the first occurrence, or adds the key to the first section of
+    // that name (the section is appended when missing). True when the text
+    // of the file changes.
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    struct Line {
+        enum Kind { Other, Section, Key };
+        Kind kind = Other;
+        std::string raw;     // the line as written, without its line end
+        std::string name;    // section or key name
+        std::string value;   // decoded value of a key line
+        size_t valueAt = 0;  // where the value starts in raw
+    };
+    static Line ParseLine(const std::string& raw);
+    int Find(const std::string& section, const std::string& key) const;
+
+    std::vector<Line> lines_;
+    bool crlf_ = false;
+    bool bom_ = false;
+};
+
+// Name rules: false for a name a file cannot hold (empty, blanks at either
+// end, a line break, "=" in a key, "]" in a section, a key that would read
+// as a comment or a section header).
+bool ValidKey(const std::string& key);
+bool ValidSection(const std::string& section);
+
+// The value as a line can hold it: line breaks become blanks.
+std::string OneLine(const std::string& value);
+
+// Leading blanks, an optional sign and decimal digits, like strtol; the
+// rest is ignored. A text without digits gives def; out of range clamps.
+int ParseInt(const std::string& text, int def);
+
+// Key names whose values are passwords: "password" in any case, or "pwd".
+bool SecretKeyName(const std::string& key);
+
+}  // namespace plat_ini

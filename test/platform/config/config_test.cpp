@@ -1,0 +1,212 @@
+#include <filesystem>
+
+#include "config/config_mapper.h"
+#include "config/config_parser.h"
+#include "config/hostcfg.h"
+#include "host_test.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
+#include "rir/rir_registry.h"
+
+using host::testkit::CountSeen;
+using host::testkit::HostTest;
+using host::testkit::Transcript;
+
+namespace {
+
+class ConfigTest : public HostTest {};
+
+std::string Acc(const char* key, int id) { return configParser_GetAccountConfigName(key, id); }
+
+TEST_F(ConfigTest, UnsetKeysReadTheirDefaults) {
+    struct Row {
+        std::string key;
+        int want;
+    } ints[] = {
+        {"NormalRefuseCode", 486},    {"DNDRefuseCode", 480},         {"FWDRefuseCode", 302},
+        {"AutoRefuseTime", -1},       {"CallWaitingSwitch", 0},       {"EnableWatchDog", 0},
+        {Acc("AccountEnable", 0), 0}, {Acc("AccountCallMode", 5), 0},
+    };
+    for (const Row& r : ints) EXPECT_EQ(r.want, configParser_GetConfigInt(r.key.c_str())) << r.key;
+    EXPECT_EQ("", configParser_GetConfigString("HttpUserAgent"));
+    EXPECT_EQ("486", configParser_GetConfigString("NormalRefuseCode"));
+    EXPECT_EQ("", configParser_GetConfigString(Acc("AccountUserName", 1).c_str()));
+    EXPECT_NOT_SEEN("log config *");
+}
+
+TEST_F(ConfigTest, SettersReportWhetherTheEffectiveValueChanged) {
+    struct Step {
+        const char* key;
+        int value;
+        int changed;
+    } ints[] = {
+        {"CallWaitingSwitch", 0, 0},   // the default is in force
+        {"CallWaitingSwitch", 1, 1},   //
+        {"CallWaitingSwitch", 1, 0},   //
+        {"CallWaitingSwitch", 0, 1},   // back to the default, now written
+        {"NormalRefuseCode", 486, 0},  // a default other than 0
+        {"NormalRefuseCode", 0, 1},    //
+        {"AutoRefuseTime", -1, 0},     //
+    };
+    for (const Step& s : ints)
+        EXPECT_EQ(s.changed, configParser_SetConfigInt(s.key, s.value)) << s.key << "=" << s.value;
+    struct StrStep {
+        const char* key;
+        const char* value;
+        int changed;
+    } strs[] = {
+        {"HttpUserAgent", "", 0},
+        {"HttpUserAgent", "Phone $FW_VER", 1},
+        {"HttpUserAgent", "Phone $FW_VER", 0},
+        {"HttpUserAgent", nullptr, 1},  // null writes the empty text
+        {"CallWaitingSwitch", "1", 1},  // an int key set from a text
+        {"CallWaitingSwitch", "1", 0},
+        {"CallWaitingSwitch", "on", 0},  // not a number: refused
+    };
+    for (const StrStep& s : strs)
+        EXPECT_EQ(s.changed, configParser_SetConfigString(s.key, s.value))
+            << s.key << "=" << (s.value ? s.value : "null");
+    EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch"));
+    EXPECT_SEEN("log config 3 \"*CallWaitingSwitch takes a number*\"");
+
+    // Every write of the logic is recorded, the ones that changed nothing too.
+    EXPECT_EQ(4, CountSeen("config CallWaitingSwitch=\"1\""));
+    EXPECT_SEEN("config HttpUserAgent=\"Phone $FW_VER\"");
+}
+
+TEST_F(ConfigTest, ValuesLiveInTheIniFilesOfTheTable) {
+    configParser_SetConfigInt("EnableWatchDog", 1);
+    configParser_SetConfigInt("WatchDogTime", 12);
+    EXPECT_EQ(1, rirGetRegistryInt("/config/system/system.ini", "WatchDog", "EnableWatchDog", 0));
+    EXPECT_EQ(12, rirGetRegistryInt("/config/system/system.ini", "WatchDog", "WatchDogTime", 0));
+
+    // Written by someone else, read by the store.
+    WriteFile("/config/user/user.ini", "[CallFeature]\nCallWaitingSwitch = 1\nDNDRefuseCode=603\n");
+    EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch"));
+    EXPECT_EQ(603, configParser_GetConfigInt("DNDRefuseCode"));
+    EXPECT_EQ(0, configParser_SetConfigInt("DNDRefuseCode", 603));
+    EXPECT_EQ(1, configParser_SetConfigInt("DNDRefuseCode", 480));
+    EXPECT_EQ("[CallFeature]\nCallWaitingSwitch = 1\nDNDRefuseCode=480\n", ReadFile("/config/user/user.ini"));
+
+    // An int key holding no number reads its default.
+    WriteFile("/config/user/user.ini", "[CallFeature]\nNormalRefuseCode=busy\n");
+    EXPECT_EQ(486, configParser_GetConfigInt("NormalRefuseCode"));
+}
+
+TEST_F(ConfigTest, PerAccountKeysLiveInTheAccountFile) {
+    EXPECT_EQ("AccountEnable@3", Acc("AccountEnable", 3));
+    EXPECT_EQ("AccountPassword@-2", Acc("AccountPassword", -2));
+
+    EXPECT_EQ(1, configParser_SetConfigString(Acc("AccountUserName", 3).c_str(), "1003"));
+    EXPECT_EQ(1, configParser_SetConfigInt(Acc("AccountEnable", 3).c_str(), 1));
+    EXPECT_EQ("[account]\nUserName=1003\nEnable=1\n", ReadFile("/config/user/voip/sipAccount3.cfg"));
+    EXPECT_EQ("", configParser_GetConfigString(Acc("AccountUserName", 2).c_str()));
+    EXPECT_EQ("1003", configParser_GetConfigString(Acc("AccountUserName", 3).c_str()));
+
+    // The sections the account file shares with the SIP stack stay untouched.
+    WriteFile("/config/user/voip/sipAccount0.cfg",
+              "[sipserver1]\nserver=pbx.test\n[account]\nSIPServerHost=h\n");
+    EXPECT_EQ("h", configParser_GetConfigString(Acc("AccountSIPServerHost", 0).c_str()));
+    configParser_SetConfigString(Acc("AccountSIPServerHost", 0).c_str(), "");
+    EXPECT_EQ("[sipserver1]\nserver=pbx.test\n[account]\nSIPServerHost=\n",
+              ReadFile("/config/user/voip/sipAccount0.cfg"));
+
+    // Ids without an account file (the PSTN account, 7 and above) stay in memory.
+    EXPECT_EQ(1, configParser_SetConfigInt(Acc("AccountEnableHoteling", -2).c_str(), 1));
+    EXPECT_EQ(1, configParser_GetConfigInt(Acc("AccountEnableHoteling", -2).c_str()));
+    EXPECT_EQ(1, configParser_SetConfigInt(Acc("AccountEnable", 7).c_str(), 1));
+    std::vector<std::string> names;
+    plat_fs::ListDir("/config/user/voip", names);
+    EXPECT_EQ((std::vector<std::string>{"sipAccount0.cfg", "sipAccount3.cfg"}), names);
+}
+
+TEST_F(ConfigTest, TheAccountFolderIsCreatedWhenMissing) {
+    std::string voip = HostPath("/config/user/voip");
+    ASSERT_FALSE(voip.empty());
+    std::filesystem::remove_all(voip);
+    ASSERT_FALSE(plat_fs::IsDir("/config/user/voip"));
+    EXPECT_EQ(1, configParser_SetConfigString(Acc("AccountLabel", 0).c_str(), "Office"));
+    EXPECT_EQ("[account]\nLabel=Office\n", ReadFile("/config/user/voip/sipAccount0.cfg"));
+}
+
+TEST_F(ConfigTest, UnknownKeysReadZeroAreLoggedOnceAndStayInMemory) {
+    EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
+    EXPECT_EQ("", configParser_GetConfigString("NoSuchKey"));
+    EXPECT_EQ(0, configParser_SetConfigInt("NoSuchKey", 0));
+    EXPECT_EQ(1, configParser_SetConfigInt("NoSuchKey", 9));
+    EXPECT_EQ(9, configParser_GetConfigInt("NoSuchKey"));
+    EXPECT_EQ(1, CountSeen("log config 4 \"unknown configuration key \\\"NoSuchKey\\\"*\""));
+    EXPECT_NOT_SEEN("file *");
+
+    // Names the store never hands out are unknown too: a per-account key
+    // without its account, a phone-wide key with one, an empty name.
+    for (const char* key : {"AccountEnable", "CallWaitingSwitch@0", "AccountEnable@x", ""}) {
+        EXPECT_EQ(0, configParser_GetConfigInt(key)) << key;
+        EXPECT_EQ(1,
+                  CountSeen(std::string("log config 4 \"unknown configuration key \\\"") + key + "\\\"*\""))
+            << key;
+    }
+    hostcfg::Reset();
+    EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
+    EXPECT_EQ(2, CountSeen("log config 4 \"*\\\"NoSuchKey\\\"*\""));
+}
+
+TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
+    const std::string pw = "Pa55-word!";
+    EXPECT_EQ(1, configParser_SetConfigString(Acc("AccountPassword", 0).c_str(), pw.c_str()));
+    EXPECT_EQ(pw, configParser_GetConfigString(Acc("AccountPassword", 0).c_str()));
+    EXPECT_SEEN("config AccountPassword@0=***");
+    app_log(11, 6, "register with %s\n", pw.c_str());  // a careless log line
+
+    // A password put in the file by provisioning is scrubbed once the store read it.
+    const std::string prov = "pr0v1s10ned";
+    WriteFile("/config/user/voip/sipAccount1.cfg", "[account]\nPassword=" + prov + "\n");
+    EXPECT_EQ(prov, configParser_GetConfigString(Acc("AccountPassword", 1).c_str()));
+    app_log(11, 6, "account 1 uses %s\n", prov.c_str());
+
+    // A key missing from the table is judged by its name.
+    configParser_SetConfigString("XmlBrowserPassword", "xm1pass");
+
+    std::string t = Transcript();
+    for (const std::string& secret : {pw, prov, std::string("xm1pass")}) {
+        EXPECT_EQ(std::string::npos, t.find(secret)) << t;
+        EXPECT_EQ(std::string::npos, host::Scrub("x " + secret + " y").find(secret));
+    }
+    EXPECT_SEEN("log 11 6 \"register with ***\"");
+}
+
+TEST_F(ConfigTest, TestSettersAreSilentOrNotify) {
+    hostcfg::Set("CallWaitingSwitch", 1);
+    hostcfg::Set(Acc("AccountUserName", 0), "1001");
+    EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch"));
+    EXPECT_EQ("1001", configParser_GetConfigString(Acc("AccountUserName", 0).c_str()));
+    EXPECT_EQ("1001", hostcfg::GetString(Acc("AccountUserName", 0)));
+    EXPECT_EQ(1, hostcfg::GetInt("CallWaitingSwitch"));
+    EXPECT_NOT_SEEN("config *");
+
+    hostcfg::SetAndNotify(Acc("AccountEnable", 2), 1, 3, 2);
+    hostcfg::SetAndNotify("CurrentRing", "Ring2.wav", 7);
+    EXPECT_EQ(1, configParser_GetConfigInt(Acc("AccountEnable", 2).c_str()));
+    EXPECT_EQ("Ring2.wav", configParser_GetConfigString("CurrentRing"));
+    EXPECT_SEEN_IN_ORDER("broadcast * 0x10007 * w=3 l=2", "broadcast * 0x10007 * w=7 l=0");
+    EXPECT_NOT_SEEN("config *");
+}
+
+TEST_F(ConfigTest, TheMapperListsThePasswordFields) {
+    std::list<CIniConfigInfo*> fields;
+    ASSERT_TRUE(CConfigMapper::GetAllEncryptConfig(fields));
+    CIniConfigInfo* account = nullptr;
+    for (CIniConfigInfo* f : fields) {
+        EXPECT_TRUE(f->bEncrypt);
+        if (f->strKey == "Password" && f->strSection == "account") account = f;
+    }
+    ASSERT_NE(nullptr, account);
+    EXPECT_TRUE(account->bPerAccount);
+    EXPECT_EQ("/config/user/voip/sipAccount<id>.cfg", account->strFile);
+    EXPECT_EQ("", account->strDefault);
+    std::list<CIniConfigInfo*> again;
+    CConfigMapper::GetAllEncryptConfig(again);
+    EXPECT_EQ(fields, again);  // the same records, owned by the mapper
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include <climits>
+#include <cstring>
+
+#include "host_test.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_registry.h"
+
+using host::testkit::HostTest;
+using RIR_RegistryHelper::regSection;
+
+namespace {
+
+const char* const kUser = "/config/user/user.ini";
+
+class IniTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_TRUE(plat_fs::MakeDirs("/config/user"));
+    }
+    // What a reader that has never seen the file gets: the module's
+    // documents are dropped, so the value comes from the file itself.
+    static std::string Fresh(const char* file, const char* section, const char* key) {
+        host::ResetPlatform();
+        return RIR_SubClass::rirGetRegistryString(file, section, key, "<missing>");
+    }
+};
+
+TEST_F(IniTest, TextsReadBackAsWrittenThroughTheFile) {
+    const char* values[] = {
+        "plain",
+        "",
+        "a=b;c#d [x]",           // no comments after a value
+        "  padded both ends  ",  // blanks kept
+        "\"quoted\"",            // quotes kept
+        "\"",
+        "x\"",
+        "1=100$2=200$",              // the BLF list form
+        "caf\xC3\xA9 \xE4\xB8\xAD",  // UTF-8
+    };
+    int i = 0;
+    for (const char* v : values) {
+        std::string key = "k" + std::to_string(i++);
+        EXPECT_EQ(1, rirSetRegistryString(kUser, "Texts", key.c_str(), v)) << v;
+        EXPECT_EQ(v, RIR_SubClass::rirGetRegistryString(kUser, "Texts", key.c_str(), "<missing>")) << v;
+        EXPECT_EQ(v, Fresh(kUser, "Texts", key.c_str())) << v;
+    }
+}
+
+TEST_F(IniTest, IntegersReadBackAsWritten) {
+    for (int v : {0, 7, -1, 302, INT_MAX, INT_MIN}) {
+        rirSetRegistryInt(kUser, "Ints", "n", v);
+        EXPECT_EQ(v, rirGetRegistryInt(kUser, "Ints", "n", 12345)) << v;
+        host::ResetPlatform();
+        EXPECT_EQ(v, rirGetProfileInt(kUser, "Ints", "n", 12345)) << v;
+    }
+}
+
+TEST_F(IniTest, MissingKeysSectionsAndFilesGiveTheDefault) {
+    WriteFile(kUser,
+              "[Account]\n"
+              "nDefaultAccount = 2\n"
+              "empty=\n"
+              "word=abc\n"
+              "lead=  -7\n"
+              "tail=12abc\n"
+              "huge=99999999999\n"
+              "hex=0x10\n");
+    struct Row {
+        const char* file;
+        const char* section;
+        const char* key;
+        int want;
+    } rows[] = {
+        {kUser, "Account", "nDefaultAccount", 2},
+        {kUser, "Account", "missing", 55},
+        {kUser, "NoSuchSection", "nDefaultAccount", 55},
+        {"/config/user/none.ini", "Account", "nDefaultAccount", 55},
+        {"/config/nofolder/x.ini", "Account", "nDefaultAccount", 55},
+        {"/etc/passwd", "root", "x", 55},  // refused path
+        {kUser, "Account", "empty", 55},
+        {kUser, "Account", "word", 55},
+        {kUser, "Account", "lead", -7},
+        {kUser, "Account", "tail", 12},
+        {kUser, "Account", "huge", INT_MAX},
+        {kUser, "Account", "hex", 0},               // base 10: the "0" before the x
+        {kUser, "account", "nDefaultAccount", 55},  // names are case-sensitive
+        {kUser, "Account", "ndefaultaccount", 55},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.want, rirGetRegistryInt(r.file, r.section, r.key, 55))
+            << r.file << " [" << r.section << "] " << r.key;
+    }
+    EXPECT_EQ("dflt", RIR_SubClass::rirGetRegistryString(kUser, "Account", "missing", "dflt"));
+    EXPECT_EQ("", RIR_SubClass::rirGetRegistryString(kUser, "Account", "empty", "dflt"));  // present, empty
+    EXPECT_EQ("", RIR_SubClass::rirGetRegistryString(kUser, "Account", "missing", nullptr));
+}
+
+TEST_F(IniTest, SavingKeepsCommentsUnknownLinesAndLayout) {
+    // CR LF, a comment before the first section, stray text, odd spacing,
+    // a duplicated section and a duplicated key.
+    WriteFile(kUser,
+              "; written by provisioning\r\n"
+              "[Account]\r\n"
+              "nDefaultAccount = 1\r\n"
+              "# the next line is not INI\r\n"
+              "garbage without equals\r\n"
+              "\r\n"
+              "; about Message\r\n"
+              "[Message]\r\n"
+              "VoiceNumber0\t=\t*97\r\n"
+              "VoiceNumber0=ignored duplicate\r\n"
+              "[Account]\r\n"
+              "strExtra=kept\r\n");
+    regSection* acc = registryOpen(kUser, "Account");
+    ASSERT_NE(nullptr, acc);
+    EXPECT_EQ(1, registryGetInt(acc, "nDefaultAccount", -1));
+    EXPECT_EQ("kept", RIR_SubClass::registryGetString(acc, "strExtra", ""));  // later duplicate section
+    EXPECT_EQ("*97", RIR_SubClass::rirGetRegistryString(kUser, "Message", "VoiceNumber0", ""));  // first wins
+
+    EXPECT_EQ(1, registrySetInt(acc, "nDefaultAccount", 3));
+    EXPECT_EQ(1, registrySetString(acc, "strNew", "v"));
+    EXPECT_EQ(1, registrySetString(acc, "strExtra", "changed"));
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "Message", "VoiceNumber0", "*98"));  // flushes the file
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "Zero", "bAutopNow", "1"));
+    EXPECT_TRUE(registryFlush(acc));
+
+    EXPECT_EQ(
+        "; written by provisioning\r\n"
+        "[Account]\r\n"
+        "nDefaultAccount = 3\r\n"
+        "strNew=v\r\n"
+        "# the next line is not INI\r\n"
+        "garbage without equals\r\n"
+        "\r\n"
+        "; about Message\r\n"
+        "[Message]\r\n"
+        "VoiceNumber0\t=\t*98\r\n"
+        "VoiceNumber0=ignored duplicate\r\n"
+        "[Account]\r\n"
+        "strExtra=changed\r\n"
+        "\r\n"
+        "[Zero]\r\n"
+        "bAutopNow=1\r\n",
+        ReadFile(kUser));
+}
+
+TEST_F(IniTest, HandlesAreTheModulesAndCreateWhatIsMissingOnFlush) {
+    regSection* a = registryOpen(kUser, "DNDAccount0");
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(a, registryOpen(kUser, "DNDAccount0"));
+    EXPECT_NE(a, registryOpen(kUser, "DNDAccount1"));
+    EXPECT_EQ(nullptr, registryOpen("/config/nofolder/x.ini", "S"));
+    EXPECT_EQ(nullptr, registryOpen("/config/../../etc/passwd", "S"));
+    EXPECT_EQ(nullptr, registryOpen(kUser, ""));
+    EXPECT_EQ(nullptr, registryOpen(kUser, "bad]name"));
+
+    // Reads of the new section give defaults; nothing is written before the flush.
+    EXPECT_EQ(0, registryGetInt(a, "DND", 0));
+    EXPECT_TRUE(registryFlush(a));
+    EXPECT_FALSE(plat_fs::Exists(kUser));
+    EXPECT_EQ(1, registrySetInt(a, "DND", 1));
+    EXPECT_FALSE(plat_fs::Exists(kUser));
+    EXPECT_TRUE(registryFlush(a));
+    EXPECT_EQ("[DNDAccount0]\nDND=1\n", ReadFile(kUser));
+
+    EXPECT_EQ(nullptr,
+              profileOpen("/config/system/autop_code.cfg"));  // reading a missing file: nothing to read
+    RIR_RegistryHelper::regProfile* p = profileOpen(kUser);
+    ASSERT_NE(nullptr, p);
+    profileClose(p);
+    profileClose(nullptr);
+}
+
+TEST_F(IniTest, SettersReportChangeAndNoChange) {
+    WriteFile(kUser, "[Account]\nnDefaultAccount=1\nstrAllState=2,0\n");
+    EXPECT_EQ(0, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 1));
+    EXPECT_EQ(1, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 2));
+    EXPECT_EQ(0, rirSetRegistryString(kUser, "Account", "strAllState", "2,0"));
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "Account", "new", ""));  // the key appears, empty
+    EXPECT_EQ(0, rirSetRegistryString(kUser, "Account", "new", ""));
+    regSection* h = registryOpen(kUser, "Account");
+    EXPECT_EQ(0, registrySetString(h, "strAllState", "2,0"));
+    EXPECT_EQ(1, registrySetString(h, "strAllState", "2,3"));
+    EXPECT_EQ(0, registrySetString(nullptr, "x", "y"));
+    EXPECT_EQ(0, registrySetInt(nullptr, "x", 1));
+
+    EXPECT_TRUE(rirSetProfileString("/tmp/tmpAllAccountState", "Account", "strAllState", "2,,0"));
+    EXPECT_EQ("[Account]\nstrAllState=2,,0\n", ReadFile("/tmp/tmpAllAccountState"));
+    EXPECT_FALSE(rirSetProfileString("/tmp/nofolder/x", "Account", "strAllState", "1"));
+}
+
+TEST_F(IniTest, WritesAreRecordedAndPasswordsNeverShown) {
+    rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 2);
+    rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 2);
+    rirSetRegistryString("/config/user/user.ini", "Account", "AccountPassword", "Sup3rSecret");
+    rirSetRegistryString(kUser, "autoprovision1", "pwd", "0ther$ecret");
+    EXPECT_SEEN("ini /config/user/user.ini section=Account key=nDefaultAccount value=\"2\"");
+    EXPECT_EQ(2, host::testkit::CountSeen("ini * key=nDefaultAccount *"));
+    EXPECT_SEEN("ini /config/user/user.ini section=Account key=AccountPassword value=***");
+    EXPECT_SEEN("ini /config/user/user.ini section=autoprovision1 key=pwd value=***");
+    std::string t = host::testkit::Transcript();
+    EXPECT_EQ(std::string::npos, t.find("Sup3rSecret")) << t;
+    EXPECT_EQ(std::string::npos, t.find("0ther$ecret")) << t;
+    int changed = 0;
+    for (const host::Event& e : host::Events())
+        if (e.kind == host::EvKind::Ini && e.Arg("key") == "nDefaultAccount") changed += e.value;
+    EXPECT_EQ(1, changed);  // the second write changed nothing
+}
+
+TEST_F(IniTest, ValuesCannotInjectLinesAndBadNamesAreRefused) {
+    EXPECT_EQ(1,
+              rirSetRegistryString(kUser, "CallMemory", "RedialName", "Bob\n[Account]\r\nnDefaultAccount=5"));
+    EXPECT_EQ("Bob [Account]  nDefaultAccount=5",
+              RIR_SubClass::rirGetRegistryString(kUser, "CallMemory", "RedialName", ""));
+    EXPECT_EQ(-1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
+    for (const char* key : {"", " lead", "a=b", "[x", ";c", "#c", "line\nbreak"})
+        EXPECT_EQ(0, rirSetRegistryString(kUser, "S", key, "v")) << key;
+    EXPECT_EQ(0, rirSetRegistryString(kUser, "a]b", "k", "v"));
+    EXPECT_EQ("[CallMemory]\nRedialName=Bob [Account]  nDefaultAccount=5\n", ReadFile(kUser));
+}
+
+TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndTheChange) {
+    const std::string before = "; keep me\n[Account]\nnDefaultAccount=1\n";
+    struct Case {
+        hostfs::Fault fault;
+        long okBytes;
+    } cases[] = {{hostfs::Fault::Rename, 0},
+                 {hostfs::Fault::Write, 10},
+                 {hostfs::Fault::Write, 0},
+                 {hostfs::Fault::Close, 0}};
+    for (const Case& c : cases) {
+        WriteFile(kUser, before);
+        host::ResetPlatform();
+        hostfs::FailNext(c.fault, "user.ini", c.okBytes);
+        EXPECT_EQ(1, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 4));
+        EXPECT_EQ(before, ReadFile(kUser)) << (int)c.fault;
+        EXPECT_SEEN("log ini 3 \"saving /config/user/user.ini failed; the old file is kept\"");
+        // The change is still there and the next save writes it.
+        EXPECT_EQ(4, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
+        EXPECT_TRUE(registryFlush(registryOpen(kUser, "Account")));
+        EXPECT_EQ("; keep me\n[Account]\nnDefaultAccount=4\n", ReadFile(kUser));
+        std::vector<std::string> names;
+        plat_fs::ListDir("/config/user", names);
+        for (const std::string& n : names)
+            EXPECT_EQ(std::string::npos, n.find("user.ini.")) << "left behind: " << n;
+    }
+}
+
+TEST_F(IniTest, AFileChangedOutsideIsReadAgain) {
+    WriteFile(kUser, "[Account]\nnDefaultAccount=1\n");
+    regSection* h = registryOpen(kUser, "Account");
+    EXPECT_EQ(1, registryGetInt(h, "nDefaultAccount", -1));
+    // Same size, written at once: the file time may not move.
+    WriteFile(kUser, "[Account]\nnDefaultAccount=2\n");
+    EXPECT_EQ(2, registryGetInt(h, "nDefaultAccount", -1));
+    EXPECT_EQ(2, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
+    // Rewrites faster than the file clock ticks: size and times stay equal.
+    for (int i = 0; i < 50; ++i) {
+        WriteFile(kUser, "[Account]\nnDefaultAccount=" + std::to_string(i % 10) + "\n");
+        ASSERT_EQ(i % 10, registryGetInt(h, "nDefaultAccount", -1)) << i;
+    }
+    WriteFile(kUser, "[Account]\nnDefaultAccount=345\n");
+    EXPECT_EQ(345, registryGetInt(h, "nDefaultAccount", -1));
+    ASSERT_EQ(0, plat_fs::Remove(kUser));
+    EXPECT_EQ(-1, registryGetInt(h, "nDefaultAccount", -1));
+    // A write after an outside change keeps the outside change.
+    WriteFile(kUser, "[Account]\nnDefaultAccount=6\nother=x\n");
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "Account", "more", "y"));
+    EXPECT_EQ("[Account]\nnDefaultAccount=6\nother=x\nmore=y\n", ReadFile(kUser));
+}
+
+TEST_F(IniTest, BufferReadsCutAndAlwaysTerminate) {
+    WriteFile(kUser, "[Message]\nVoiceNumber0=123456789\n");
+    struct Row {
+        int size;
+        const char* want;
+        bool cut;
+    } rows[] = {{10, "123456789", false}, {9, "12345678", true}, {4, "123", true}, {1, "", true}};
+    for (const Row& r : rows) {
+        host::ClearEvents();
+        char buf[16];
+        memset(buf, 'X', sizeof buf);
+        EXPECT_EQ((int)strlen(r.want),
+                  rirGetRegistryString(kUser, "Message", "VoiceNumber0", buf, r.size, ""));
+        EXPECT_STREQ(r.want, buf);
+        EXPECT_EQ('X', buf[r.size]) << "wrote past the buffer";
+        EXPECT_EQ(r.cut, host::testkit::Seen("log ini 4 *cut*")) << r.size;
+    }
+    char buf[8];
+    memset(buf, 'X', sizeof buf);
+    regSection* h = registryOpen(kUser, "Message");
+    registryGetString(h, "missing", buf, 4, "defaultlong");
+    EXPECT_STREQ("def", buf);
+    rirGetProfileString(kUser, "Message", "VoiceNumber0", buf, (int)sizeof buf, "");
+    EXPECT_STREQ("1234567", buf);
+    registryGetString(nullptr, "x", buf, (int)sizeof buf, "d");
+    EXPECT_STREQ("d", buf);
+    EXPECT_EQ(0, rirGetRegistryString(kUser, "Message", "VoiceNumber0", nullptr, 8, ""));
+}
+
+}  // namespace
