@@ -141,28 +141,32 @@ void LocalLoop(ThreadCore* c) {
             c->busy = true;
         }
         Deliver(c, m);
-        bool quit = m.m_quit;
-        {
+        if (!m.m_idle && !m.m_quit) AskIdle(c);
+        if (m.m_quit) {
             std::lock_guard<std::recursive_mutex> lk(Mu());
-            if (c->queue.empty() && !m.m_idle) AskIdle(c);
-            if (quit) {
-                c->busy = false;
-                S().idleCv.notify_all();
-                return;
-            }
+            c->busy = false;
+            S().idleCv.notify_all();
+            return;
         }
     }
 }
 
 // A thread whose queue ran dry asks how long it may wait (TM_IDLE); a positive
-// answer becomes an idle wake-up on the virtual clock.
+// answer becomes an idle wake-up on the virtual clock. Runs without the lock:
+// the answer is the thread's own code.
 void AskIdle(ThreadCore* c) {
-    if (c->kind != ThreadCore::Local || !c->obj) return;
+    RIR_MsgQueueHelper::chThreadBase* obj;
+    {
+        std::lock_guard<std::recursive_mutex> lk(Mu());
+        if (c->kind != ThreadCore::Local || !c->obj || !c->queue.empty()) return;
+        obj = c->obj;
+    }
     msgObject idle(TM_IDLE, 0, 0);
     {
         IdentitySwitch id(c);
-        c->obj->HostDeliver(idle);
+        obj->HostDeliver(idle);
     }
+    std::lock_guard<std::recursive_mutex> lk(Mu());
     c->idleDue = idle.lResult > 0 ? NowLocked() + idle.lResult : -1;
 }
 
@@ -333,9 +337,13 @@ bool PumpOne() {
     }
     Deliver(best, m);
     if (m.m_quit || m.m_idle) return true;  // an idle wake-up asked again itself
-    std::lock_guard<std::recursive_mutex> lk(Mu());
-    auto& v = S().cores;
-    if (std::find(v.begin(), v.end(), best) != v.end() && best->queue.empty()) AskIdle(best);
+    bool registered;
+    {
+        std::lock_guard<std::recursive_mutex> lk(Mu());
+        auto& v = S().cores;
+        registered = std::find(v.begin(), v.end(), best) != v.end();
+    }
+    if (registered) AskIdle(best);
     return true;
 }
 
