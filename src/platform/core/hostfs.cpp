@@ -189,6 +189,17 @@ void ClearFaults() {
 
 namespace host {
 void ResetFs() { hostfs::ClearFaults(); }
+
+bool ReadStream(FILE* f, std::string& out) {
+    if (!f) return false;
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
 }  // namespace host
 
 namespace plat_fs {
@@ -284,17 +295,7 @@ bool ListDir(const char* dir, std::vector<std::string>& names) {
     return true;
 }
 
-bool ReadFile(const char* path, std::string& out) {
-    FILE* f = Open(path, "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
+bool ReadFile(const char* path, std::string& out) { return host::ReadStream(Open(path, "rb"), out); }
 
 namespace {
 bool WriteAll(const char* path, const void* data, size_t size) {

@@ -1,4 +1,5 @@
 #include "ini_store.h"
+#include "internal.h"
 
 #include <sys/stat.h>
 
@@ -77,17 +78,7 @@ bool Trusted(const Sig& s) {
     return Ns(now) - s.mtimeNs >= kRacyNs && Ns(now) - s.ctimeNs >= kRacyNs;
 }
 
-bool ReadHost(const std::string& host, std::string& out) {
-    FILE* f = fopen(host.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
+bool ReadHost(const std::string& host, std::string& out) { return ::host::ReadStream(fopen(host.c_str(), "rb"), out); }
 
 // The document of a file, read again when the file changed. Lock held.
 Entry& Fresh(const std::string& host) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,6 +85,9 @@ void ExpiryDelivered(ThreadCore* owner, UINT_PTR id, std::function<int(msgObject
 
 // A notification to the GUI: recorded, then queued to "app_Dalmor".
 bool NotifyDalmor(bool flag, UINT id, WPARAM w, LPARAM l, int size, const void* data);
+
+// Reads a whole stream and closes it; false for a null stream or a read error.
+bool ReadStream(FILE* f, std::string& out);
 
 void ResetThreads();
 void ResetRecorder();
