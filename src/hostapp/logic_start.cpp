@@ -1,9 +1,10 @@
 #include "logic_start.h"
 
+#include "gui/app_hooks.h"
 #include "host/host.h"
 
-#ifdef HAVE_PLAT_GUI
-#include "gui/app_hooks.h"
+#ifdef HAVE_ACCOUNT
+#include "AccountManager.h"
 #endif
 
 namespace hostapp {
@@ -13,33 +14,32 @@ bool g_started = false;
 }
 
 void DefineLogicCommands(Script& s) {
+    DefinePlatformModuleCommands(s);
     s.Define("start", [](Args& a, std::string& error) {
         if (g_started) {
             error = "already started";
             return false;
         }
         bool ready = a.words.empty() || a.words[0] != "not-ready";
-        // The libraries' start-up functions are called here, in the GUI's order,
-        // as each subsystem lands.
+        // The GUI is not ready while it starts the libraries.
+        g_bAfterInit = 0;
+#ifdef HAVE_ACCOUNT
+        CAccountManager::GetInstance()->InitializeObject();
+#endif
         g_started = true;
         host::RunUntilIdle();
-#ifdef HAVE_PLAT_GUI
         g_bAfterInit = ready ? 1 : 0;
-#else
-        (void)ready;
-#endif
         return true;
     });
     s.Define("ready", [](Args&, std::string&) {
-#ifdef HAVE_PLAT_GUI
         g_bAfterInit = 1;
-#endif
         return true;
     });
 }
 
 void StopLogic() {
     if (!g_started) return;
+    // The final functions of the libraries go here, in reverse order of the start-up.
     g_started = false;
 }
 

@@ -8,4 +8,7 @@ namespace hostapp {
 void DefineLogicCommands(Script& s);
 // The final functions in reverse order of the start-up (only when started).
 void StopLogic();
+// Configuration, INI and device-layer commands (config, config-account,
+// config-change, config-read, expect-config, ini, expect-ini, net).
+void DefinePlatformModuleCommands(Script& s);
 }  // namespace hostapp

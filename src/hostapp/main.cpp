@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/host.h"
@@ -20,9 +22,9 @@ namespace {
 
 void Usage() {
     fprintf(stderr,
-            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]) [--threaded] [SCRIPT|-]\n"
+            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]...) [--threaded] [SCRIPT|-]\n"
             "  --root DIR    use DIR as the phone's root folder, as it is (also LOGIC_HOST_ROOT)\n"
-            "  --fresh BASE  make a new root folder under BASE, seeded from --seed\n"
+            "  --fresh BASE  make a new root folder under BASE, seeded from each --seed in turn\n"
             "  --threaded    every local thread on an OS thread of its own\n"
             "  SCRIPT        scenario script; '-' or nothing reads standard input\n");
 }
@@ -30,13 +32,16 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root, fresh, seed, scriptPath = "-";
+    std::string root, fresh, scriptPath = "-";
+    std::vector<std::string> seeds;
     bool threaded = false;
     if (const char* env = getenv("LOGIC_HOST_ROOT")) root = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--root" || a == "--fresh" || a == "--seed") && i + 1 < argc) {
-            (a == "--root" ? root : a == "--fresh" ? fresh : seed) = argv[++i];
+        if ((a == "--root" || a == "--fresh") && i + 1 < argc) {
+            (a == "--root" ? root : fresh) = argv[++i];
+        } else if (a == "--seed" && i + 1 < argc) {
+            seeds.push_back(argv[++i]);
         } else if (a == "--threaded") {
             threaded = true;
         } else if (a == "-h" || a == "--help") {
@@ -49,7 +54,17 @@ int main(int argc, char** argv) {
             scriptPath = a;
         }
     }
-    if (!fresh.empty()) root = hostfs::MakeRoot(fresh, seed);
+    if (!fresh.empty()) {
+        // Later seeds are laid over earlier ones.
+        root = hostfs::MakeRoot(fresh, seeds.empty() ? "" : seeds[0]);
+        for (size_t i = 1; i < seeds.size() && !root.empty(); ++i) {
+            std::error_code ec;
+            std::filesystem::copy(seeds[i], root,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  ec);
+        }
+    }
     // Never fall back to the machine's own /config or /tmp.
     if (root.empty() || root == "/") {
         fprintf(stderr, "phone-host: no root folder (--root DIR, --fresh BASE or LOGIC_HOST_ROOT)\n");
