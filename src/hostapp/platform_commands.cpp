@@ -30,13 +30,6 @@ void SetValue(const std::string& key, const std::string& value) {
         hostcfg::Set(key, value);
 }
 
-void Stimulus(const std::string& text) {
-    host::Event e;
-    e.kind = host::EvKind::Stimulus;
-    e.text = text;
-    host::Record(e);
-}
-
 }  // namespace
 
 void DefinePlatformModuleCommands(Script& s) {
@@ -73,7 +66,7 @@ void DefinePlatformModuleCommands(Script& s) {
             error = "config-read KEY";
             return false;
         }
-        Stimulus("config-read " + a.words[0] + " = " + host::Quote(configParser_GetConfigString(a.words[0].c_str())));
+        Note("config-read " + a.words[0] + " = " + host::Quote(configParser_GetConfigString(a.words[0].c_str())));
         return true;
     });
     s.Define("expect-config", [&s](Args& a, std::string&) {

@@ -239,18 +239,14 @@ bool Word(const Args& a, size_t i, long long& v, std::string& error) {
     return true;
 }
 
-int g_timerFired = 0;
-
 int DemoTimer(msgObject& m) {
     if (m.message == TM_TIMER && m.wParam >= 0x100000 && m.wParam < 0x100100) {
-        ++g_timerFired;
-        host::Event e;
-        e.kind = host::EvKind::Stimulus;
-        e.text = "timer " + host::Hex((unsigned)m.wParam) + " fired";
-        host::Record(e);
+        Note("timer " + host::Hex((unsigned)m.wParam) + " fired");
     }
     return 0;
 }
+
+}  // namespace
 
 void Note(const std::string& text) {
     host::Event e;
@@ -258,8 +254,6 @@ void Note(const std::string& text) {
     e.text = text;
     host::Record(e);
 }
-
-}  // namespace
 
 void DefinePlatformCommands(Script& s) {
     s.Define("advance", [](Args& a, std::string& error) {

@@ -64,6 +64,9 @@ bool ParseNumber(const std::string& s, long long& out);
 // The extra bytes of a message from text="..." or hex=... fields.
 bool ParsePayload(const Args& a, std::string& bytes, std::string& error);
 
+// A line of the transcript from the script itself (a "stimulus" event).
+void Note(const std::string& text);
+
 // The commands every build has (the platform's own); the host program adds the logic's.
 void DefinePlatformCommands(Script& s);
 
