@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "event_match.h"
 #include "host/clock.h"
 #include "host/host.h"
 #include "host/recorder.h"

@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -39,6 +40,31 @@ VOICE_PARAM MediaBlock(const Media& m) {
         p.iVideoCodecRate = 90000;
     }
     return p;
+}
+
+sipua_ext_user_info_t ExtUserInfo(const SipParty& p) {
+    sipua_ext_user_info_t r;
+    memset(&r, 0, sizeof r);
+    Put(r.party.display_name, p.display);
+    Put(r.party.user_name, p.user);
+    Put(r.party.server, p.server);
+    Put(r.auto_answer, p.autoAnswer);
+    Put(r.alert_info, p.alertInfo);
+    Put(r.ring_extra, p.ringExtra);
+    Put(r.forwarded_by_name, p.forwardedByName);
+    Put(r.forwarded_by_number, p.forwardedByNumber);
+    r.no_forward = p.noForward ? 1 : 0;
+    r.has_picture = p.pictureUrl.empty() ? 0 : 1;
+    // With a ring to download the picture URL follows the ring URL's NUL.
+    std::string urls;
+    if (!p.ringUrl.empty()) {
+        Put(r.ring_header, "Alert-Info");
+        urls = p.ringUrl + std::string(1, '\0') + p.pictureUrl;
+    } else {
+        urls = p.pictureUrl;
+    }
+    memcpy(r.ring_url, urls.data(), std::min(urls.size(), sizeof r.ring_url - 1));
+    return r;
 }
 
 }  // namespace testkit

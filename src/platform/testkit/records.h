@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "msgdefs/sip_records.h"
 #include "msgdefs/voice_param.h"
 
 namespace host {
@@ -23,6 +24,21 @@ struct Media {
 
 // The 1124-byte media block; unnamed fields are zero.
 VOICE_PARAM MediaBlock(const Media& m = Media());
+
+// The caller of an incoming call.
+struct SipParty {
+    std::string display, user, server;
+    std::string autoAnswer;  // "0" marks an intercom call
+    std::string alertInfo;
+    bool noForward = false;
+    std::string ringUrl;     // a ring to download ("Alert-Info" header)
+    std::string ringExtra;
+    std::string pictureUrl;  // a caller picture
+    std::string forwardedByName, forwardedByNumber;
+};
+
+// The caller's record as the SIP stack attaches it; texts are cut to their fields.
+sipua_ext_user_info_t ExtUserInfo(const SipParty& p);
 
 }  // namespace testkit
 }  // namespace host
