@@ -3,7 +3,13 @@
 // (or standard input), printing every recorded event as one transcript line.
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +28,56 @@ namespace {
 
 void Usage() {
     fprintf(stderr,
-            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]...) [--threaded] [SCRIPT|-]\n"
+            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]...) [--threaded] [--real-time] [SCRIPT|-]\n"
             "  --root DIR    use DIR as the phone's root folder, as it is (also LOGIC_HOST_ROOT)\n"
             "  --fresh BASE  make a new root folder under BASE, seeded from each --seed in turn\n"
             "  --threaded    every local thread on an OS thread of its own\n"
+            "  --real-time   the virtual clock follows the real one while waiting for input\n"
             "  SCRIPT        scenario script; '-' or nothing reads standard input\n");
+}
+
+// Lines read by a thread of their own; while none is there the virtual clock
+// follows the real one, so timers fire as on the phone.
+hostapp::Script::LineSource RealTimeLines(std::istream& in) {
+    struct Queue {
+        std::mutex mu;
+        std::condition_variable cv;
+        std::deque<std::string> lines;
+        bool eof = false;
+    };
+    auto q = std::make_shared<Queue>();
+    std::thread([q, &in] {
+        std::string l;
+        while (std::getline(in, l)) {
+            std::lock_guard<std::mutex> lk(q->mu);
+            q->lines.push_back(l);
+            q->cv.notify_one();
+        }
+        std::lock_guard<std::mutex> lk(q->mu);
+        q->eof = true;
+        q->cv.notify_one();
+    }).detach();
+    auto last = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    return [q, last](std::string& line) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lk(q->mu);
+                q->cv.wait_for(lk, std::chrono::milliseconds(20), [&] { return !q->lines.empty() || q->eof; });
+                if (!q->lines.empty()) {
+                    line = q->lines.front();
+                    q->lines.pop_front();
+                    return true;
+                }
+                if (q->eof) return false;
+            }
+            auto now = std::chrono::steady_clock::now();
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - *last).count();
+            if (ms > 0) {
+                *last += std::chrono::milliseconds(ms);
+                host::Advance(ms);
+            }
+        }
+    };
 }
 
 }  // namespace
@@ -34,7 +85,7 @@ void Usage() {
 int main(int argc, char** argv) {
     std::string root, fresh, scriptPath = "-";
     std::vector<std::string> seeds;
-    bool threaded = false;
+    bool threaded = false, realTime = false;
     if (const char* env = getenv("LOGIC_HOST_ROOT")) root = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -44,6 +95,8 @@ int main(int argc, char** argv) {
             seeds.push_back(argv[++i]);
         } else if (a == "--threaded") {
             threaded = true;
+        } else if (a == "--real-time") {
+            realTime = true;
         } else if (a == "-h" || a == "--help") {
             Usage();
             return 0;
@@ -93,7 +146,11 @@ int main(int argc, char** argv) {
     host::SetFailureHandler([&](const std::string& what) { script.Check(false, "platform: " + what); });
     hostapp::DefineLogicCommands(script);
 
-    script.Run(*in, scriptPath == "-" ? "stdin" : scriptPath);
+    std::string name = scriptPath == "-" ? "stdin" : scriptPath;
+    if (realTime)
+        script.Run(RealTimeLines(*in), name);
+    else
+        script.Run(*in, name);
     hostapp::StopLogic();
     host::RunUntilIdle();
 

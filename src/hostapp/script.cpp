@@ -132,7 +132,7 @@ bool Script::ExpectNone(const std::string& pattern, std::string& error) {
     return true;
 }
 
-bool Script::Execute(const std::string& line, std::istream& in, std::string& error) {
+bool Script::Execute(const std::string& line, const LineSource& next, std::string& error) {
     std::vector<std::string> toks = SplitLine(line);
     if (toks.empty()) return true;
     std::string cmd = toks[0];
@@ -172,7 +172,7 @@ bool Script::Execute(const std::string& line, std::istream& in, std::string& err
         if (t.size() > 2 && t.compare(0, 2, "<<") == 0) {
             std::string endWord = t.substr(2), body, l;
             bool closed = false;
-            while (std::getline(in, l)) {
+            while (next(l)) {
                 ++line_;
                 if (l == endWord) {
                     closed = true;
@@ -203,16 +203,20 @@ bool Script::Execute(const std::string& line, std::istream& in, std::string& err
 }
 
 int Script::Run(std::istream& in, const std::string& sourceName) {
+    return Run([&in](std::string& l) { return (bool)std::getline(in, l); }, sourceName);
+}
+
+int Script::Run(const LineSource& next, const std::string& sourceName) {
     source_ = sourceName;
     std::string l;
-    while (std::getline(in, l)) {
+    while (next(l)) {
         ++line_;
         size_t p = l.find_first_not_of(" \t");
         if (p == std::string::npos || l[p] == '#') continue;
         if (!l.empty() && l.back() == '\r') l.pop_back();
         std::string error;
         if (l.compare(p, std::string::npos, "shutdown") == 0) break;
-        if (!Execute(l, in, error)) Check(false, l + "  -- " + error);
+        if (!Execute(l, next, error)) Check(false, l + "  -- " + error);
     }
     return failed_;
 }

@@ -26,8 +26,12 @@ public:
     explicit Script(std::ostream& out);
     void Define(const std::string& name, Command fn);
 
+    // The next line of the script; false at its end.
+    using LineSource = std::function<bool(std::string& line)>;
+
     // Runs every line; returns the number of failures (expects and bad lines).
     int Run(std::istream& in, const std::string& sourceName);
+    int Run(const LineSource& next, const std::string& sourceName);
     int passed() const { return passed_; }
     int failed() const { return failed_; }
     bool quiet() const { return quiet_; }
@@ -36,7 +40,7 @@ public:
     void Check(bool ok, const std::string& what);
 
 private:
-    bool Execute(const std::string& line, std::istream& in, std::string& error);
+    bool Execute(const std::string& line, const LineSource& next, std::string& error);
     bool Expect(const std::string& pattern, std::string& error);
     bool ExpectNone(const std::string& pattern, std::string& error);
 
