@@ -143,6 +143,7 @@ void LocalLoop(ThreadCore* c) {
         Deliver(c, m);
         if (!m.m_idle && !m.m_quit) AskIdle(c);
         if (m.m_quit) {
+            if (auto* local = static_cast<RIR_MsgQueueHelper::chThreadLocal*>(c->obj)) local->BeforeThreadShutdown();
             std::lock_guard<std::recursive_mutex> lk(Mu());
             c->busy = false;
             S().idleCv.notify_all();
@@ -715,13 +716,16 @@ bool chProcessLocal::LaunchLocalThread(chThreadLocal* t) {
         t->m_core = c;
         host::RegisterCore(c);
         threaded = host::S().mode == host::Mode::Threaded;
+        if (threaded) {
+            c->osRunning = true;
+            c->busy = true;  // until its loop first runs dry
+        }
         msgObject init(TM_INIT, 0, 0);
         init.m_from = host::NameOf(host::CurrentCore());
         host::Enqueue(c, std::move(init));
     }
     if (threaded) {
-        c->osRunning = true;
-        c->busy = true;
+        std::lock_guard<std::recursive_mutex> lk(host::Mu());
         c->os = std::thread([c, t] {
             host::t_current = c;
             t->AfterThreadLaunched();
@@ -746,11 +750,9 @@ bool chProcessLocal::ShutdownLocalThread(chThreadLocal* t) {
         msgObject quit(TM_QUIT, 0, 0);
         quit.m_quit = true;
         host::Enqueue(c, std::move(quit));
+        // The thread itself runs TM_QUIT and BeforeThreadShutdown, then ends.
         if (c->os.get_id() != std::this_thread::get_id()) c->os.join();
-        {
-            host::IdentitySwitch id(c);
-            t->BeforeThreadShutdown();
-        }
+        std::lock_guard<std::recursive_mutex> lk(host::Mu());
         c->osRunning = false;
     } else {
         host::IdentitySwitch id(c);

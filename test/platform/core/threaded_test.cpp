@@ -33,8 +33,11 @@ public:
         }
         return 1;
     }
+    void AfterThreadLaunched() override { launchedOn = host::CurrentThreadName(); }
+    void BeforeThreadShutdown() override { shutdownOn = host::CurrentThreadName(); }
     RIR_BaseHelper::chCriticalSection lock;
     int handled = 0;
+    std::string launchedOn, shutdownOn;
 };
 
 class ThreadedTest : public HostTest {};
@@ -58,6 +61,9 @@ TEST_F(ThreadedTest, PostsFromWorkerThreadsReachTheGuiThread) {
                        host::testkit::CountSeen("post RandThread_*->app_Dalmor 0x777 *"));
     EXPECT_TRUE(local->ShutdownLocalThread(&a));
     EXPECT_TRUE(local->ShutdownLocalThread(&b));
+    // Start and end run on the thread itself.
+    EXPECT_EQ("RandThread_1", a.launchedOn);
+    EXPECT_EQ("RandThread_2", b.shutdownOn);
 }
 
 }  // namespace
