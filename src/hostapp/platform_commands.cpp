@@ -4,7 +4,9 @@
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "host/device_state.h"
+#include "host/gui_state.h"
 #include "host/host.h"
+#include "records.h"
 #include "host/recorder.h"
 #include "logic_start.h"
 #include "rir/rir_registry.h"
@@ -30,9 +32,114 @@ void SetValue(const std::string& key, const std::string& value) {
         hostcfg::Set(key, value);
 }
 
+// A message id by number or by its name on "app_Dalmor" ("CALL_INCOME" or
+// "PHONE_MSG_CALL_INCOME").
+bool MessageId(const std::string& word, UINT& id) {
+    long long n;
+    if (ParseNumber(word, n)) {
+        id = (UINT)n;
+        return true;
+    }
+    for (UINT i = 0xA0000; i <= 0xA0049; ++i) {
+        std::string name = host::MessageName("app_Dalmor", i);
+        if (!name.empty() && (name == word || name == "PHONE_MSG_" + word)) {
+            id = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Flag(const std::string& w, const char* on, const char* off, bool& v) {
+    if (w == on) v = true;
+    else if (w == off) v = false;
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 void DefinePlatformModuleCommands(Script& s) {
+    // sip ID [w=] [l=] [party display= user= server= alert= autoanswer= ring= picture= noforward=1]
+    //     [media=default] [text=|hex=]: a SIP stack message sent to "app_Dalmor"; the
+    //     first reply is kept for expect-reply.
+    s.Define("sip", [&s](Args& a, std::string& error) {
+        UINT id;
+        long long w = 0, l = 0;
+        if (a.words.empty() || !MessageId(a.words[0], id) || (a.Has("w") && !ParseNumber(a.Field("w"), w)) ||
+            (a.Has("l") && !ParseNumber(a.Field("l"), l))) {
+            error = "sip ID|NAME [w=] [l=] [party ...] [media=default] [text=|hex=]";
+            return false;
+        }
+        std::string bytes;
+        bool party = a.words.size() > 1 && a.words[1] == "party";
+        if (party) {
+            host::testkit::SipParty p;
+            p.display = a.Field("display");
+            p.user = a.Field("user");
+            p.server = a.Field("server");
+            p.alertInfo = a.Field("alert");
+            p.autoAnswer = a.Field("autoanswer");
+            p.ringUrl = a.Field("ring");
+            p.pictureUrl = a.Field("picture");
+            p.noForward = a.Field("noforward") == "1";
+            sipua_ext_user_info_t r = host::testkit::ExtUserInfo(p);
+            bytes.assign((const char*)&r, sizeof r);
+        } else if (a.Field("media") == "default") {
+            VOICE_PARAM v = host::testkit::MediaBlock();
+            bytes.assign((const char*)&v, sizeof v);
+        } else if (!ParsePayload(a, bytes, error)) {
+            return false;
+        }
+        host::SendResult r =
+            host::Send("app_Dalmor", id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(), (int)bytes.size(), "sip");
+        s.SetLastReply(r.answered, r.value);
+        return true;
+    });
+    // gui top idle|talk|menu|xmlbrowser|zero|other, gui input TEXT, gui keyguard
+    // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
+    // gui page N opens|closed, gui talktime SESSION TEXT: what the GUI answers.
+    s.Define("gui", [](Args& a, std::string& error) {
+        host::gui::State& g = host::gui::state();
+        std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
+        int n;
+        if (w0 == "top") {
+            static const std::pair<const char*, host::gui::Window> kTops[] = {
+                {"idle", host::gui::Window::Idle},   {"talk", host::gui::Window::Talk},
+                {"menu", host::gui::Window::Menu},   {"xmlbrowser", host::gui::Window::XmlBrowser},
+                {"zero", host::gui::Window::Zero},   {"other", host::gui::Window::Other}};
+            for (const auto& t : kTops)
+                if (w1 == t.first) {
+                    g.top = t.second;
+                    return true;
+                }
+        } else if (w0 == "input" && a.words.size() == 2) {
+            g.input = w1;
+            return true;
+        } else if (w0 == "keyguard") {
+            bool ok = true;
+            for (size_t i = 1; i < a.words.size() && ok; ++i)
+                ok = Flag(a.words[i], "on", "off", g.keyGuardEnabled) ||
+                     Flag(a.words[i], "locked", "unlocked", g.keyGuardLocked);
+            if (ok && a.words.size() > 1) return true;
+        } else if (w0 == "hoteling" && Flag(w1, "on", "off", g.hotelingOn)) {
+            int v;
+            if (a.Has("status") && IsInt(a.Field("status"), v)) g.hotelingStatus = v;
+            if (a.Has("account") && IsInt(a.Field("account"), v)) g.hotelingAccount = v;
+            if (a.Has("name")) g.hotelingDisplayName = a.Field("name");
+            return true;
+        } else if (w0 == "page" && a.words.size() == 3 && IsInt(w1, n) &&
+                   (a.words[2] == "opens" || a.words[2] == "closed")) {
+            g.pageOpensByPage[n] = a.words[2] == "opens";
+            return true;
+        } else if (w0 == "talktime" && a.words.size() == 3 && IsInt(w1, n)) {
+            g.talkTime[n] = a.words[2];
+            return true;
+        }
+        error = "gui top WINDOW | input TEXT | keyguard on|off locked|unlocked | hoteling on|off | page N "
+                "opens|closed | talktime SESSION TEXT";
+        return false;
+    });
     // config KEY VALUE: a value set from outside (silently, as provisioning would).
     s.Define("config", [](Args& a, std::string& error) {
         if (a.words.size() != 2) {

@@ -310,9 +310,7 @@ void DefinePlatformCommands(Script& s) {
             }
             host::SendResult r = host::Send(a.words[0], (UINT)id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(),
                                             (int)bytes.size(), from);
-            s.lastReplyValid_ = true;
-            s.lastAnswered_ = r.answered;
-            s.lastReply_ = r.value;
+            s.SetLastReply(r.answered, r.value);
             return true;
         };
     };

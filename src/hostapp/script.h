@@ -38,6 +38,12 @@ public:
 
     // Checks, also for commands defined outside.
     void Check(bool ok, const std::string& what);
+    // The answer of the last synchronous message, for expect-reply.
+    void SetLastReply(bool answered, int value) {
+        lastReplyValid_ = true;
+        lastAnswered_ = answered;
+        lastReply_ = value;
+    }
 
 private:
     bool Execute(const std::string& line, const LineSource& next, std::string& error);
