@@ -7,6 +7,7 @@
 #include "host/gui_state.h"
 #include "host/host.h"
 #include "records.h"
+#include "sip_client.h"
 #include "host/recorder.h"
 #include "logic_start.h"
 #include "rir/rir_registry.h"
@@ -95,6 +96,22 @@ void DefinePlatformModuleCommands(Script& s) {
             host::Send("app_Dalmor", id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(), (int)bytes.size(), "sip");
         s.SetLastReply(r.answered, r.value);
         return true;
+    });
+    // sipclient answer THREAD [ringback=MS] [established=MS] | sipclient off THREAD:
+    // a SIP client thread that answers invites by itself.
+    s.Define("sipclient", [](Args& a, std::string& error) {
+        host::testkit::SipAnswer ans;
+        if (a.words.size() == 2 && a.words[0] == "answer" && (!a.Has("ringback") || IsInt(a.Field("ringback"), ans.ringbackAfterMs)) &&
+            (!a.Has("established") || IsInt(a.Field("established"), ans.establishedAfterMs))) {
+            host::testkit::AnswerInvites(a.words[1], ans);
+            return true;
+        }
+        if (a.words.size() == 2 && a.words[0] == "off") {
+            host::testkit::StopAnswering(a.words[1]);
+            return true;
+        }
+        error = "sipclient answer THREAD [ringback=MS] [established=MS] | sipclient off THREAD";
+        return false;
     });
     // gui top idle|talk|menu|xmlbrowser|zero|other, gui input TEXT, gui keyguard
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],

@@ -2,7 +2,9 @@
 
 #include "gui/dsskey_ui.h"
 #include "host_test.h"
+#include "msghandler/rir_msg_handler.h"
 #include "records.h"
+#include "sip_client.h"
 #include "rir/rir_msg.h"
 
 using host::testkit::EventMatch;
@@ -59,6 +61,38 @@ TEST_F(TestkitTest, MediaBlockFieldsAtTheirOffsets) {
     int farMute;
     memcpy(&farMute, bytes + 716, 4);
     EXPECT_EQ(0, farMute);
+}
+
+}  // namespace
+
+namespace {
+
+int OnCallEvent(msgObject& m) {
+    if (m.message == 0xA0005 || m.message == 0xA0006) m.ReplyMessage(1);
+    return 1;
+}
+
+TEST_F(TestkitTest, CannedSipClientAnswersInvitesOnTheVirtualClock) {
+    RirMsgHandler_RegisterMsgHandle(0xA0005, 0xA0006, OnCallEvent);
+    host::testkit::AnswerInvites("app_sipClient0", {200, 1000});
+    const char target[] = "1001@pbx.test";
+    msgPostMsgToThreadEx(msgGetThreadByName("app_sipClient0"), 0x40003, 7, 1, sizeof target, target);
+    msgPostMsgToThreadEx(msgGetThreadByName("app_sipClient0"), 0x40003, 8, 1, sizeof target, target);
+    msgPostMsgToThread(msgGetThreadByName("app_sipClient0"), 0x40004, 8, 0);  // call 8 ends at once
+    host::Advance(199);
+    EXPECT_NO_EVENT(EventMatch::SentTo("app_Dalmor", 0xA0005));
+    host::Advance(1);
+    auto ringback = host::testkit::Find(EventMatch::SentTo("app_Dalmor", 0xA0005).From("sip").W(7).L(0));
+    ASSERT_EQ(1u, ringback.size());
+    EXPECT_EQ(200, ringback[0].t);
+    host::Advance(1000);
+    auto established = host::testkit::Find(EventMatch::SentTo("app_Dalmor", 0xA0006).W(7));
+    ASSERT_EQ(1u, established.size());
+    EXPECT_EQ(1200, established[0].t);
+    EXPECT_EQ(sizeof(VOICE_PARAM), established[0].extra.size());
+    EXPECT_NO_EVENT(EventMatch::SentTo("app_Dalmor", 0xA0005).W(8));
+    host::Advance(5000);
+    EXPECT_EQ(1u, host::testkit::Find(EventMatch::SentTo("app_Dalmor", 0xA0006)).size());
 }
 
 }  // namespace
