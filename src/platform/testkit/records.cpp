@@ -45,9 +45,7 @@ VOICE_PARAM MediaBlock(const Media& m) {
 sipua_ext_user_info_t ExtUserInfo(const SipParty& p) {
     sipua_ext_user_info_t r;
     memset(&r, 0, sizeof r);
-    Put(r.party.display_name, p.display);
-    Put(r.party.user_name, p.user);
-    Put(r.party.server, p.server);
+    r.party = MakeSipUserInfo(p.display.c_str(), p.user.c_str(), p.server.c_str());
     Put(r.auto_answer, p.autoAnswer);
     Put(r.alert_info, p.alertInfo);
     Put(r.ring_extra, p.ringExtra);
