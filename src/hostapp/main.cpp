@@ -28,11 +28,13 @@ namespace {
 
 void Usage() {
     fprintf(stderr,
-            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]...) [--threaded] [--real-time] [SCRIPT|-]\n"
+            "usage: phone-host (--root DIR | --fresh BASE [--seed DIR]...) [--threaded] [--real-time] [--queries] "
+            "[SCRIPT|-]\n"
             "  --root DIR    use DIR as the phone's root folder, as it is (also LOGIC_HOST_ROOT)\n"
             "  --fresh BASE  make a new root folder under BASE, seeded from each --seed in turn\n"
             "  --threaded    every local thread on an OS thread of its own\n"
             "  --real-time   the virtual clock follows the real one while waiting for input\n"
+            "  --queries     also show, and let expect match, the GUI and device calls that only ask\n"
             "  SCRIPT        scenario script; '-' or nothing reads standard input\n");
 }
 
@@ -85,7 +87,7 @@ hostapp::Script::LineSource RealTimeLines(std::istream& in) {
 int main(int argc, char** argv) {
     std::string root, fresh, scriptPath = "-";
     std::vector<std::string> seeds;
-    bool threaded = false, realTime = false;
+    bool threaded = false, realTime = false, queries = false;
     if (const char* env = getenv("LOGIC_HOST_ROOT")) root = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
             threaded = true;
         } else if (a == "--real-time") {
             realTime = true;
+        } else if (a == "--queries") {
+            queries = true;
         } else if (a == "-h" || a == "--help") {
             Usage();
             return 0;
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     hostfs::SetRoot(root);
     host::ResetPlatform();
     if (threaded) host::SetMode(host::Mode::Threaded);
+    host::ShowQueries(queries);
 
     std::ifstream file;
     std::istream* in = &std::cin;

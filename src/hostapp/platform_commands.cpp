@@ -190,7 +190,9 @@ void DefinePlatformModuleCommands(Script& s) {
             error = "config-read KEY";
             return false;
         }
-        Note("config-read " + a.words[0] + " = " + host::Quote(configParser_GetConfigString(a.words[0].c_str())));
+        // Masked before quoting: an escaped password would no longer look like itself.
+        Note("config-read " + a.words[0] + " = " +
+             host::Quote(host::Scrub(configParser_GetConfigString(a.words[0].c_str()))));
         return true;
     });
     s.Define("expect-config", [&s](Args& a, std::string&) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -14,12 +15,28 @@ namespace host {
 
 namespace {
 
+// A secret as searched for: its bytes, raw or escaped as Quote writes them.
+struct Needle {
+    std::string bytes;
+    bool isShort;  // a PIN: masked only where it stands as a word
+};
+
+struct SecretSet {
+    std::set<std::string> values;
+    std::vector<Needle> raw;      // longest first, so a secret inside another is not half-replaced
+    std::vector<Needle> escaped;  // the same, where escaping changes them
+};
+
+const size_t kShortSecret = 4;
+
 struct Store {
     std::mutex mu;
     std::vector<Event> events;
     uint64_t seq = 0;
     std::function<void(const Event&)> listener;
-    std::set<std::string> secrets;
+    // Replaced whole on every change, so a render reads it without the lock.
+    std::shared_ptr<const SecretSet> secrets = std::make_shared<const SecretSet>();
+    bool showQueries = false;
 };
 
 Store& R() {
@@ -27,7 +44,176 @@ Store& R() {
     return *s;
 }
 
+std::shared_ptr<const SecretSet> SecretsNow() {
+    std::lock_guard<std::mutex> lk(R().mu);
+    return R().secrets;
+}
+
+// Called with the lock held.
+void SetSecrets(std::set<std::string> values) {
+    auto set = std::make_shared<SecretSet>();
+    for (const std::string& v : values) {
+        bool isShort = v.size() < kShortSecret;
+        set->raw.push_back({v, isShort});
+        std::string q = Quote(v);
+        q = q.substr(1, q.size() - 2);
+        if (q != v) set->escaped.push_back({q, isShort});
+    }
+    auto longest = [](const Needle& a, const Needle& b) { return a.bytes.size() > b.bytes.size(); };
+    std::stable_sort(set->raw.begin(), set->raw.end(), longest);
+    std::stable_sort(set->escaped.begin(), set->escaped.end(), longest);
+    set->values = std::move(values);
+    R().secrets = std::move(set);
+}
+
+bool Visible(const Event& e, bool showQueries) { return showQueries || e.kind != EvKind::Query; }
+
 std::string Dec(long long v) { return std::to_string(v); }
+
+bool IsWordByte(char c) {
+    unsigned char u = (unsigned char)c;
+    return isalnum(u) || u == '_' || u >= 0x80;
+}
+
+// Replaces every occurrence of the needles in s, by "***" or, to keep the
+// layout of binary data, by as many '*'. Short needles only where no word
+// byte touches them ("pin 42" but not "w=142"), and only when asked for.
+void Mask(std::string& s, const std::vector<Needle>& needles, bool shortOnes, bool keepLength) {
+    for (const Needle& n : needles) {
+        if (n.isShort && !shortOnes) continue;
+        size_t pos = 0;
+        while ((pos = s.find(n.bytes, pos)) != std::string::npos) {
+            size_t end = pos + n.bytes.size();
+            if (n.isShort && ((pos > 0 && IsWordByte(s[pos - 1])) || (end < s.size() && IsWordByte(s[end])))) {
+                ++pos;
+                continue;
+            }
+            size_t len = keepLength ? n.bytes.size() : 3;
+            s.replace(pos, n.bytes.size(), len, '*');
+            pos += len;
+        }
+    }
+}
+
+// A bare number of a line (decimal or 0x): never masked.
+bool IsNumber(const std::string& s) {
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    bool hex = s.compare(i, 2, "0x") == 0;
+    if (hex) i += 2;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (!(hex ? isxdigit((unsigned char)s[i]) : isdigit((unsigned char)s[i]))) return false;
+    return true;
+}
+
+// The inverse of Quote; false when q is not one of its results.
+bool Unquote(const std::string& q, std::string& out) {
+    if (q.size() < 2 || q.front() != '"' || q.back() != '"') return false;
+    out.clear();
+    for (size_t i = 1; i + 1 < q.size(); ++i) {
+        char c = q[i];
+        if (c == '"') return false;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 2 >= q.size()) return false;
+        char e = q[++i];
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '0': out += '\0'; break;
+            case 'x': {
+                if (i + 3 >= q.size() || !isxdigit((unsigned char)q[i + 1]) || !isxdigit((unsigned char)q[i + 2]))
+                    return false;
+                out += (char)std::stoi(q.substr(i + 1, 2), nullptr, 16);
+                i += 2;
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
+}
+
+// Masking of the parts of one line by what they hold.
+struct Masker {
+    const SecretSet& sec;
+    bool none() const { return sec.raw.empty(); }
+    // A text, an extra payload, a command: every secret.
+    std::string Value(std::string s) const {
+        Mask(s, sec.raw, true, false);
+        return s;
+    }
+    std::string QuotedValue(const std::string& s) const { return Quote(none() ? s : Value(s)); }
+    // Names and paths: only secrets too long to be mistaken for a PIN; numbers never.
+    std::string Name(std::string s) const {
+        if (!none() && !IsNumber(s)) Mask(s, sec.raw, false, false);
+        return s;
+    }
+    // An argument as the recorder got it: quoted texts are unwrapped first.
+    std::string Arg(const std::string& v) const {
+        if (none() || IsNumber(v)) return v;
+        std::string raw;
+        if (Unquote(v, raw)) return Quote(Value(raw));
+        return Value(v);
+    }
+    std::string Extra(const std::vector<unsigned char>& bytes) const;
+    std::string Rendered(const std::string& in) const;
+};
+
+bool LooksText(const std::string& b) {
+    size_t printable = 0;
+    for (unsigned char c : b)
+        if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t') ++printable;
+    size_t nuls = 0;
+    for (size_t i = b.size(); i > 0 && b[i - 1] == 0; --i) ++nuls;
+    return printable + nuls == b.size() && printable > 0 && nuls <= 1;
+}
+
+std::string Masker::Extra(const std::vector<unsigned char>& bytes) const {
+    std::string raw(bytes.begin(), bytes.end());
+    std::string text = none() ? raw : Value(raw);
+    // A secret that held the only odd bytes still leaves a text.
+    if (LooksText(text)) return "text=" + Quote(text);
+    if (!none()) Mask(raw, sec.raw, true, true);
+    std::string out = "size=" + std::to_string(raw.size()) + " hex=";
+    char buf[4];
+    size_t shown = std::min<size_t>(raw.size(), 48);
+    for (size_t i = 0; i < shown; ++i) {
+        snprintf(buf, sizeof buf, "%02x", (unsigned char)raw[i]);
+        out += buf;
+    }
+    if (shown < raw.size()) out += "...";
+    return out;
+}
+
+std::string Masker::Rendered(const std::string& in) const {
+    if (none()) return in;
+    std::string out;
+    size_t i = 0;
+    while (i < in.size()) {
+        size_t q = std::min(in.find('"', i), in.size());
+        std::string outside = in.substr(i, q - i);
+        Mask(outside, sec.raw, false, false);
+        Mask(outside, sec.escaped, false, false);
+        out += outside;
+        if (q == in.size()) break;
+        size_t j = q + 1;
+        while (j < in.size() && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
+        j = std::min(j, in.size());
+        std::string inside = in.substr(q + 1, j - q - 1);
+        Mask(inside, sec.escaped, true, false);
+        Mask(inside, sec.raw, true, false);
+        out += '"' + inside;
+        if (j < in.size()) out += '"';
+        i = j + 1;
+    }
+    return out;
+}
 
 std::string MsgHead(const Event& e, const std::string& thread) {
     std::string s = Hex(e.id);
@@ -36,29 +222,10 @@ std::string MsgHead(const Event& e, const std::string& thread) {
     return s;
 }
 
-std::string Params(const Event& e) {
+std::string Params(const Event& e, const Masker& m) {
     std::string s = " w=" + Dec((long long)(intptr_t)e.w) + " l=" + Dec((long long)e.l);
-    if (!e.extra.empty()) s += " " + ExtraText(e.extra);
+    if (!e.extra.empty()) s += " " + m.Extra(e.extra);
     return s;
-}
-
-bool IsWordChar(char c) { return isalnum((unsigned char)c) || c == '_'; }
-
-// Replaces occurrences of a secret. Short secrets (under 4 characters) only
-// where they stand as a whole word, so that "w=1" survives a PIN of "1".
-void ScrubOne(std::string& s, const std::string& secret) {
-    if (secret.empty()) return;
-    size_t pos = 0;
-    while ((pos = s.find(secret, pos)) != std::string::npos) {
-        size_t end = pos + secret.size();
-        bool whole = (pos == 0 || !IsWordChar(s[pos - 1])) && (end >= s.size() || !IsWordChar(s[end]));
-        if (secret.size() >= 4 || whole) {
-            s.replace(pos, secret.size(), "***");
-            pos += 3;
-        } else {
-            pos = end;
-        }
-    }
 }
 
 std::vector<std::string> Tokens(const std::string& s) {
@@ -151,22 +318,8 @@ std::string Quote(const std::string& s) {
 }
 
 std::string ExtraText(const std::vector<unsigned char>& bytes) {
-    size_t printable = 0;
-    for (unsigned char c : bytes)
-        if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t') ++printable;
-    size_t nuls = 0;
-    for (size_t i = bytes.size(); i > 0 && bytes[i - 1] == 0; --i) ++nuls;
-    if (printable + nuls == bytes.size() && printable > 0 && nuls <= 1)
-        return "text=" + Quote(std::string(bytes.begin(), bytes.end()));
-    std::string out = "size=" + std::to_string(bytes.size()) + " hex=";
-    char buf[4];
-    size_t shown = std::min<size_t>(bytes.size(), 48);
-    for (size_t i = 0; i < shown; ++i) {
-        snprintf(buf, sizeof buf, "%02x", bytes[i]);
-        out += buf;
-    }
-    if (shown < bytes.size()) out += "...";
-    return out;
+    auto secrets = SecretsNow();
+    return Masker{*secrets}.Extra(bytes);
 }
 
 std::string Event::Arg(const std::string& key) const {
@@ -176,43 +329,45 @@ std::string Event::Arg(const std::string& key) const {
 }
 
 std::string Event::Render() const {
-    std::string s;
+    auto secrets = SecretsNow();
+    const Masker m{*secrets};
+    auto args = [&](bool names) {
+        std::string out;
+        for (const auto& a : this->args) out += " " + a.first + "=" + (names ? m.Name(a.second) : m.Arg(a.second));
+        return out;
+    };
+    const std::string src = m.Name(from), dst = m.Name(to);
     switch (kind) {
-        case EvKind::Post: s = "post " + from + "->" + to + " " + MsgHead(*this, to) + Params(*this); break;
-        case EvKind::Send: s = "send " + from + "->" + to + " " + MsgHead(*this, to) + Params(*this); break;
-        case EvKind::Broadcast: s = "broadcast " + from + " " + MsgHead(*this, "*") + Params(*this); break;
+        case EvKind::Post: return "post " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m);
+        case EvKind::Send: return "send " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m);
+        case EvKind::Broadcast: return "broadcast " + src + " " + MsgHead(*this, "*") + Params(*this, m);
         case EvKind::Notify:
-            s = "notify " + MsgHead(*this, "app_Dalmor") + " flag=" + Dec(flag) + Params(*this);
-            break;
-        case EvKind::Reply:
-            s = "reply " + MsgHead(*this, to.empty() ? "app_Dalmor" : to) + " -> " +
-                (hasValue ? Dec(value) : std::string("no answer"));
+            return "notify " + MsgHead(*this, "app_Dalmor") + " flag=" + Dec(flag) + Params(*this, m);
+        case EvKind::Reply: {
+            std::string s = "reply " + MsgHead(*this, to.empty() ? "app_Dalmor" : to) + " -> " +
+                            (hasValue ? Dec(value) : std::string("no answer"));
             if (later) s += " later";
-            if (!text.empty()) s += " (" + text + ")";
-            break;
-        case EvKind::Gui:
-        case EvKind::Device:
-        case EvKind::Logic:
-            s = std::string(kind == EvKind::Gui ? "gui " : kind == EvKind::Device ? "device " : "logic ") + name;
-            for (const auto& a : args) s += " " + a.first + "=" + a.second;
-            break;
-        case EvKind::Config: s = "config " + name + "=" + (secret ? std::string("***") : Quote(text)); break;
+            if (!text.empty()) s += " (" + m.Name(text) + ")";
+            return s;
+        }
+        case EvKind::Gui: return "gui " + m.Name(name) + args(false);
+        case EvKind::Device: return "device " + m.Name(name) + args(false);
+        case EvKind::Logic: return "logic " + m.Name(name) + args(false);
+        case EvKind::Query: return (to == "device" ? "device " : "gui ") + m.Name(name) + args(false);
+        case EvKind::Config:
+            return "config " + m.Name(name) + "=" + (secret ? std::string("***") : m.QuotedValue(text));
         case EvKind::Ini:
-            s = "ini " + name;
-            for (const auto& a : args) s += " " + a.first + "=" + a.second;
-            s += " value=" + (secret ? std::string("***") : Quote(text));
-            break;
-        case EvKind::File:
-            s = "file " + text + " " + name;
-            for (const auto& a : args) s += " " + a.first + "=" + a.second;
-            break;
-        case EvKind::Sleep: s = "sleep " + Dec(value); break;
-        case EvKind::Spawn: s = "spawn " + Quote(text); break;
-        case EvKind::System: s = "system " + Quote(text); break;
-        case EvKind::Log: s = "log " + name + " " + Dec(value) + " " + Quote(text); break;
-        case EvKind::Stimulus: s = "stimulus " + text; break;
+            return "ini " + m.Name(name) + args(false) + " value=" +
+                   (secret ? std::string("***") : m.QuotedValue(text));
+        case EvKind::File: return "file " + text + " " + m.Name(name) + args(true);
+        case EvKind::Sleep: return "sleep " + Dec(value);
+        case EvKind::Spawn: return "spawn " + m.QuotedValue(text);
+        case EvKind::System: return "system " + m.QuotedValue(text);
+        case EvKind::Log: return "log " + m.Name(name) + " " + Dec(value) + " " + m.QuotedValue(text);
+        // Notes of the script are already in transcript form.
+        case EvKind::Stimulus: return "stimulus " + m.Rendered(text);
     }
-    return Scrub(s);
+    return "";
 }
 
 std::string Event::Line() const { return "[t=" + std::to_string(t) + "] " + Render(); }
@@ -225,7 +380,7 @@ uint64_t Record(Event e) {
         std::lock_guard<std::mutex> lk(R().mu);
         e.seq = ++R().seq;
         R().events.push_back(e);
-        listener = R().listener;
+        if (Visible(e, R().showQueries)) listener = R().listener;
     }
     if (listener) listener(e);
     return e.seq;
@@ -239,16 +394,22 @@ uint64_t RecordCall(EvKind kind, const char* name, std::vector<std::pair<std::st
     return Record(std::move(e));
 }
 
-std::vector<Event> Events() {
-    std::lock_guard<std::mutex> lk(R().mu);
-    return R().events;
+uint64_t RecordQuery(EvKind of, const char* name, std::vector<std::pair<std::string, std::string>> args) {
+    Event e;
+    e.kind = EvKind::Query;
+    e.to = of == EvKind::Device ? "device" : "gui";
+    e.name = name ? name : "";
+    e.args = std::move(args);
+    return Record(std::move(e));
 }
+
+std::vector<Event> Events() { return EventsSince(0); }
 
 std::vector<Event> EventsSince(uint64_t mark) {
     std::lock_guard<std::mutex> lk(R().mu);
     std::vector<Event> out;
     for (const Event& e : R().events)
-        if (e.seq > mark) out.push_back(e);
+        if (e.seq > mark && Visible(e, R().showQueries)) out.push_back(e);
     return out;
 }
 
@@ -265,7 +426,8 @@ void ClearEvents() {
 void ResetRecorder() {
     std::lock_guard<std::mutex> lk(R().mu);
     R().events.clear();
-    R().secrets.clear();
+    SetSecrets({});
+    R().showQueries = false;
 }
 
 void SetEventListener(std::function<void(const Event&)> fn) {
@@ -273,34 +435,46 @@ void SetEventListener(std::function<void(const Event&)> fn) {
     R().listener = std::move(fn);
 }
 
+void ShowQueries(bool show) {
+    std::lock_guard<std::mutex> lk(R().mu);
+    R().showQueries = show;
+}
+
+bool QueriesShown() {
+    std::lock_guard<std::mutex> lk(R().mu);
+    return R().showQueries;
+}
+
 void AddSecret(const std::string& value) {
     if (value.empty()) return;
     std::lock_guard<std::mutex> lk(R().mu);
-    R().secrets.insert(value);
+    if (R().secrets->values.count(value)) return;
+    std::set<std::string> values = R().secrets->values;
+    values.insert(value);
+    SetSecrets(std::move(values));
 }
 
 void RemoveSecret(const std::string& value) {
     std::lock_guard<std::mutex> lk(R().mu);
-    R().secrets.erase(value);
+    if (!R().secrets->values.count(value)) return;
+    std::set<std::string> values = R().secrets->values;
+    values.erase(value);
+    SetSecrets(std::move(values));
 }
 
 void ClearSecrets() {
     std::lock_guard<std::mutex> lk(R().mu);
-    R().secrets.clear();
+    SetSecrets({});
 }
 
 std::string Scrub(const std::string& text) {
-    std::vector<std::string> secrets;
-    {
-        std::lock_guard<std::mutex> lk(R().mu);
-        secrets.assign(R().secrets.begin(), R().secrets.end());
-    }
-    // Longest first, so a secret inside another is not half-replaced.
-    std::sort(secrets.begin(), secrets.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    std::string out = text;
-    for (const auto& s : secrets) ScrubOne(out, s);
-    return out;
+    auto secrets = SecretsNow();
+    return Masker{*secrets}.Value(text);
+}
+
+std::string ScrubRendered(const std::string& text) {
+    auto secrets = SecretsNow();
+    return Masker{*secrets}.Rendered(text);
 }
 
 bool LineMatches(const std::string& pattern, const std::string& line) {

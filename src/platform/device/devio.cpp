@@ -177,9 +177,13 @@ int devio_ioctl(int fd, unsigned long req, void* arg) {
         rc = dev->Ioctl(req, arg);
         err = errno;
     }
-    host::device::Rec(
-        "devio_ioctl",
-        {{"path", host::Quote(path)}, {"req", host::Hex((unsigned)req)}, {"ret", std::to_string(rc)}});
+    std::vector<std::pair<std::string, std::string>> args = {
+        {"path", host::Quote(path)}, {"req", host::Hex((unsigned)req)}, {"ret", std::to_string(rc)}};
+    // A request that only reads (the keys held down) asks; any other may change the device.
+    if (_IOC_DIR(req) == _IOC_READ)
+        host::RecordQuery(host::EvKind::Device, "devio_ioctl", std::move(args));
+    else
+        host::device::Rec("devio_ioctl", std::move(args));
     if (rc < 0) errno = err;
     return rc;
 }

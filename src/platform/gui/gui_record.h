@@ -19,9 +19,17 @@ inline std::string Bool(bool v) { return v ? "1" : "0"; }
 inline std::string Text(const std::string& s) { return Quote(s); }
 inline std::string Text(const char* s) { return s ? Quote(s) : std::string("null"); }
 
-// A query: the call and its answer in one event.
+// A call that only asks: the call and its answer in one query event.
 template <class T>
 T Answer(const char* name, Args args, T value, const std::string& shown) {
+    args.emplace_back("ret", shown);
+    RecordQuery(EvKind::Gui, name, std::move(args));
+    return value;
+}
+
+// A call that acts and answers how it went: a GUI event with its answer.
+template <class T>
+T Outcome(const char* name, Args args, T value, const std::string& shown) {
     args.emplace_back("ret", shown);
     Call(name, std::move(args));
     return value;

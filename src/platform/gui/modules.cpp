@@ -133,5 +133,6 @@ bool keyGuard_IsEmergencyNumber(const std::string& number) {
 
 bool keyGuard_ProcessMsg(msgObject* msg) {
     bool v = msg != nullptr && state().keyGuardTakesMakeCall;
-    return Answer("keyGuard_ProcessMsg", {{"id", host::Hex(msg ? msg->message : 0)}}, v, Bool(v));
+    // The key guard may swallow the message: an effect, not a question.
+    return Outcome("keyGuard_ProcessMsg", {{"id", host::Hex(msg ? msg->message : 0)}}, v, Bool(v));
 }

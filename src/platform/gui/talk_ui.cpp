@@ -110,7 +110,7 @@ CMenuController* CMenuController::GetInstance() {
 bool CMenuController::EnterPageByType(int page, int index, bool flag) {
     auto it = state().pageOpensByPage.find(page);
     bool opens = it == state().pageOpensByPage.end() ? state().pageOpens : it->second;
-    return Answer("CMenuController::EnterPageByType",
+    return Outcome("CMenuController::EnterPageByType",
                   {{"page", Int(page)}, {"index", Int(index)}, {"flag", Bool(flag)}}, opens, Bool(opens));
 }
 

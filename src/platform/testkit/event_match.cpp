@@ -14,6 +14,10 @@ EventMatch EventMatch::Replied(UINT id) { return {EvKind::Reply, "", "", id}; }
 EventMatch EventMatch::GuiCalled(const std::string& name) { return {EvKind::Gui, "", name, std::nullopt}; }
 EventMatch EventMatch::DeviceCalled(const std::string& name) { return {EvKind::Device, "", name, std::nullopt}; }
 EventMatch EventMatch::LogicCalled(const std::string& name) { return {EvKind::Logic, "", name, std::nullopt}; }
+EventMatch EventMatch::GuiQueried(const std::string& name) { return {EvKind::Query, "gui", name, std::nullopt}; }
+EventMatch EventMatch::DeviceQueried(const std::string& name) {
+    return {EvKind::Query, "device", name, std::nullopt};
+}
 
 EventMatch& EventMatch::From(const std::string& thread) {
     from_ = thread;
@@ -101,7 +105,8 @@ std::string EventMatch::Describe() const {
     for (const auto& a : args_) s += " " + a.first + "=" + a.second;
     if (positional_)
         for (const auto& v : *positional_) s += " " + v;
-    return s;
+    if (kind_ == EvKind::Query && !QueriesShown()) s += "  (queries are left out: HostTest::ShowQueries)";
+    return ScrubRendered(s);
 }
 
 std::vector<Event> Find(const EventMatch& m, uint64_t since) {

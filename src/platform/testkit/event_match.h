@@ -23,6 +23,9 @@ public:
     static EventMatch GuiCalled(const std::string& name);
     static EventMatch DeviceCalled(const std::string& name);
     static EventMatch LogicCalled(const std::string& name);
+    // Calls that only ask (EvKind::Query); found only while queries are shown.
+    static EventMatch GuiQueried(const std::string& name);
+    static EventMatch DeviceQueried(const std::string& name);
 
     EventMatch& From(const std::string& thread);
     EventMatch& W(intptr_t w);
@@ -41,6 +44,7 @@ public:
     EventMatch& Args(std::initializer_list<std::string> values);
 
     bool Matches(const Event& e) const;
+    // The match in transcript form, secrets masked (for failure messages).
     std::string Describe() const;
 
 private:

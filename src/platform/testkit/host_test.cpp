@@ -8,7 +8,7 @@ namespace host {
 namespace testkit {
 
 void HostTest::SetUp() {
-    SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "platform: " << what; });
+    SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "platform: " << ScrubRendered(what); });
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string base = std::string(LOGIC_TEST_ROOTS) + "/" + info->test_suite_name();
     root_ = hostfs::MakeRoot(base, LOGIC_SEED_DIR);

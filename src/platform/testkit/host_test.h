@@ -28,6 +28,9 @@ protected:
     // Writes a file under the root (folders created).
     void WriteFile(const std::string& logical, const std::string& content);
     std::string ReadFile(const std::string& logical) const;
+    // Lets the transcript, the patterns and the event matches see the calls
+    // that only ask (left out by default); each test starts without them.
+    void ShowQueries(bool show = true) { host::ShowQueries(show); }
 
     std::string root_;
 };
@@ -47,11 +50,13 @@ bool SeenInOrder(const std::vector<std::string>& patterns, uint64_t since = 0);
 }  // namespace testkit
 }  // namespace host
 
-// Assertions with the transcript in the failure message.
-#define EXPECT_SEEN(pattern) \
-    EXPECT_TRUE(::host::testkit::Seen(pattern)) << "no event matches: " << (pattern) << "\n" << ::host::testkit::Transcript()
-#define EXPECT_NOT_SEEN(pattern) \
-    EXPECT_FALSE(::host::testkit::Seen(pattern)) << "unexpected event: " << (pattern) << "\n" << ::host::testkit::Transcript()
+// Assertions with the transcript in the failure message (secrets masked).
+#define EXPECT_SEEN(pattern)                                                                       \
+    EXPECT_TRUE(::host::testkit::Seen(pattern)) << "no event matches: " << ::host::ScrubRendered(pattern) << "\n" \
+                                                << ::host::testkit::Transcript()
+#define EXPECT_NOT_SEEN(pattern)                                                                     \
+    EXPECT_FALSE(::host::testkit::Seen(pattern)) << "unexpected event: " << ::host::ScrubRendered(pattern) << "\n" \
+                                                 << ::host::testkit::Transcript()
 #define EXPECT_SEEN_IN_ORDER(...)                                                          \
     EXPECT_TRUE(::host::testkit::SeenInOrder(std::vector<std::string>{__VA_ARGS__})) \
         << "events not in this order\n" << ::host::testkit::Transcript()

@@ -1,7 +1,17 @@
+#include <gtest/gtest-spi.h>
+
+#include <cstring>
+#include <functional>
+
+#include "config/config_parser.h"
+#include "gui/app_hooks.h"
+#include "gui/keyguard.h"
 #include "host_test.h"
 #include "plat/plat_proc.h"
 #include "rir/rir_misc.h"
+#include "rir/rir_registry.h"
 
+using host::testkit::EventMatch;
 using host::testkit::HostTest;
 
 namespace {
@@ -35,6 +45,120 @@ TEST_F(RecorderTest, SecretsNeverAppearInRenderedLines) {
     EXPECT_EQ(std::string::npos, host::testkit::Transcript().find("s3cr3t-pass"));
     EXPECT_SEEN("log 11 6 \"login with *** and pin *** at w=142\"");
     EXPECT_SEEN("log error 3 \"Account.cpp:12 password ***\"");
+}
+
+struct Password {
+    const char* what;
+    std::string value;
+    bool looksLikeANumber;  // the transcript shows the same digits as numbers
+};
+
+const Password kPasswords[] = {
+    {"quote", "pa\"ss1234", false},
+    {"backslash", "back\\slash9", false},
+    {"tab", "tab\tpass", false},
+    {"UTF-8", "p\xc3\xa4sswort", false},
+    {"one-character PIN", "1", true},
+    {"equal to a number shown", "1234", true},
+};
+
+// As Quote writes it inside a transcript line.
+std::string Escaped(const std::string& s) {
+    std::string q = host::Quote(s);
+    return q.substr(1, q.size() - 2);
+}
+
+// Each place the recorder renders a value, the secret standing as a word;
+// the numbers around it (1234, 1) are those a PIN or a numeric password matches.
+void RenderEverywhere(const std::string& pw) {
+    app_log(11, 6, "login %s ok", pw.c_str());
+    rirErrorMessage(0, "Account.cpp", 7, ("password " + pw).c_str());
+    std::string text = pw + '\0';
+    host::Post("vaServer", 0x70008, 1234, 1, text.data(), (int)text.size());
+    struct {
+        int32_t id;
+        char pw[16];
+    } rec = {1234, {}};
+    std::memcpy(rec.pw, pw.data(), pw.size());
+    host::Post("vaServer", 0x70009, 1, 1234, &rec, sizeof rec);
+    hotDesking_Enter(pw.c_str(), 1234);
+    CallCompletion_Subscibe(1, 1234, pw, "user", "pbx.test");
+    keyGuard_IsEmergencyNumber(pw);
+    configParser_SetConfigString("AccountPassword@1", pw.c_str());
+    configParser_SetConfigString("AccountLabel@1", ("label " + pw).c_str());
+    rirSetRegistryString("/config/user/user.ini", "Account", "Password", pw.c_str());
+    rirSetRegistryString("/config/user/user.ini", "Account", "Note", ("x " + pw + " y").c_str());
+    plat_proc::System(("login --password " + pw + " now").c_str());
+    plat_proc::Spawn({"/phone/scripts/login.sh", pw});
+}
+
+TEST_F(RecorderTest, NoPasswordIsShownAndTheLinesStillMatch) {
+    for (const Password& p : kPasswords) {
+        SCOPED_TRACE(p.what);
+        host::ResetPlatform();
+        ShowQueries();
+        host::AddSecret(p.value);
+        RenderEverywhere(p.value);
+
+        std::string binary = "d2040000";
+        for (size_t i = 0; i < 16; ++i) binary += i < p.value.size() ? "2a" : "00";
+        const std::string patterns[] = {
+            "log 11 6 \"login *** ok\"",
+            "log error 3 \"Account.cpp:7 password ***\"",
+            "post outside->vaServer 0x70008 * w=1234 l=1 text=\"***\\0\"",
+            "post outside->vaServer 0x70009 * w=1 l=1234 size=20 hex=" + binary,
+            "gui hotDesking_Enter text=\"***\" index=1234",
+            "gui CallCompletion_Subscibe account=1 call=1234 display=\"***\" user=\"user\" server=\"pbx.test\"",
+            "gui keyGuard_IsEmergencyNumber number=\"***\" ret=0",
+            "config AccountPassword@1=***",
+            "config AccountLabel@1=\"label ***\"",
+            "ini /config/user/user.ini section=Account key=Password value=***",
+            "ini /config/user/user.ini section=Account key=Note value=\"x *** y\"",
+            "system \"login --password *** now\"",
+            "spawn \"/phone/scripts/login.sh ***\"",
+        };
+        for (const std::string& pattern : patterns) EXPECT_SEEN(pattern);
+        if (!p.looksLikeANumber) {
+            std::string all = host::testkit::Transcript();
+            EXPECT_EQ(std::string::npos, all.find(p.value)) << all;
+            EXPECT_EQ(std::string::npos, all.find(Escaped(p.value))) << all;
+        }
+    }
+}
+
+// The failure messages of the kit's assertions, as GoogleTest would print them.
+std::string FailureText(const std::function<void()>& failing) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        failing();
+    }
+    std::string text;
+    for (int i = 0; i < results.size(); ++i) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+    return text;
+}
+
+TEST_F(RecorderTest, FailureMessagesOfTheKitHidePasswords) {
+    for (const Password& p : kPasswords) {
+        SCOPED_TRACE(p.what);
+        host::ResetPlatform();
+        host::AddSecret(p.value);
+        app_log(11, 6, "login %s ok", p.value.c_str());
+        std::string text = FailureText([&] {
+            EXPECT_SEEN("log 11 6 \"never " + Escaped(p.value) + "\"");
+            EXPECT_EVENT(EventMatch::PostedTo("vaServer", 0x70008).W(1).ExtraText(p.value));
+            EXPECT_EVENT(EventMatch::GuiCalled("hotDesking_Enter").Arg("text", host::Quote(p.value)));
+            host::Fail("cannot log in with \"" + Escaped(p.value) + "\"");
+        });
+        for (const char* shown : {"\"never ***\"", "text=\"***\\0\"", "text=\"***\"", "\"login *** ok\"",
+                                  "cannot log in with \"***\""})
+            EXPECT_NE(std::string::npos, text.find(shown)) << shown << "\n" << text;
+        if (!p.looksLikeANumber) {
+            EXPECT_EQ(std::string::npos, text.find(p.value)) << text;
+            EXPECT_EQ(std::string::npos, text.find(Escaped(p.value))) << text;
+        }
+    }
 }
 
 TEST_F(RecorderTest, CommandsAreRecordedAndNeverRun) {

@@ -94,6 +94,7 @@ TEST_F(DeviceTest, LocalTimeFollowsTheVirtualClock) {
 }
 
 TEST_F(DeviceTest, KeypadReportsTheHandsetHook) {
+    ShowQueries();  // reading the keys is a query
     auto hookPressed = [](bool* ok) {
         *ok = false;
         int fd = devio_open("/dev/keypad0", O_RDWR);

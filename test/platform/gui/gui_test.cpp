@@ -33,6 +33,7 @@ TEST_F(GuiTest, CallsAreRecordedWithTheirArgumentsInOrder) {
 }
 
 TEST_F(GuiTest, TalkScreenAnswersComeFromTheState) {
+    ShowQueries();
     EXPECT_EQ("", talkUI_GetInputContent());
     EXPECT_EQ("", talkUI_GetTalkTimeBySessionId(1)) << "no talk time shown yet";
 
@@ -53,6 +54,7 @@ TEST_F(GuiTest, TalkScreenAnswersComeFromTheState) {
 }
 
 TEST_F(GuiTest, ReturnToIdleClosesTheScreenOnTop) {
+    ShowQueries();
     EXPECT_TRUE(UIManager_IsInIdle());
     state().top = Window::Talk;
     EXPECT_TRUE(UIManager_IsInTalk());

@@ -29,6 +29,7 @@ enum class EvKind {
     Log,        // log line (name = module, value = level, text)
     Stimulus,   // something injected from outside (text)
     Logic,      // call into another logic library's stand-in (name, args)
+    Query,      // GUI or device call that only asks (to = "gui" or "device", name, args with ret)
 };
 
 struct Event {
@@ -62,6 +63,8 @@ struct Event {
 uint64_t Record(Event e);
 // Shorthand for GUI and device calls.
 uint64_t RecordCall(EvKind kind, const char* name, std::vector<std::pair<std::string, std::string>> args);
+// A GUI (of = Gui) or device (of = Device) call that changes nothing: an EvKind::Query event.
+uint64_t RecordQuery(EvKind of, const char* name, std::vector<std::pair<std::string, std::string>> args);
 
 std::vector<Event> Events();
 std::vector<Event> EventsSince(uint64_t mark);
@@ -72,11 +75,23 @@ void ClearEvents();
 // Called for every recorded event as it is recorded (the host program's echo).
 void SetEventListener(std::function<void(const Event&)> fn);
 
-// Secrets: values that no rendered line may show.
+// Queries are always recorded, but Events(), EventsSince() and the listener
+// leave them out unless shown; a reset hides them again.
+void ShowQueries(bool show);
+bool QueriesShown();
+
+// Secrets: values that no rendered line may show. Rendering masks the raw
+// values in texts, extra data and argument values before anything is escaped;
+// a secret under 4 characters (a PIN) only where it stands as a word, and
+// bare numbers of a line (w=, l=, ids, counts) never.
 void AddSecret(const std::string& value);
 void RemoveSecret(const std::string& value);
 void ClearSecrets();
+// A raw text with every secret replaced by "***".
 std::string Scrub(const std::string& text);
+// Text already in transcript form (a pattern, a failure message): secrets
+// masked raw and escaped; short ones only inside quoted texts.
+std::string ScrubRendered(const std::string& text);
 
 // Name of a message id as seen by a thread ("" when unknown).
 const char* MessageName(const std::string& thread, UINT id);
@@ -89,6 +104,7 @@ bool LineMatches(const std::string& pattern, const std::string& line);
 // Text helpers shared by renderers.
 std::string Quote(const std::string& s);
 std::string Hex(unsigned v);
+// Extra data as "text=..." or "size=N hex=...", secrets masked.
 std::string ExtraText(const std::vector<unsigned char>& bytes);
 
 }  // namespace host
