@@ -116,9 +116,18 @@ TEST_F(DeviceTest, KeypadReportsTheHandsetHook) {
                          "device devio_ioctl path=\"/dev/keypad0\" req=* ret=96",
                          "device devio_close path=\"/dev/keypad0\"");
 
+    ShowQueries(false);
     int fd = devio_open("/dev/keypad0", O_RDWR);
     ASSERT_GE(fd, 0);
     int dummy = 0;
+    unsigned char keys[96];
+    uint64_t mark = host::Mark();
+    devio_ioctl(fd, EVIOCGKEY(sizeof keys), keys);
+    int repeat[2] = {250, 33};
+    devio_ioctl(fd, EVIOCSREP, repeat);
+    EXPECT_EQ(std::vector<std::string>{"device devio_ioctl path=\"/dev/keypad0\" req=0x40084503 ret=-1"},
+              host::testkit::Lines(mark))
+        << "reading the keys only asks; setting the repeat may change the device";
     EXPECT_EQ(-1, devio_ioctl(fd, EVIOCGVERSION, &dummy));
     EXPECT_EQ(ENOTTY, errno);
     EXPECT_EQ(0, devio_close(fd));

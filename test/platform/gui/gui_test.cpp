@@ -1,6 +1,10 @@
+#include <functional>
 #include <string>
 
 #include "gui/app_hooks.h"
+#include "gui/callcenter.h"
+#include "gui/calllog.h"
+#include "gui/keyguard.h"
 #include "gui/dsskey_ui.h"
 #include "gui/ldap_dir.h"
 #include "gui/menu.h"
@@ -11,6 +15,7 @@
 
 using host::gui::state;
 using host::gui::Window;
+using host::testkit::EventMatch;
 using host::testkit::HostTest;
 
 namespace {
@@ -65,6 +70,46 @@ TEST_F(GuiTest, ReturnToIdleClosesTheScreenOnTop) {
     EXPECT_TRUE(UIManager_IsInIdle());
     EXPECT_FALSE(UIManager_IsInTalk());
     EXPECT_SEEN_IN_ORDER("gui UIManager_ReturnToIdle flag=0", "gui UIManager_IsInIdle ret=1");
+}
+
+// Calls that only ask are queries: out of the transcript unless a test asks
+// for them; calls that act and report how it went stay in it.
+TEST_F(GuiTest, OnlyCallsThatAskAreQueries) {
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        bool query;
+    } rows[] = {
+        {"UIManager_IsInTalk", [] { UIManager_IsInTalk(); }, true},
+        {"talkUI_GetInputContent", [] { talkUI_GetInputContent(); }, true},
+        {"talkUI_GetInputChar", [] { talkUI_GetInputChar("123", '5'); }, true},
+        {"CallCenter_IsACDOn", [] { CallCenter_IsACDOn(); }, true},
+        {"CallLog_GetLastOutCall", [] { CallLog_GetLastOutCall(); }, true},
+        {"keyGuard_IsLock", [] { keyGuard_IsLock(); }, true},
+        {"keyGuard_IsEmergencyNumber", [] { keyGuard_IsEmergencyNumber("112"); }, true},
+        {"CMenuController::GetIndexByPageEnum",
+         [] { NS_MENU::CMenuController::GetInstance()->GetIndexByPageEnum(116); }, true},
+        {"CMenuController::EnterPageByType",
+         [] { NS_MENU::CMenuController::GetInstance()->EnterPageByType(108, 1, true); }, false},
+        {"keyGuard_ProcessMsg", [] { keyGuard_ProcessMsg(nullptr); }, false},
+        {"talkUI_ChangeUI", [] { talkUI_ChangeUI(2); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host::ResetPlatform();
+        int echoed = 0;
+        host::SetEventListener([&](const host::Event& e) { echoed += e.name == r.name; });
+        r.call();
+        std::string line = std::string("gui ") + r.name + " *";
+        EXPECT_EQ(!r.query, host::testkit::Seen(line));
+        EXPECT_EQ(!r.query, !host::testkit::Find(EventMatch::GuiCalled(r.name)).empty());
+        EXPECT_EQ(r.query ? 0 : 1, echoed) << "the host program echoes what the transcript shows";
+
+        ShowQueries();
+        EXPECT_TRUE(host::testkit::Seen(line)) << "shown, the same line as any call";
+        EXPECT_EQ(r.query, !host::testkit::Find(EventMatch::GuiQueried(r.name)).empty());
+        host::SetEventListener(nullptr);
+    }
 }
 
 TEST_F(GuiTest, MenuPagesOpenAsTheStateSays) {
