@@ -159,7 +159,10 @@ struct Masker {
         if (none() || IsNumber(v)) return v;
         std::string raw;
         if (Unquote(v, raw)) return Quote(Value(raw));
-        return Value(v);
+        // Not written by Quote: masked as it stands, escaped forms too.
+        std::string s = Value(v);
+        Mask(s, sec.escaped, true, false);
+        return s;
     }
     std::string Extra(const std::vector<unsigned char>& bytes) const;
     std::string Rendered(const std::string& in) const;
