@@ -2,6 +2,7 @@
 #include "host/recorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -25,6 +26,15 @@ struct Store {
 Store& R() {
     static Store* s = new Store();
     return *s;
+}
+
+// Read before the lock: a benchmark with recording off pays no lock per event.
+std::atomic<bool> g_recording{true};
+
+bool QueryAllowed() {
+    if (g_recording.load(std::memory_order_relaxed)) return true;
+    Fail("events queried while recording is off");
+    return false;
 }
 
 std::string Dec(long long v) { return std::to_string(v); }
@@ -218,6 +228,7 @@ std::string Event::Render() const {
 std::string Event::Line() const { return "[t=" + std::to_string(t) + "] " + Render(); }
 
 uint64_t Record(Event e) {
+    if (!g_recording.load(std::memory_order_relaxed)) return 0;
     e.t = Now();
     if (e.thread.empty()) e.thread = CurrentThreadName();
     std::function<void(const Event&)> listener;
@@ -240,11 +251,13 @@ uint64_t RecordCall(EvKind kind, const char* name, std::vector<std::pair<std::st
 }
 
 std::vector<Event> Events() {
+    if (!QueryAllowed()) return {};
     std::lock_guard<std::mutex> lk(R().mu);
     return R().events;
 }
 
 std::vector<Event> EventsSince(uint64_t mark) {
+    if (!QueryAllowed()) return {};
     std::lock_guard<std::mutex> lk(R().mu);
     std::vector<Event> out;
     for (const Event& e : R().events)
@@ -263,10 +276,13 @@ void ClearEvents() {
 }
 
 void ResetRecorder() {
+    g_recording = true;
     std::lock_guard<std::mutex> lk(R().mu);
     R().events.clear();
     R().secrets.clear();
 }
+
+void SetRecording(bool on) { g_recording = on; }
 
 void SetEventListener(std::function<void(const Event&)> fn) {
     std::lock_guard<std::mutex> lk(R().mu);
