@@ -2,6 +2,7 @@
 #include "host/recorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -67,6 +68,15 @@ void SetSecrets(std::set<std::string> values) {
 }
 
 bool Visible(const Event& e, bool showQueries) { return showQueries || e.kind != EvKind::Query; }
+
+// Read before the lock: a benchmark with recording off pays no lock per event.
+std::atomic<bool> g_recording{true};
+
+bool QueryAllowed() {
+    if (g_recording.load(std::memory_order_relaxed)) return true;
+    Fail("events queried while recording is off");
+    return false;
+}
 
 std::string Dec(long long v) { return std::to_string(v); }
 
@@ -376,6 +386,7 @@ std::string Event::Render() const {
 std::string Event::Line() const { return "[t=" + std::to_string(t) + "] " + Render(); }
 
 uint64_t Record(Event e) {
+    if (!g_recording.load(std::memory_order_relaxed)) return 0;
     e.t = Now();
     if (e.thread.empty()) e.thread = CurrentThreadName();
     std::function<void(const Event&)> listener;
@@ -409,6 +420,7 @@ uint64_t RecordQuery(EvKind of, const char* name, std::vector<std::pair<std::str
 std::vector<Event> Events() { return EventsSince(0); }
 
 std::vector<Event> EventsSince(uint64_t mark) {
+    if (!QueryAllowed()) return {};
     std::lock_guard<std::mutex> lk(R().mu);
     std::vector<Event> out;
     for (const Event& e : R().events)
@@ -427,11 +439,14 @@ void ClearEvents() {
 }
 
 void ResetRecorder() {
+    g_recording = true;
     std::lock_guard<std::mutex> lk(R().mu);
     R().events.clear();
     SetSecrets({});
     R().showQueries = false;
 }
+
+void SetRecording(bool on) { g_recording = on; }
 
 void SetEventListener(std::function<void(const Event&)> fn) {
     std::lock_guard<std::mutex> lk(R().mu);

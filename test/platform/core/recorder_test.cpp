@@ -180,4 +180,33 @@ TEST_F(RecorderTest, ConditionsThatHoldAreNotReported) {
     EXPECT_SEEN("log warning 4 \"x.cpp:2 [TALK] warned\"");
 }
 
+TEST_F(RecorderTest, RecordingOffDropsEventsAndRefusesQueries) {
+    std::vector<std::string> failures;
+    host::SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+    int heard = 0;
+    host::SetEventListener([&](const host::Event&) { ++heard; });
+
+    app_log(11, 6, "before");
+    host::SetRecording(false);
+    app_log(11, 6, "while off");
+    EXPECT_TRUE(failures.empty());
+    // Reading an empty list while off would pass a check that nothing happened.
+    EXPECT_TRUE(host::Events().empty());
+    EXPECT_TRUE(host::EventsSince(0).empty());
+    EXPECT_EQ(2u, failures.size());
+
+    host::SetRecording(true);
+    app_log(11, 6, "after");
+    EXPECT_EQ(2, heard);
+    EXPECT_EQ((std::vector<std::string>{"log 11 6 \"before\"", "log 11 6 \"after\""}), host::testkit::Lines());
+
+    host::SetRecording(false);
+    host::ResetPlatform();  // a fresh start records again
+    app_log(11, 6, "reset");
+    EXPECT_SEEN("log 11 6 \"reset\"");
+    EXPECT_EQ(2u, failures.size());
+    host::SetEventListener(nullptr);
+    host::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "platform: " << what; });
+}
+
 }  // namespace

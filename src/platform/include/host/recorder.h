@@ -72,6 +72,10 @@ std::vector<Event> EventsSince(uint64_t mark);
 uint64_t Mark();
 void ClearEvents();
 
+// Off (for benchmarks): events are dropped, the listener is not called, and a
+// query of events fails. ResetPlatform turns recording back on.
+void SetRecording(bool on);
+
 // Called for every recorded event as it is recorded (the host program's echo).
 void SetEventListener(std::function<void(const Event&)> fn);
 

@@ -1,0 +1,41 @@
+// An account's label, read from the store at every call, beside a bare
+// hash-map look-up of the label's key.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Account.h"
+#include "bench_platform.h"
+#include "plat/plat_fs.h"
+
+namespace {
+
+const char* const kAccountFile = "/config/user/voip/sipAccount0.cfg";
+
+void BM_AccountGetLabel(benchmark::State& state) {
+    bench::FreshPlatform();
+    const std::string text = "[account]\nEnable=1\nUserName=2001\nLabel=Front desk\n";
+    if (!plat_fs::WriteFile(kAccountFile, text.data(), text.size())) {
+        state.SkipWithError("cannot write the account file");
+        return;
+    }
+    CAccount account;
+    account.LoadAccountFromConfig(kAccountFile, 0);
+    if (account.GetLabel() != "Front desk") {
+        state.SkipWithError("the label did not read back");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(account.GetLabel());
+}
+BENCHMARK(BM_AccountGetLabel);
+
+void BM_MapGetLabel(benchmark::State& state) {
+    const auto m = bench::BareStore({{"AccountLabel@0", "Front desk"}});
+    const std::string key = "AccountLabel@0";
+    for (auto _ : state) benchmark::DoNotOptimize(std::string(m.find(key)->second));
+}
+BENCHMARK(BM_MapGetLabel);
+
+bench::Beside label_read("BM_AccountGetLabel", "BM_MapGetLabel");
+
+}  // namespace
