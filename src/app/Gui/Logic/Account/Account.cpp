@@ -28,25 +28,6 @@ std::string AccountFilePath(int id) {
     return path;
 }
 
-// The id named by a file called exactly "sipAccount<digits>.cfg".
-bool IdFromFileName(const char* path, int& id) {
-    const char* slash = strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    static const char kHead[] = "sipAccount";
-    static const char kTail[] = ".cfg";
-    const size_t head = sizeof kHead - 1, tail = sizeof kTail - 1;
-    size_t len = strlen(name);
-    if (len <= head + tail || strncmp(name, kHead, head) != 0 || strcmp(name + len - tail, kTail) != 0) return false;
-    long long value = 0;
-    for (size_t i = head; i < len - tail; ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-        value = value * 10 + (name[i] - '0');
-        if (value > INT_MAX) return false;
-    }
-    id = (int)value;
-    return true;
-}
-
 // Skips blanks like a blank in a scanf format.
 const char* SkipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
@@ -83,6 +64,26 @@ std::string CAccount::ReadString(const char* key) const {
 }
 
 // ---- loading ---------------------------------------------------------------
+
+bool CAccount::IdFromFileName(const char* path, int& id) {
+    const char* slash = strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    static const char kHead[] = "sipAccount";
+    static const char kTail[] = ".cfg";
+    const size_t head = sizeof kHead - 1, tail = sizeof kTail - 1;
+    size_t len = strlen(name);
+    if (len <= head + tail || strncmp(name, kHead, head) != 0 || strcmp(name + len - tail, kTail) != 0) return false;
+    // A leading zero would give one account two file names.
+    if (name[head] == '0' && len - tail > head + 1) return false;
+    long long value = 0;
+    for (size_t i = head; i < len - tail; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + (name[i] - '0');
+        if (value > INT_MAX) return false;
+    }
+    id = (int)value;
+    return true;
+}
 
 bool CAccount::LoadAccountFromConfig(const char* path, int id) {
     if (id == -2) return LoadAccountFromPSTN();

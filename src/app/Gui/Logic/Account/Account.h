@@ -16,6 +16,9 @@ public:
 
     // Loading.
     bool LoadAccountFromConfig(const char* path, int id);
+    // The id of a file named exactly "sipAccount<id>.cfg", the id in plain
+    // decimal ("sipAccount03.cfg" names no account).
+    static bool IdFromFileName(const char* path, int& id);
     bool LoadAccountFromPSTN();
     void InitServerName();
 

@@ -184,18 +184,23 @@ bool CAccountManager::LoadAllLineAccount() {
     for (auto it = files.begin(); it != files.end() && taken < m_iMaxAccountNum; ++it) {
         const char* path = static_cast<const char*>(*it);
         if (!path || !*path) continue;
-        CAccount account;
-        if (!account.LoadAccountFromConfig(path, -1)) continue;
-        int id = account.GetAccountId();
-        // A second file for the same id ("sipAccount01.cfg" beside "sipAccount1.cfg") is not a new account.
+        // Decided before loading: loading writes settings and starts the call-centre synchronisation.
+        int id;
+        if (!CAccount::IdFromFileName(path, id)) continue;
         if ((unsigned)id >= (unsigned)m_iMaxAccountNum || FindById(id)) {
             app_log(kLogModule, kLogInfo, "[Account] Ignore the account. Id[%d]\n", id);
             continue;
         }
-        if (account.IsDirectIPAccount() && configParser_GetConfigInt("EnableDirectIPCall") == 0) continue;
-        m_listAccount.push_back(account);
+        if (!IsAllowIPCall() && configParser_GetConfigInt(AccountKey("AccountDirectIP", id).c_str()) != 0)
+            continue;
+        m_listAccount.emplace_back();
+        CAccount& account = m_listAccount.back();
+        if (!account.LoadAccountFromConfig(path, id)) {
+            m_listAccount.pop_back();
+            continue;
+        }
         ++taken;
-        m_listAccount.back().NotifyAccountStatusChanged(m_listAccount.back().GetAccountState());
+        account.NotifyAccountStatusChanged(account.GetAccountState());
     }
 
     m_listAccount.sort();
@@ -208,17 +213,22 @@ bool CAccountManager::LoadAllLineAccount() {
 
 bool CAccountManager::LoadLineAccountById(int id) {
     app_log(kLogModule, kLogInfo, "LoadLineAccountById(%d)\n", id);
-    for (auto it = m_listAccount.begin(); it != m_listAccount.end(); ++it) {
-        if (it->GetAccountId() == id) {
-            EraseElement(it);
-            break;
-        }
+    // The reload fills the element in place: call records and keys keep their pointers.
+    auto it = m_listAccount.begin();
+    while (it != m_listAccount.end() && it->GetAccountId() != id) ++it;
+    if (it == m_listAccount.end()) {
+        it = m_listAccount.emplace(it);
+    } else {
+        // It comes back in its loaded state, which no default has.
+        if (m_pDefaultAccount == &*it) m_pDefaultAccount = nullptr;
+        *it = CAccount();
     }
-    CAccount account;
-    if (!account.LoadAccountFromConfig(AccountFilePath(id).c_str(), id)) return false;
-    m_listAccount.push_back(account);
-    CAccount& loaded = m_listAccount.back();
-    m_listAccount.sort();
+    CAccount& loaded = *it;
+    if (!loaded.LoadAccountFromConfig(AccountFilePath(id).c_str(), id)) {
+        EraseElement(it);
+        return false;
+    }
+    m_listAccount.sort();  // relinks nodes, moves no element
     m_iUsableAccountCount = -1;
     loaded.PrintAccoutInfo();
     loaded.NotifyAccountStatusChanged(loaded.GetAccountState());
@@ -384,9 +394,13 @@ int CAccountManager::OnServerChange(msgObject& msg) {
 CAccount* CAccountManager::GetDefaultAccount() { return m_pDefaultAccount; }
 
 bool CAccountManager::SetDefaultAccount(CAccount* account) {
+    // State 5 belongs to the default alone: a former default that is still
+    // registered steps down to 2, also when no account takes over (the user
+    // chose one that cannot register yet).
     if (!account || !account->IsAccountUsable()) {
-        // The former default keeps its state.
         if (m_pDefaultAccount) {
+            if (m_pDefaultAccount->GetAccountState() == LS_DEFAULT_ACCOUNT)
+                SetState(*m_pDefaultAccount, LS_REGISTERED);
             m_pDefaultAccount = nullptr;
             NotifyDefaultAccountChanged();
         }
@@ -396,13 +410,8 @@ bool CAccountManager::SetDefaultAccount(CAccount* account) {
         SetState(*account, LS_DEFAULT_ACCOUNT);
         return true;
     }
-    // One account in state 5 at most: a former default that lost the
-    // reference while still registered (the user chose an account that could
-    // not register yet) steps down as well.
     if (m_pDefaultAccount && m_pDefaultAccount->GetAccountState() == LS_DEFAULT_ACCOUNT)
         SetState(*m_pDefaultAccount, LS_REGISTERED);
-    for (CAccount& other : m_listAccount)
-        if (&other != account && other.GetAccountState() == LS_DEFAULT_ACCOUNT) SetState(other, LS_REGISTERED);
     SetState(*account, LS_DEFAULT_ACCOUNT);
     m_pDefaultAccount = account;
     NotifyDefaultAccountChanged();
@@ -541,6 +550,9 @@ bool CAccountManager::GetValidAccountList(std::list<CAccount>& out) {
 
 bool CAccountManager::EmptyAccountById(int id) {
     if (id < 0 || id >= m_iMaxAccountNum) return false;
+    std::string file = AccountFilePath(id);
+    // Every write below would create the file, and the next search would find a new account.
+    if (!RIR_MiscHelper::pathFileExist(file.c_str())) return false;
     if (id == 0) configParser_SetConfigInt(AccountKey("AccountIsHotDeskAccount", 0).c_str(), 0);
 
     bool wasEnabled = configParser_GetConfigInt(AccountKey("AccountEnable", id).c_str()) == 1;
@@ -548,7 +560,6 @@ bool CAccountManager::EmptyAccountById(int id) {
     configParser_SetConfigString(AccountKey("AccountLabel", id).c_str(), "");
     configParser_SetConfigString(AccountKey("AccountDisplayName", id).c_str(), "");
 
-    std::string file = AccountFilePath(id);
     if (configParser_GetConfigInt("HotDeskingSipServer") != 0) {
         configParser_SetConfigString(AccountKey("AccountSIPServerHost", id).c_str(), "");
         rirSetRegistryString(file.c_str(), "sipserver1", "server", "");

@@ -2,8 +2,11 @@
 // network, configuration and voice-mail messages, and look-ups for the rest
 // of the system. Runs on "app_Dalmor" only.
 //
-// Pointers handed out point into the account list; a reload or a new load
-// replaces elements, so callers look accounts up again for every message.
+// Pointers handed out point into the account list and stay valid for the
+// account's life (call records, DSS keys and shared call appearance keep
+// them for a call's life): a reload fills the element in place and sorting
+// relinks nodes without moving them. Only three calls end accounts:
+// EraseAccountById, EraseAllAccount and LoadAllLineAccount (every account).
 #pragma once
 
 #include <list>

@@ -49,6 +49,7 @@ bool CAccount::RefreshAccountState() {
 
 bool CAccount::CallInvite(int callId, CALL_AV_TYPE type, int flags, const char* target) {
     if (!target) return false;
+    if (type == CALL_AV_DEFAULT) type = GetDefaultCallMode();
     std::string text = BracketIPv6Host(target);
     // The type sits in the two lowest bits below the sender's flags.
     int lParam = (int)((unsigned)type + (unsigned)flags);

@@ -13,7 +13,10 @@
 #include "host/gui_state.h"
 
 using accounttest::AccountTest;
-using accounttest::Signals;
+using accounttest::SignalsAre;
+using accounttest::kFailed;
+using accounttest::kLogOff;
+using accounttest::kLogOn;
 
 namespace {
 
@@ -180,6 +183,8 @@ TEST_F(AccountLoadTest, TheIdComesFromAWholeFileName) {
         {"/config/user/voip/sipAccount3.cfg", -1, true, 3, "app_sipClient3"},
         {"/config/user/voip/sipAccount12.cfg", -1, true, 12, "app_sipClient12"},
         {"sipAccount0.cfg", -1, true, 0, "app_sipClient0"},
+        {"/config/user/voip/sipAccount03.cfg", -1, false, -1, ""},  // one spelling per id
+        {"/config/user/voip/sipAccount00.cfg", -1, false, -1, ""},
         {"/config/user/voip/sipAccount3_old.cfg", -1, false, -1, ""},
         {"/config/user/voip/sipAccount.cfg", -1, false, -1, ""},
         {"/config/user/voip/sipAccount-1.cfg", -1, false, -1, ""},
@@ -213,7 +218,7 @@ TEST_F(AccountLoadTest, LoadedStateWithoutAnnouncement) {
         CAccount a;
         ASSERT_TRUE(a.LoadAccountFromConfig(AccountFile(2).c_str(), -1));
         EXPECT_EQ(c.expect, a.GetAccountState()) << c.enable << c.directIp;
-        EXPECT_TRUE(Signals(mark).empty()) << "loading announces nothing";
+        EXPECT_TRUE(SignalsAre(mark, {})) << "loading announces nothing";
     }
     CAccount pstn;
     uint64_t mark = host::Mark();
@@ -221,7 +226,7 @@ TEST_F(AccountLoadTest, LoadedStateWithoutAnnouncement) {
     EXPECT_EQ(LS_REGISTERED, pstn.GetAccountState());
     EXPECT_EQ("PSTN", pstn.GetServerName());
     EXPECT_TRUE(pstn.IsPSTNAccount());
-    EXPECT_TRUE(Signals(mark).empty()) << "the PSTN account is special";
+    EXPECT_TRUE(SignalsAre(mark, {})) << "the PSTN account is special";
 }
 
 TEST_F(AccountLoadTest, CorrectAccountSwitchesOffAnAccountWithoutUserNameOnce) {
@@ -314,15 +319,15 @@ TEST_F(AccountReportTest, EventsAndStateOfAReport) {
         std::vector<std::string> signals;
         LINE_STATE to;
     } cases[] = {
-        {true, LS_REGISTERING, LS_REGISTERED, true, {"url 2", "849 w=1 l=4"}, LS_REGISTERED},
-        {true, LS_REGISTERED, LS_REGISTER_FAILED, true, {"url 4", "849 w=1 l=2"}, LS_REGISTER_FAILED},
-        {true, LS_REGISTERED, LS_DISABLE, true, {"849 w=1 l=2"}, LS_DISABLE},
-        {true, LS_DEFAULT_ACCOUNT, LS_REGISTERED, true, {"849 w=1 l=5"}, LS_REGISTERED},
+        {true, LS_REGISTERING, LS_REGISTERED, true, {kLogOn, "notify 0x849 * w=1 l=4"}, LS_REGISTERED},
+        {true, LS_REGISTERED, LS_REGISTER_FAILED, true, {kFailed, "notify 0x849 * w=1 l=2"}, LS_REGISTER_FAILED},
+        {true, LS_REGISTERED, LS_DISABLE, true, {"notify 0x849 * w=1 l=2"}, LS_DISABLE},
+        {true, LS_DEFAULT_ACCOUNT, LS_REGISTERED, true, {"notify 0x849 * w=1 l=5"}, LS_REGISTERED},
         {true, LS_REGISTERED, LS_REGISTERED, true, {}, LS_REGISTERED},
         {true, LS_REGISTER_FAILED, LS_REGISTER_FAILED, true, {}, LS_REGISTER_FAILED},
-        {true, LS_REGISTERING, LS_SIP_STATE_9, true, {"849 w=1 l=4"}, LS_SIP_STATE_9},
+        {true, LS_REGISTERING, LS_SIP_STATE_9, true, {"notify 0x849 * w=1 l=4"}, LS_SIP_STATE_9},
         {false, LS_DISABLE, LS_REGISTERED, false, {}, LS_DISABLE},
-        {false, LS_DISABLE, LS_DISABLE, false, {"url 3"}, LS_DISABLE},
+        {false, LS_DISABLE, LS_DISABLE, false, {kLogOff}, LS_DISABLE},
     };
     for (const Case& c : cases) {
         WriteAccount(1, std::string("Enable=") + (c.enabled ? "1" : "0") + "\nUserName=100\n", "pbx");
@@ -332,7 +337,7 @@ TEST_F(AccountReportTest, EventsAndStateOfAReport) {
         a.SetSyncSubscribeResult(true);
         uint64_t mark = host::Mark();
         EXPECT_EQ(c.result, a.LineStateChange(c.report, nullptr)) << c.from << "->" << c.report;
-        EXPECT_EQ(c.signals, Signals(mark)) << c.from << "->" << c.report;
+        EXPECT_TRUE(SignalsAre(mark, c.signals)) << c.from << "->" << c.report;
         EXPECT_EQ(c.to, a.GetAccountState());
         // Every report of an enabled account hands the feature flags back to the phone.
         int resets = c.enabled ? 1 : 0;

@@ -1,12 +1,11 @@
 // Fixture of the account tests: a root without account files, helpers to
-// write them, and compact views of what the accounts sent.
+// write them, and a check of what the accounts told the GUI.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "host/recorder.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
 
@@ -37,34 +36,24 @@ protected:
     }
 };
 
-// What went to the GUI and to action URL since the mark, one short token each:
-// "849 w=0 l=4" (account status, previous state), "848" (default changed),
-// "84A w=1 l=0" (voice mail), "url 2" (action-URL event).
-inline std::vector<std::string> Signals(uint64_t since) {
-    std::vector<std::string> out;
-    for (const host::Event& e : host::EventsSince(since)) {
-        if (e.kind == host::EvKind::Notify) {
-            char buf[64];
-            if (e.id == 0x848)
-                snprintf(buf, sizeof buf, "848");
-            else
-                snprintf(buf, sizeof buf, "%X w=%ld l=%ld", e.id, (long)(intptr_t)e.w, (long)e.l);
-            out.push_back(buf);
-        } else if (e.kind == host::EvKind::Logic && e.name == "ActionUR_SendUrlAndData") {
-            out.push_back("url " + e.Arg("event"));
-        }
-    }
-    return out;
-}
+// Line patterns of what an account tells the GUI and the action URL.
+inline const char* const kLogOn = "logic ActionUR_SendUrlAndData event=2 *";
+inline const char* const kLogOff = "logic ActionUR_SendUrlAndData event=3 *";
+inline const char* const kFailed = "logic ActionUR_SendUrlAndData event=4 *";
+inline const char* const kDefaultChanged = "notify 0x848 *";
+inline const char* const kLineLost = "notify 0x84A * w=0 l=0";
 
-// Posts since the mark.
-inline std::vector<host::Event> Posts(uint64_t since) {
-    std::vector<host::Event> out;
-    for (const host::Event& e : host::EventsSince(since))
-        if (e.kind == host::EvKind::Post) out.push_back(e);
-    return out;
+// The GUI notifications and action-URL events since the mark are exactly
+// these line patterns, in this order.
+inline ::testing::AssertionResult SignalsAre(uint64_t mark, const std::vector<std::string>& patterns) {
+    using host::testkit::CountSeen;
+    int seen = CountSeen("notify *", mark) + CountSeen("logic ActionUR_SendUrlAndData *", mark);
+    if (seen == (int)patterns.size() && host::testkit::SeenInOrder(patterns, mark))
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult r = ::testing::AssertionFailure();
+    r << "expected, and nothing else:\n";
+    for (const std::string& p : patterns) r << "  " << p << "\n";
+    return r << "seen:\n" << host::testkit::Transcript(mark);
 }
-
-inline std::string Bytes(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
 
 }  // namespace accounttest

@@ -9,6 +9,7 @@
 #include "AccountManager.h"
 #include "account_api.h"
 #include "account_test_support.h"
+#include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "host/device_state.h"
 #include "host/host.h"
@@ -17,8 +18,11 @@
 #include "rir/rir_registry.h"
 
 using accounttest::AccountTest;
-using accounttest::Posts;
-using accounttest::Signals;
+using accounttest::SignalsAre;
+using accounttest::kDefaultChanged;
+using accounttest::kFailed;
+using accounttest::kLineLost;
+using accounttest::kLogOn;
 using host::testkit::CountSeen;
 
 namespace {
@@ -71,17 +75,38 @@ TEST_F(AccountManagerTest, TakesAtMostSevenAccountsInTheOrderOfTheSearch) {
     EXPECT_SEEN("device backlight_RegisterEvent type=2 on=1");
 }
 
-TEST_F(AccountManagerTest, OtherNamesAndSecondFilesForAnIdAreSkipped) {
-    for (int id = 0; id <= 6; ++id) WriteEnabled(id, "10" + std::to_string(id), "pbx");
-    WriteEnabled(9, "109", "pbx");
-    plat_fs::Rename(AccountFile(9).c_str(), "/config/user/voip/sipAccount03.cfg");
-    WriteFile("/config/user/voip/sipAccount3_old.cfg", "[account]\nEnable=1\n");
-    WriteFile("/config/user/voip/sipAccountX.cfg", "[account]\nEnable=1\n");
+TEST_F(AccountManagerTest, OnlyPlainDecimalFileNamesNameAnAccount) {
+    for (int id : {0, 1, 2, 4, 5, 6}) WriteEnabled(id, "10" + std::to_string(id), "pbx");
+    for (const char* name : {"sipAccount03.cfg", "sipAccount00.cfg", "sipAccount3_old.cfg", "sipAccountX.cfg"})
+        WriteFile(std::string("/config/user/voip/") + name, "[account]\nEnable=1\nUserName=103\n");
     Init();
-    // sipAccount03.cfg names account 3 first; sipAccount3.cfg is then a second
-    // file for it and does not push account 6 out.
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), Ids());
-    EXPECT_EQ("/config/user/voip/sipAccount03.cfg", M()->GetAccountByAccountId(3)->GetConfigPath());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5, 6}), Ids()) << "sipAccount03.cfg is not account 3";
+    EXPECT_EQ(AccountFile(0), M()->GetAccountByAccountId(0)->GetConfigPath());
+    EXPECT_NOT_SEEN("log 11 6 \"[Account] Ignore the account.*");
+}
+
+TEST_F(AccountManagerTest, AFileTheSearchSkipsCausesNothing) {
+    // Each skipped file would be switched off and would start the call-centre
+    // synchronisation if it were loaded.
+    hostcfg::Set("CorrectAccount", 1);
+    hostcfg::Set("BSFTActive", 1);
+    const std::string unnamed = "Enable=1\nSIPServerType=2\nEnableACD=1\n";
+    WriteEnabled(0, "100", "pbx");
+    WriteAccount(2, unnamed + "DirectIP=1\n");  // direct IP while direct IP calls are off
+    for (int id : {7, 10}) {                   // outside 0 to 6: only the store holds their settings
+        WriteAccount(id, unnamed);
+        hostcfg::Set(configParser_GetAccountConfigName("AccountEnable", id), 1);
+        hostcfg::Set(configParser_GetAccountConfigName("AccountSIPServerType", id), 2);
+        hostcfg::Set(configParser_GetAccountConfigName("AccountEnableACD", id), 1);
+    }
+    Init();
+    EXPECT_EQ((std::vector<int>{0}), Ids());
+    EXPECT_SEEN("log 11 6 \"[Account] Ignore the account. Id[7]\"");
+    EXPECT_SEEN("log 11 6 \"[Account] Ignore the account. Id[10]\"");
+    EXPECT_NOT_SEEN("config AccountEnable@*");
+    EXPECT_NOT_SEEN("broadcast * 0x10007 *");
+    EXPECT_NOT_SEEN("gui ACD_Sync_On*");
+    EXPECT_EQ(1, hostcfg::GetInt("AccountEnable@2"));
 }
 
 TEST_F(AccountManagerTest, WithoutAccountFilesThePhoneRunsWithoutAccounts) {
@@ -96,7 +121,7 @@ TEST_F(AccountManagerTest, WithoutAccountFilesThePhoneRunsWithoutAccounts) {
     host::SendResult r = host::Send("app_Dalmor", PHONE_MSG_GET_ACCOUNT_STATE, 0, 0);
     EXPECT_TRUE(r.answered);
     EXPECT_EQ(-1, r.value);
-    EXPECT_TRUE(Signals(mark).empty());
+    EXPECT_TRUE(SignalsAre(mark, {}));
 }
 
 TEST_F(AccountManagerTest, DirectIpAccountsFollowTheDirectIpSwitch) {
@@ -125,59 +150,74 @@ TEST_F(AccountManagerTest, DirectIpAccountsFollowTheDirectIpSwitch) {
 
 // ---- the default account ---------------------------------------------------
 
-TEST_F(AccountManagerTest, DefaultAccountOverRegistrationReports) {
-    struct Step {
-        int id, state;
-    };
-    struct Scenario {
-        const char* what;
-        int preferred;
-        std::vector<Step> steps;
-        std::vector<std::string> signals;
-        int defaultId;  // -1: none
-        std::vector<int> states;
-    } scenarios[] = {
-        {"the preferred account registers after another", 1, {{0, 2}, {1, 2}},
-         {"url 2", "849 w=0 l=4", "849 w=0 l=2", "848",
-          "url 2", "849 w=1 l=4", "849 w=0 l=5", "849 w=1 l=2", "848"},
-         1, {2, 5}},
-        {"the preferred account fails", 1, {{1, 3}, {0, 2}},
-         {"url 4", "849 w=1 l=4", "84A w=0 l=0",
-          "url 2", "849 w=0 l=4", "849 w=0 l=2", "848"},
-         0, {5, 3}},
-        {"the default re-registers", 0, {{0, 2}, {0, 2}},
-         {"url 2", "849 w=0 l=4", "849 w=0 l=2", "848",
-          "849 w=0 l=5", "849 w=0 l=2"},
-         0, {5, 4}},
-        {"the default fails and another takes over", 0, {{0, 2}, {1, 2}, {0, 3}},
-         {"url 2", "849 w=0 l=4", "849 w=0 l=2", "848",
-          "url 2", "849 w=1 l=4",
-          "url 4", "849 w=0 l=5", "849 w=1 l=2", "848", "84A w=0 l=0"},
-         1, {3, 5}},
-        {"the preferred account comes back", 0, {{1, 2}, {0, 2}},
-         {"url 2", "849 w=1 l=4", "849 w=1 l=2", "848",
-          "url 2", "849 w=0 l=4", "849 w=1 l=5", "849 w=0 l=2", "848"},
-         0, {5, 2}},
-        {"the only usable account logs off", 0, {{0, 2}, {0, 0}},
-         {"url 2", "849 w=0 l=4", "849 w=0 l=2", "848",
-          "849 w=0 l=5", "848", "84A w=0 l=0"},
-         -1, {0, 4}},
-    };
-    for (const Scenario& s : scenarios) {
-        Preferred(s.preferred);
-        WriteEnabled(0, "100", "pbx");
-        WriteEnabled(1, "101", "pbx");
-        Init();
-        uint64_t mark = host::Mark();
-        for (const Step& step : s.steps) Report(step.id, step.state);
-        EXPECT_EQ(s.signals, Signals(mark)) << s.what << "\n" << host::testkit::Transcript(mark);
-        CAccount* def = M()->GetDefaultAccount();
-        EXPECT_EQ(s.defaultId, def ? def->GetAccountId() : -1) << s.what;
-        EXPECT_EQ(s.defaultId < 0 ? 0 : s.defaultId, M()->GetDefaultAccountID()) << s.what;
-        EXPECT_EQ(s.defaultId < 0 ? 0 : s.defaultId, acc_GetDefaultAccountID()) << s.what;
-        EXPECT_EQ(s.states, (std::vector<int>{State(0), State(1)})) << s.what;
-    }
+namespace {
+
+struct ReportStep {
+    int id, state;
+};
+struct DefaultScenario {
+    const char* name;
+    int preferred;
+    std::vector<ReportStep> steps;
+    std::vector<std::string> signals;
+    int defaultId;  // -1: none
+    std::vector<int> states;
+};
+
+// Test names and failure messages show the scenario by its name.
+void PrintTo(const DefaultScenario& s, std::ostream* os) { *os << s.name; }
+
+// Accounts 0 and 1, freshly loaded, then the reports of the SIP stack.
+class DefaultAccountTest : public AccountManagerTest, public ::testing::WithParamInterface<DefaultScenario> {};
+
+const DefaultScenario kDefaultScenarios[] = {
+    {"PreferredRegistersAfterAnother", 1, {{0, 2}, {1, 2}},
+     {kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged,
+      kLogOn, "notify 0x849 * w=1 l=4", "notify 0x849 * w=0 l=5", "notify 0x849 * w=1 l=2", kDefaultChanged},
+     1, {2, 5}},
+    {"PreferredFails", 1, {{1, 3}, {0, 2}},
+     {kFailed, "notify 0x849 * w=1 l=4", kLineLost,
+      kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged},
+     0, {5, 3}},
+    {"DefaultReRegisters", 0, {{0, 2}, {0, 2}},
+     {kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged,
+      "notify 0x849 * w=0 l=5", "notify 0x849 * w=0 l=2"},
+     0, {5, 4}},
+    {"DefaultFailsAndAnotherTakesOver", 0, {{0, 2}, {1, 2}, {0, 3}},
+     {kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged,
+      kLogOn, "notify 0x849 * w=1 l=4",
+      kFailed, "notify 0x849 * w=0 l=5", "notify 0x849 * w=1 l=2", kDefaultChanged, kLineLost},
+     1, {3, 5}},
+    {"PreferredComesBack", 0, {{1, 2}, {0, 2}},
+     {kLogOn, "notify 0x849 * w=1 l=4", "notify 0x849 * w=1 l=2", kDefaultChanged,
+      kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=1 l=5", "notify 0x849 * w=0 l=2", kDefaultChanged},
+     0, {5, 2}},
+    {"OnlyUsableAccountLogsOff", 0, {{0, 2}, {0, 0}},
+     {kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged,
+      "notify 0x849 * w=0 l=5", kDefaultChanged, kLineLost},
+     -1, {0, 4}},
+};
+
+}  // namespace
+
+TEST_P(DefaultAccountTest, OverRegistrationReports) {
+    const DefaultScenario& s = GetParam();
+    Preferred(s.preferred);
+    WriteEnabled(0, "100", "pbx");
+    WriteEnabled(1, "101", "pbx");
+    Init();
+    uint64_t mark = host::Mark();
+    for (const ReportStep& step : s.steps) Report(step.id, step.state);
+    EXPECT_TRUE(SignalsAre(mark, s.signals));
+    CAccount* def = M()->GetDefaultAccount();
+    EXPECT_EQ(s.defaultId, def ? def->GetAccountId() : -1);
+    EXPECT_EQ(s.defaultId < 0 ? 0 : s.defaultId, M()->GetDefaultAccountID());
+    EXPECT_EQ(s.defaultId < 0 ? 0 : s.defaultId, acc_GetDefaultAccountID());
+    EXPECT_EQ(s.states, (std::vector<int>{State(0), State(1)}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, DefaultAccountTest, ::testing::ValuesIn(kDefaultScenarios),
+                         [](const ::testing::TestParamInfo<DefaultScenario>& info) { return info.param.name; });
 
 TEST_F(AccountManagerTest, NetworkLossAndReturn) {
     Preferred(0);
@@ -194,8 +234,7 @@ TEST_F(AccountManagerTest, NetworkLossAndReturn) {
     host::device::SetNetworkReady(false);
     host::device::Announce(BROAD_MSG_NETWORK_CHANGED);
     host::RunUntilIdle();
-    EXPECT_EQ((std::vector<std::string>{"849 w=0 l=5", "849 w=1 l=2", "848", "84A w=0 l=0"}), Signals(mark))
-        << host::testkit::Transcript(mark);
+    EXPECT_TRUE(SignalsAre(mark, {"notify 0x849 * w=0 l=5", "notify 0x849 * w=1 l=2", kDefaultChanged, kLineLost}));
     EXPECT_SEEN("device backlight_RegisterEvent type=2 on=1");
     EXPECT_EQ((std::vector<int>{3, 3, 3}), (std::vector<int>{State(0), State(1), State(2)}));
     EXPECT_EQ(nullptr, M()->GetDefaultAccount());
@@ -204,7 +243,7 @@ TEST_F(AccountManagerTest, NetworkLossAndReturn) {
     // A report while the network is down reads as a failure.
     mark = host::Mark();
     Report(1, LS_REGISTERED);
-    EXPECT_EQ((std::vector<std::string>{"84A w=0 l=0"}), Signals(mark));
+    EXPECT_TRUE(SignalsAre(mark, {kLineLost}));
     EXPECT_EQ(LS_REGISTER_FAILED, State(1));
 
     // Back: every SIP account re-registers, the direct-IP account is usable at once.
@@ -216,7 +255,7 @@ TEST_F(AccountManagerTest, NetworkLossAndReturn) {
                          "post app_Dalmor->app_sipClient1 0x40002 SIP_MSG_REFRESH_REGISTER w=1 l=0");
     EXPECT_EQ(2, CountSeen("post * 0x40002 *", mark));
     EXPECT_EQ(LS_REGISTERED, State(2));
-    EXPECT_TRUE(Signals(mark).empty()) << "the reports choose the default again";
+    EXPECT_TRUE(SignalsAre(mark, {})) << "the reports choose the default again";
     Report(0, LS_REGISTERED);
     EXPECT_EQ(LS_DEFAULT_ACCOUNT, State(0));
 
@@ -234,7 +273,8 @@ TEST_F(AccountManagerTest, ReloadingTheDefaultAccountDropsTheReference) {
     Init();
     Report(0, LS_REGISTERED);
     Report(1, LS_REGISTERED);
-    ASSERT_EQ(0, M()->GetDefaultAccount()->GetAccountId());
+    CAccount* held = M()->GetDefaultAccount();
+    ASSERT_EQ(0, held->GetAccountId());
 
     // Twice in a row, as hot desking sends it.
     uint64_t mark = host::Mark();
@@ -243,7 +283,7 @@ TEST_F(AccountManagerTest, ReloadingTheDefaultAccountDropsTheReference) {
     host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 0);
     host::RunUntilIdle();
     EXPECT_EQ(2, CountSeen("log 11 6 \"LoadLineAccountById(0)\"", mark));
-    EXPECT_EQ((std::vector<std::string>{"849 w=0 l=4", "849 w=0 l=4"}), Signals(mark));
+    EXPECT_TRUE(SignalsAre(mark, {"notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=4"}));
     EXPECT_EQ(2, CountSeen("post app_Dalmor->app_sipClient0 0x40002 *", mark));
     EXPECT_EQ(nullptr, M()->GetDefaultAccount());
     EXPECT_EQ(0, M()->GetDefaultAccountID()) << "the id is kept";
@@ -251,14 +291,14 @@ TEST_F(AccountManagerTest, ReloadingTheDefaultAccountDropsTheReference) {
     EXPECT_EQ(1, M()->GetUsableAccountCount());
     EXPECT_EQ((std::vector<int>{0, 1}), Ids());
     CAccount* reloaded = M()->GetAccountBySIPName("100", "pbx");
-    ASSERT_NE(nullptr, reloaded);
+    ASSERT_EQ(held, reloaded) << "reloaded in place";
     EXPECT_EQ(LS_REGISTERING, reloaded->GetAccountState());
     EXPECT_EQ("Alice", reloaded->GetLabel());
 
     // The next report applies the rule again.
     mark = host::Mark();
     Report(0, LS_REGISTERED);
-    EXPECT_EQ((std::vector<std::string>{"url 2", "849 w=0 l=4", "849 w=0 l=2", "848"}), Signals(mark));
+    EXPECT_TRUE(SignalsAre(mark, {kLogOn, "notify 0x849 * w=0 l=4", "notify 0x849 * w=0 l=2", kDefaultChanged}));
     EXPECT_EQ(reloaded, M()->GetDefaultAccount());
     EXPECT_EQ(LS_REGISTERED, State(1));
 
@@ -276,6 +316,43 @@ TEST_F(AccountManagerTest, ReloadingTheDefaultAccountDropsTheReference) {
     EXPECT_TRUE(Ids().empty());
     EXPECT_EQ(nullptr, M()->GetDefaultAccount());
     EXPECT_EQ(nullptr, M()->GetUsableAccount(false));
+}
+
+TEST_F(AccountManagerTest, AnAccountKeepsItsAddressOverReloads) {
+    Preferred(0);
+    WriteEnabled(0, "100", "pbx");
+    WriteEnabled(2, "102", "pbx");
+    Init();
+    Report(2, LS_REGISTERED);
+    // Held the way a call record holds its account while reloads arrive.
+    CAccount* zero = M()->GetAccountByAccountId(0);
+    CAccount* two = M()->GetAccountByAccountId(2);
+    ASSERT_NE(nullptr, zero);
+    ASSERT_EQ(two, M()->GetDefaultAccount());
+
+    hostcfg::Set("AccountLabel@0", "Front desk");
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 0);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 0);
+    // New accounts sort in before and between the held ones.
+    WriteEnabled(1, "101", "pbx");
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 1);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, -2);
+    host::RunUntilIdle();
+    EXPECT_EQ((std::vector<int>{-2, 0, 1, 2}), Ids());
+    EXPECT_EQ(zero, M()->GetAccountByAccountId(0));
+    EXPECT_EQ(two, M()->GetAccountByAccountId(2));
+    EXPECT_EQ(two, M()->GetDefaultAccount()) << "the others' reloads leave the default alone";
+
+    // Read through the old pointers: a freed element shows under the address sanitizer.
+    EXPECT_EQ(0, zero->GetAccountId());
+    EXPECT_EQ(LS_REGISTERING, zero->GetAccountState());
+    EXPECT_EQ("Front desk", zero->GetLabel());
+    EXPECT_EQ("app_sipClient0", zero->GetLineThreadName());
+    EXPECT_EQ(LS_DEFAULT_ACCOUNT, two->GetAccountState());
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(zero->CallHangUp(4));
+    EXPECT_SEEN("post app_Dalmor->app_sipClient0 0x40004 SIP_MSG_HANGUP w=4 l=0");
+    EXPECT_EQ(1, CountSeen("post *", mark));
 }
 
 TEST_F(AccountManagerTest, ConfigurationChangesNamingNoAccountAreIgnored) {
@@ -297,7 +374,7 @@ TEST_F(AccountManagerTest, ConfigurationChangesNamingNoAccountAreIgnored) {
     EXPECT_EQ((std::vector<int>{-2, 0}), Ids());
     EXPECT_EQ(LS_REGISTERED, acc_GetState(-2));
     EXPECT_EQ(1, M()->GetAccountNum(true));
-    EXPECT_TRUE(Signals(mark).empty());
+    EXPECT_TRUE(SignalsAre(mark, {}));
 }
 
 TEST_F(AccountManagerTest, RegistrationReportsForNoAccountChangeNothing) {
@@ -308,7 +385,7 @@ TEST_F(AccountManagerTest, RegistrationReportsForNoAccountChangeNothing) {
     host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, (WPARAM)1 << 32, LS_REGISTERED);  // id wider than an int
     host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, ((LPARAM)1 << 32) + 2);       // state wider than an int
     host::RunUntilIdle();
-    EXPECT_TRUE(Signals(mark).empty()) << host::testkit::Transcript(mark);
+    EXPECT_TRUE(SignalsAre(mark, {}));
     EXPECT_EQ(LS_REGISTERING, State(0));
 }
 
@@ -339,23 +416,25 @@ TEST_F(AccountManagerTest, SavingTheDefaultAccount) {
     uint64_t mark = host::Mark();
     EXPECT_TRUE(M()->SaveDefaultAccount(0));
     EXPECT_SEEN("ini /config/user/user.ini section=Account key=nDefaultAccount value=\"0\"");
-    EXPECT_TRUE(Signals(mark).empty()) << "the current default only writes the file";
+    EXPECT_TRUE(SignalsAre(mark, {})) << "the current default only writes the file";
 
-    // Account 1 cannot register yet: the default goes, the chosen id stays.
+    // Account 1 cannot register yet: the default goes, the chosen id stays,
+    // and account 0 steps down at once, so no account shows state 5.
     mark = host::Mark();
     EXPECT_TRUE(M()->SaveDefaultAccount(1));
-    EXPECT_EQ((std::vector<std::string>{"848"}), Signals(mark));
+    EXPECT_TRUE(SignalsAre(mark, {"notify 0x849 * w=0 l=5", kDefaultChanged}));
     EXPECT_EQ(nullptr, M()->GetDefaultAccount());
     EXPECT_EQ(1, M()->GetDefaultAccountID());
     EXPECT_EQ(1, rirGetRegistryInt("/config/user/user.ini", "Account", "nDefaultAccount", -1));
-    EXPECT_EQ(LS_DEFAULT_ACCOUNT, State(0)) << "the former default keeps its state";
+    EXPECT_EQ((std::vector<int>{LS_REGISTERED, LS_REGISTERING}), (std::vector<int>{State(0), State(1)}));
+    EXPECT_EQ(0, M()->GetUsableAccount(false)->GetAccountId()) << "still usable, only not the default";
 
-    // When account 1 becomes default, account 0 steps down: never two in state 5.
+    // Account 1 registers and becomes the default; account 0 has nothing left to step down from.
     mark = host::Mark();
     Report(1, LS_REGISTERED);
-    EXPECT_EQ((std::vector<std::string>{"url 2", "849 w=1 l=4", "849 w=0 l=5", "849 w=1 l=2", "848"}), Signals(mark));
+    EXPECT_TRUE(SignalsAre(mark, {kLogOn, "notify 0x849 * w=1 l=4", "notify 0x849 * w=1 l=2", kDefaultChanged}));
     EXPECT_EQ(1, M()->GetDefaultAccount()->GetAccountId());
-    EXPECT_EQ(LS_REGISTERED, State(0));
+    EXPECT_EQ((std::vector<int>{LS_REGISTERED, LS_DEFAULT_ACCOUNT}), (std::vector<int>{State(0), State(1)}));
 }
 
 // ---- messages from outside -------------------------------------------------
@@ -372,11 +451,11 @@ TEST_F(AccountManagerTest, VoiceMailComparesAccountIdsNotPositions) {
         std::vector<std::string> signals;
         int lastVMail;
     } steps[] = {
-        {5, 2, 8, 7, {"84A w=1 l=1"}, 5},
-        {2, 0, 0, 0, {"84A w=1 l=0"}, 5},  // account 5 still has new mail
-        {5, 0, 4, 0, {"84A w=0 l=1"}, 5},  // nobody: the last account's id is 5
-        {2, 3, 8, 1, {"84A w=1 l=1"}, 2},
-        {5, 0, 8, 4, {"84A w=1 l=0"}, 2},
+        {5, 2, 8, 7, {"notify 0x84A * w=1 l=1"}, 5},
+        {2, 0, 0, 0, {"notify 0x84A * w=1 l=0"}, 5},  // account 5 still has new mail
+        {5, 0, 4, 0, {"notify 0x84A * w=0 l=1"}, 5},  // nobody: the last account's id is 5
+        {2, 3, 8, 1, {"notify 0x84A * w=1 l=1"}, 2},
+        {5, 0, 8, 4, {"notify 0x84A * w=1 l=0"}, 2},
         {4, 1, 8, 1, {}, 2},  // no such account
     };
     for (const Step& s : steps) {
@@ -385,7 +464,7 @@ TEST_F(AccountManagerTest, VoiceMailComparesAccountIdsNotPositions) {
         host::Post("app_Dalmor", PHONE_MSG_NEW_VOICE_MESSAGE, s.id, s.unread, s.extraSize ? words : nullptr,
                    s.extraSize);
         host::RunUntilIdle();
-        EXPECT_EQ(s.signals, Signals(mark)) << "account " << s.id << " unread " << s.unread;
+        EXPECT_TRUE(SignalsAre(mark, s.signals)) << "account " << s.id << " unread " << s.unread;
         EXPECT_EQ(s.lastVMail, M()->GetLastVMailAccountId());
         if (CAccount* a = M()->GetAccountByAccountId(s.id)) {
             EXPECT_EQ((unsigned)s.unread, a->GetUnReadVoiceMailCount());
@@ -579,6 +658,14 @@ TEST_F(AccountManagerTest, HotDeskingClearsWhatItsSwitchesName) {
     for (const char* section : {"sipserver1", "sipserver2", "outboundProxy1"})
         EXPECT_EQ("", RIR_SubClass::rirGetRegistryString(AccountFile(0).c_str(), section, "server", "?")) << section;
     EXPECT_NOT_SEEN("*Sup3rSecret*");
+
+    // An id without a file has nothing to clear: no file appears for the next search to find.
+    mark = host::Mark();
+    EXPECT_FALSE(M()->EmptyAccountById(3));
+    EXPECT_TRUE(M()->EmptyAllAccount());
+    for (int id : {3, 4, 5}) EXPECT_FALSE(plat_fs::Exists(AccountFile(id).c_str())) << id;
+    EXPECT_EQ(0, CountSeen("config *@3=*", mark));
+    EXPECT_EQ(0, CountSeen("ini /config/user/voip/sipAccount3.cfg *", mark));
 
     // A disabled account, or an id outside 0 to 6, posts nothing.
     mark = host::Mark();

@@ -11,8 +11,8 @@
 #include "msgdefs/msgdefs.h"
 
 using accounttest::AccountTest;
-using accounttest::Bytes;
-using accounttest::Posts;
+using host::testkit::CountSeen;
+using host::testkit::EventMatch;
 
 namespace {
 
@@ -39,15 +39,10 @@ protected:
                     const Expected& e) {
         uint64_t mark = host::Mark();
         EXPECT_TRUE(command()) << what;
-        std::vector<host::Event> posts = Posts(mark);
-        ASSERT_EQ(1u, posts.size()) << what << "\n" << host::testkit::Transcript(mark);
-        const host::Event& p = posts[0];
-        EXPECT_EQ("app_Dalmor", p.from) << what;
-        EXPECT_EQ(thread, p.to) << what;
-        EXPECT_EQ(e.id, p.id) << what;
-        EXPECT_EQ(e.w, (long)(intptr_t)p.w) << what;
-        EXPECT_EQ(e.l, (long)p.l) << what;
-        EXPECT_EQ(e.extra, Bytes(p.extra)) << what;
+        EventMatch m = EventMatch::PostedTo(thread, e.id).From("app_Dalmor").W(e.w).L(e.l).Extra(e.extra);
+        EXPECT_EQ(1u, host::testkit::Find(m, mark).size()) << what << ": " << m.Describe() << "\n"
+                                                          << host::testkit::Transcript(mark);
+        EXPECT_EQ(1, CountSeen("post *", mark)) << what;
     }
 
     CAccount sip_, pstn_;
@@ -117,16 +112,33 @@ TEST_F(AccountSipCommandTest, EveryCommandPostsItsMessageToTheAccountsThread) {
     ExpectPost("pstn hang up", [&] { return pstn_.CallHangUp(8); }, "app_PSTN", {SIP_MSG_HANGUP, 8, 0, ""});
 }
 
-TEST_F(AccountSipCommandTest, AcceptWithTheDefaultCallModeAndIFrameData) {
-    hostcfg::Set("AccountCallMode@0", -1);
-    ExpectPost("accept, mode -1", [&] { return sip_.AcceptCall(5, CALL_AV_DEFAULT); }, "app_sipClient0",
-               {SIP_MSG_ACCEPT, 5, 0, ""});
-    hostcfg::Set("AccountCallMode@0", 2);
-    ExpectPost("accept, mode 2", [&] { return sip_.AcceptCall(5, CALL_AV_DEFAULT); }, "app_sipClient0",
-               {SIP_MSG_ACCEPT, 5, 1, ""});
-    ExpectPost("accept pstn default", [&] { return pstn_.AcceptCall(6, CALL_AV_DEFAULT); }, "app_PSTN",
-               {SIP_MSG_ACCEPT, 6, 0, ""});
+TEST_F(AccountSipCommandTest, TypeMinusOneTakesTheDefaultCallMode) {
+    // Flags as the call-out builds them: appearance 16, BLF 0x20, local number 0x80, parameter flag 1 << 2.
+    const int flags = 0x80 | 0x20 | 0x10 | (1 << 2);
+    struct Case {
+        const char* what;
+        int mode;
+        bool pstn;
+        long accept;
+        long invite;
+    } cases[] = {
+        {"mode -1 reads as 1", -1, false, 0, flags + 1},
+        {"mode 0", 0, false, 1, flags},
+        {"mode 2", 2, false, 1, flags + 2},
+        {"pstn", 2, true, 0, flags + 3},
+    };
+    for (const Case& c : cases) {
+        hostcfg::Set("AccountCallMode@0", c.mode);
+        CAccount& a = c.pstn ? pstn_ : sip_;
+        const char* thread = c.pstn ? "app_PSTN" : "app_sipClient0";
+        ExpectPost(std::string("accept, ") + c.what, [&] { return a.AcceptCall(5, CALL_AV_DEFAULT); }, thread,
+                   {SIP_MSG_ACCEPT, 5, c.accept, ""});
+        ExpectPost(std::string("invite, ") + c.what, [&] { return a.CallInvite(6, CALL_AV_DEFAULT, flags, "200@pbx"); },
+                   thread, {SIP_MSG_INVITE, 6, c.invite, Nul("200@pbx")});
+    }
+}
 
+TEST_F(AccountSipCommandTest, IFrameRequestCarriesTheConfiguredData) {
     hostcfg::Set("IFrameData", "<media_control/>");
     ExpectPost("i-frame with data", [&] { return sip_.SendIFrameRequest(5); }, "app_sipClient0",
                {SIP_MSG_DTMF, 5, 20, "<media_control/>"});
@@ -183,7 +195,7 @@ TEST_F(AccountSipCommandTest, NothingIsPostedWithoutTheThreadOrTheText) {
     host::RemovePeer("app_sipClient0");
     uint64_t mark = host::Mark();
     for (const Command& c : AllCommands(InfoBody())) EXPECT_FALSE(c.run(sip_)) << c.what;
-    EXPECT_TRUE(Posts(mark).empty()) << host::testkit::Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post *", mark)) << host::testkit::Transcript(mark);
 
     host::AddPeer("app_sipClient0");
     mark = host::Mark();
@@ -194,7 +206,7 @@ TEST_F(AccountSipCommandTest, NothingIsPostedWithoutTheThreadOrTheText) {
     EXPECT_FALSE(sip_.SendTextMessage("200@pbx", nullptr));
     EXPECT_FALSE(sip_.SendInfoRequest(1, 8, nullptr));
     EXPECT_FALSE(sip_.SendInfoRequest(1, -1, "x"));
-    EXPECT_TRUE(Posts(mark).empty()) << host::testkit::Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post *", mark)) << host::testkit::Transcript(mark);
 }
 
 TEST_F(AccountSipCommandTest, ReRegisterOnlyWhatCanRegister) {
@@ -208,5 +220,5 @@ TEST_F(AccountSipCommandTest, ReRegisterOnlyWhatCanRegister) {
     WriteAccount(2, "Enable=0\n");
     ASSERT_TRUE(disabled.LoadAccountFromConfig(AccountFile(2).c_str(), 2));
     EXPECT_FALSE(disabled.RefreshAccountState());
-    EXPECT_TRUE(Posts(mark).empty()) << host::testkit::Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post *", mark)) << host::testkit::Transcript(mark);
 }
