@@ -325,8 +325,9 @@ bool SplitTokens(std::string_view s, std::vector<std::string_view>& out) {
 }
 
 bool LineMatches(const std::string& pattern, const std::string& line) {
+    // A pattern with an open quote matches nothing.
     Tokens p, t;
-    SplitTokens(pattern, p);
+    if (!SplitTokens(pattern, p)) return false;
     SplitTokens(line, t);
     return TokensMatch(p, t);
 }

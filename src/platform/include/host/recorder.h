@@ -91,7 +91,8 @@ bool SplitTokens(std::string_view line, std::vector<std::string_view>& out);
 
 // Pattern match of a rendered line, by the tokens of SplitTokens: a lone "*"
 // matches any run of tokens, "*" inside a token any characters within it.
-// Never backtracks over a "*", so long lines and many stars stay cheap.
+// Never backtracks over a "*", so long lines and many stars stay cheap. A
+// pattern with an open quote matches nothing.
 bool LineMatches(const std::string& pattern, const std::string& line);
 
 // Text helpers shared by renderers.
