@@ -190,7 +190,7 @@ bool Script::ParseArgs(const Entry& cmd, const std::vector<std::string_view>& to
         }
     }
     if (a.words.size() > cmd.maxWords) {
-        error = "\"" + a.words[cmd.maxWords] + "\" is one word too many (at most " + std::to_string(cmd.maxWords) + ")";
+        error = "too many words from \"" + a.words[cmd.maxWords] + "\" on (at most " + std::to_string(cmd.maxWords) + ")";
         return false;
     }
     return true;
@@ -239,11 +239,12 @@ bool Script::Execute(const std::string& line, const LineSource& next, std::strin
     auto it = commands_.find(cmd);
     Args a;
     a.raw = rest;
-    if (!ParseArgs(it == commands_.end() ? Entry{} : it->second, toks, next, a, error)) return false;
+    bool parsed = ParseArgs(it == commands_.end() ? Entry{} : it->second, toks, next, a, error);
     if (it == commands_.end()) {
         error = "unknown command \"" + cmd + "\"";
         return false;
     }
+    if (!parsed) return false;
     stimulus_ = host::Mark();
     bool ok = it->second.fn(a, error);
     host::RunUntilIdle();

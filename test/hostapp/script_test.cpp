@@ -34,8 +34,9 @@ TEST_F(ScriptTest, MalformedLinesAreRefusedByLineBeforeTheyRun) {
     } rows[] = {
         {"post vaServer 0x70008 W=1", "unknown field W= (w= l= text= hex= from= are known)"},
         {"advance 10 W=1", "unknown field W= (takes none"},
-        {"advance 10 20", "\"20\" is one word too many (at most 1)"},
-        {"peer add vaServer extra", "\"extra\" is one word too many (at most 2)"},
+        {"advance 10 20", "too many words from \"20\" on (at most 1)"},
+        {"peer add vaServer extra more", "too many words from \"extra\" on (at most 2)"},
+        {"bogus x=1", "unknown command \"bogus\""},
         {"post vaServer 0x100000000", "ID must be a message name or a number from 0 to 0xFFFFFFFF"},
         {"post vaServer -1", "ID must be a message name"},
         {"post vaServer VPM_MSG_NO_SUCH", "ID must be a message name"},
@@ -117,6 +118,30 @@ TEST_F(ScriptTest, MessagesByNameOrNumber) {
                      "expect send sip->app_Dalmor 0xA0005 PHONE_MSG_CALL_RINGBACK w=7 l=0\n"))
         << out_.str();
     EXPECT_EQ(4, passed_);
+}
+
+// Every name of the message list is found by the script and shown in the
+// transcript on a thread of its scope: no name twice, no id hidden by another.
+TEST(MessageList, NamesFindTheirIdsAndShowOnTheirThreads) {
+    struct Row {
+        const char* thread;
+        UINT id;
+        const char* name;
+    };
+    const char *Any = "app_Dalmor", *Gui = "app_Dalmor", *SipStack = "*", *SipClient = "app_sipClient0",
+               *SipOrPstn = "app_PSTN", *Voice = "vaServer", *Autop = "autoServer";
+    const Row rows[] = {
+#define MSG_ID(scope, name, id) {scope, id, #name},
+#define MSG_NAME(scope, name, id) {scope, id, #name},
+#include "msgdefs/msgids.def"
+#undef MSG_ID
+#undef MSG_NAME
+    };
+    for (const Row& r : rows) {
+        UINT id = 0;
+        EXPECT_TRUE(hostapp::ParseMessageId(r.name, id) && id == r.id) << r.name;
+        EXPECT_STREQ(r.name, host::MessageName(r.thread, r.id)) << r.thread;
+    }
 }
 
 TEST_F(ScriptTest, CrlfLineEndsHereDocumentsIncluded) {
