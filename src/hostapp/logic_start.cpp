@@ -15,12 +15,16 @@ bool g_started = false;
 
 void DefineLogicCommands(Script& s) {
     DefinePlatformModuleCommands(s);
-    s.Define("start", [](Args& a, std::string& error) {
+    s.Define("start", 1, {}, [](Args& a, std::string& error) {
+        if (!a.words.empty() && a.words[0] != "not-ready") {
+            error = "start [not-ready]";
+            return false;
+        }
         if (g_started) {
             error = "already started";
             return false;
         }
-        bool ready = a.words.empty() || a.words[0] != "not-ready";
+        bool ready = a.words.empty();
         // The GUI is not ready while it starts the libraries.
         g_bAfterInit = 0;
 #ifdef HAVE_ACCOUNT
@@ -31,7 +35,7 @@ void DefineLogicCommands(Script& s) {
         g_bAfterInit = ready ? 1 : 0;
         return true;
     });
-    s.Define("ready", [](Args&, std::string&) {
+    s.Define("ready", 0, {}, [](Args&, std::string&) {
         g_bAfterInit = 1;
         return true;
     });

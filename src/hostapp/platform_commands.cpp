@@ -1,4 +1,5 @@
 // Script commands of the configuration store, the INI files and the device layer.
+#include <climits>
 #include <cstdlib>
 
 #include "config/config_parser.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool IsInt(const std::string& s, int& v) {
     long long n;
-    if (!ParseNumber(s, n)) return false;
+    if (!ParseNumber(s, n, INT_MIN, INT_MAX)) return false;
     v = (int)n;
     return true;
 }
@@ -33,22 +34,10 @@ void SetValue(const std::string& key, const std::string& value) {
         hostcfg::Set(key, value);
 }
 
-// A message id by number or by its name on "app_Dalmor" ("CALL_INCOME" or
-// "PHONE_MSG_CALL_INCOME").
-bool MessageId(const std::string& word, UINT& id) {
-    long long n;
-    if (ParseNumber(word, n)) {
-        id = (UINT)n;
-        return true;
-    }
-    for (UINT i = 0xA0000; i <= 0xA0049; ++i) {
-        std::string name = host::MessageName("app_Dalmor", i);
-        if (!name.empty() && (name == word || name == "PHONE_MSG_" + word)) {
-            id = i;
-            return true;
-        }
-    }
-    return false;
+// A message id by number or by name; a SIP stack message also by its short
+// name ("CALL_INCOME" for "PHONE_MSG_CALL_INCOME").
+bool SipMessageId(const std::string& word, UINT& id) {
+    return ParseMessageId(word, id) || host::MessageId("PHONE_MSG_" + word, id);
 }
 
 bool Flag(const std::string& w, const char* on, const char* off, bool& v) {
@@ -64,16 +53,20 @@ void DefinePlatformModuleCommands(Script& s) {
     // sip ID [w=] [l=] [party display= user= server= alert= autoanswer= ring= picture= noforward=1]
     //     [media=default] [text=|hex=]: a SIP stack message sent to "app_Dalmor"; the
     //     first reply is kept for expect-reply.
-    s.Define("sip", [&s](Args& a, std::string& error) {
+    s.Define("sip", 2,
+             {"w", "l", "display", "user", "server", "alert", "autoanswer", "ring", "picture", "noforward", "media",
+              "text", "hex"},
+             [&s](Args& a, std::string& error) {
         UINT id;
         long long w = 0, l = 0;
-        if (a.words.empty() || !MessageId(a.words[0], id) || (a.Has("w") && !ParseNumber(a.Field("w"), w)) ||
-            (a.Has("l") && !ParseNumber(a.Field("l"), l))) {
-            error = "sip ID|NAME [w=] [l=] [party ...] [media=default] [text=|hex=]";
+        if (a.words.empty() || !SipMessageId(a.words[0], id) ||
+            !ParseNumber(a.Field("w", "0"), w, INTPTR_MIN, INTPTR_MAX) ||
+            !ParseNumber(a.Field("l", "0"), l, INTPTR_MIN, INTPTR_MAX) || (a.words.size() == 2 && a.words[1] != "party")) {
+            error = "sip ID|NAME [w=] [l=] [party ...] [media=default] [text=|hex=] (ID of 32 bits, w= l= of a pointer)";
             return false;
         }
         std::string bytes;
-        bool party = a.words.size() > 1 && a.words[1] == "party";
+        bool party = a.words.size() == 2;
         if (party) {
             host::testkit::SipParty p;
             p.display = a.Field("display");
@@ -99,7 +92,7 @@ void DefinePlatformModuleCommands(Script& s) {
     });
     // sipclient answer THREAD [ringback=MS] [established=MS] | sipclient off THREAD:
     // a SIP client thread that answers invites by itself.
-    s.Define("sipclient", [](Args& a, std::string& error) {
+    s.Define("sipclient", 2, {"ringback", "established"}, [](Args& a, std::string& error) {
         host::testkit::SipAnswer ans;
         if (a.words.size() == 2 && a.words[0] == "answer" && (!a.Has("ringback") || IsInt(a.Field("ringback"), ans.ringbackAfterMs)) &&
             (!a.Has("established") || IsInt(a.Field("established"), ans.establishedAfterMs))) {
@@ -116,11 +109,11 @@ void DefinePlatformModuleCommands(Script& s) {
     // gui top idle|talk|menu|xmlbrowser|zero|other, gui input TEXT, gui keyguard
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
     // gui page N opens|closed, gui talktime SESSION TEXT: what the GUI answers.
-    s.Define("gui", [](Args& a, std::string& error) {
+    s.Define("gui", 3, {"status", "account", "name"}, [](Args& a, std::string& error) {
         host::gui::State& g = host::gui::state();
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
         int n;
-        if (w0 == "top") {
+        if (w0 == "top" && a.words.size() == 2) {
             static const std::pair<const char*, host::gui::Window> kTops[] = {
                 {"idle", host::gui::Window::Idle},   {"talk", host::gui::Window::Talk},
                 {"menu", host::gui::Window::Menu},   {"xmlbrowser", host::gui::Window::XmlBrowser},
@@ -139,10 +132,9 @@ void DefinePlatformModuleCommands(Script& s) {
                 ok = Flag(a.words[i], "on", "off", g.keyGuardEnabled) ||
                      Flag(a.words[i], "locked", "unlocked", g.keyGuardLocked);
             if (ok && a.words.size() > 1) return true;
-        } else if (w0 == "hoteling" && Flag(w1, "on", "off", g.hotelingOn)) {
-            int v;
-            if (a.Has("status") && IsInt(a.Field("status"), v)) g.hotelingStatus = v;
-            if (a.Has("account") && IsInt(a.Field("account"), v)) g.hotelingAccount = v;
+        } else if (w0 == "hoteling" && a.words.size() == 2 && Flag(w1, "on", "off", g.hotelingOn) &&
+                   (!a.Has("status") || IsInt(a.Field("status"), g.hotelingStatus)) &&
+                   (!a.Has("account") || IsInt(a.Field("account"), g.hotelingAccount))) {
             if (a.Has("name")) g.hotelingDisplayName = a.Field("name");
             return true;
         } else if (w0 == "page" && a.words.size() == 3 && IsInt(w1, n) &&
@@ -158,7 +150,7 @@ void DefinePlatformModuleCommands(Script& s) {
         return false;
     });
     // config KEY VALUE: a value set from outside (silently, as provisioning would).
-    s.Define("config", [](Args& a, std::string& error) {
+    s.Define("config", 2, {}, [](Args& a, std::string& error) {
         if (a.words.size() != 2) {
             error = "config KEY VALUE";
             return false;
@@ -166,7 +158,7 @@ void DefinePlatformModuleCommands(Script& s) {
         SetValue(a.words[0], a.words[1]);
         return true;
     });
-    s.Define("config-account", [](Args& a, std::string& error) {
+    s.Define("config-account", 3, {}, [](Args& a, std::string& error) {
         int id;
         if (a.words.size() != 3 || !IsInt(a.words[1], id)) {
             error = "config-account KEY ID VALUE";
@@ -176,7 +168,7 @@ void DefinePlatformModuleCommands(Script& s) {
         return true;
     });
     // config-change AREA [l=N]: the configuration-changed broadcast of a writer.
-    s.Define("config-change", [](Args& a, std::string& error) {
+    s.Define("config-change", 1, {"l"}, [](Args& a, std::string& error) {
         int area, l = 0;
         if (a.words.size() != 1 || !IsInt(a.words[0], area) || (a.Has("l") && !IsInt(a.Field("l"), l))) {
             error = "config-change AREA [l=N]";
@@ -185,7 +177,7 @@ void DefinePlatformModuleCommands(Script& s) {
         host::Broadcast(0x10007, (WPARAM)(intptr_t)area, l, "outside");
         return true;
     });
-    s.Define("config-read", [](Args& a, std::string& error) {
+    s.Define("config-read", 1, {}, [](Args& a, std::string& error) {
         if (a.words.size() != 1) {
             error = "config-read KEY";
             return false;
@@ -195,13 +187,17 @@ void DefinePlatformModuleCommands(Script& s) {
              host::Quote(host::Scrub(configParser_GetConfigString(a.words[0].c_str()))));
         return true;
     });
-    s.Define("expect-config", [&s](Args& a, std::string&) {
-        std::string got = a.words.empty() ? "" : configParser_GetConfigString(a.words[0].c_str());
-        bool ok = a.words.size() == 2 && got == a.words[1];
+    s.Define("expect-config", 2, {}, [&s](Args& a, std::string& error) {
+        if (a.words.size() != 2) {
+            error = "expect-config KEY VALUE";
+            return false;
+        }
+        std::string got = configParser_GetConfigString(a.words[0].c_str());
+        bool ok = got == a.words[1];
         s.Check(ok, "expect-config " + a.raw + (ok ? "" : "  -- got " + host::Quote(got)));
         return true;
     });
-    s.Define("ini", [](Args& a, std::string& error) {
+    s.Define("ini", 4, {}, [](Args& a, std::string& error) {
         if (a.words.size() != 4) {
             error = "ini FILE SECTION KEY VALUE";
             return false;
@@ -209,7 +205,7 @@ void DefinePlatformModuleCommands(Script& s) {
         return rirSetRegistryString(a.words[0].c_str(), a.words[1].c_str(), a.words[2].c_str(),
                                     a.words[3].c_str()) >= 0;
     });
-    s.Define("expect-ini", [&s](Args& a, std::string&) {
+    s.Define("expect-ini", 4, {}, [&s](Args& a, std::string&) {
         std::string got;
         if (a.words.size() == 4)
             got = RIR_SubClass::rirGetRegistryString(a.words[0].c_str(), a.words[1].c_str(), a.words[2].c_str(),
@@ -220,7 +216,7 @@ void DefinePlatformModuleCommands(Script& s) {
     });
     // net ready|down, net cable in|out, net wanip ADDR, net mac MAC: device state
     // and the broadcast the device layer sends with it.
-    s.Define("net", [](Args& a, std::string& error) {
+    s.Define("net", 2, {}, [](Args& a, std::string& error) {
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
         if (w0 == "ready" || w0 == "down") {
             host::device::SetNetworkReady(w0 == "ready");

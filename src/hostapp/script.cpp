@@ -20,29 +20,6 @@ std::string Args::Field(const std::string& k, const std::string& def) const {
     return it == fields.end() ? def : it->second;
 }
 
-std::vector<std::string> SplitLine(const std::string& line) {
-    std::vector<std::string> out;
-    size_t i = 0, n = line.size();
-    while (i < n) {
-        while (i < n && isspace((unsigned char)line[i])) ++i;
-        if (i >= n) break;
-        std::string tok;
-        bool quoted = false;
-        while (i < n && (quoted || !isspace((unsigned char)line[i]))) {
-            if (quoted && line[i] == '\\' && i + 1 < n) {
-                tok += line[i];
-                tok += line[i + 1];
-                i += 2;
-                continue;
-            }
-            if (line[i] == '"') quoted = !quoted;
-            tok += line[i++];
-        }
-        out.push_back(tok);
-    }
-    return out;
-}
-
 std::string Unescape(const std::string& q) {
     std::string s = q;
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
@@ -71,11 +48,37 @@ std::string Unescape(const std::string& q) {
     return out;
 }
 
-bool ParseNumber(const std::string& s, long long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = strtoll(s.c_str(), &end, 0);
-    return end && *end == 0;
+bool ParseNumber(const std::string& s, long long& out, long long lo, long long hi) {
+    size_t i = 0;
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    unsigned base = 10;
+    if (s.compare(i, 2, "0x") == 0 || s.compare(i, 2, "0X") == 0) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    const unsigned long long limit = negative ? 0ull - (unsigned long long)LLONG_MIN : (unsigned long long)LLONG_MAX;
+    unsigned long long v = 0;
+    for (; i < s.size(); ++i) {
+        unsigned char c = (unsigned char)s[i];
+        unsigned d = isdigit(c) ? c - '0' : isxdigit(c) ? (unsigned)(tolower(c) - 'a' + 10) : base;
+        if (d >= base || v > (limit - d) / base) return false;
+        v = v * base + d;
+    }
+    long long n = negative ? (long long)(0ull - v) : (long long)v;
+    if (n < lo || n > hi) return false;
+    out = n;
+    return true;
+}
+
+bool ParseMessageId(const std::string& word, UINT& id) {
+    long long n;
+    if (ParseNumber(word, n, 0, UINT32_MAX)) {
+        id = (UINT)n;
+        return true;
+    }
+    return host::MessageId(word, id);
 }
 
 bool ParsePayload(const Args& a, std::string& bytes, std::string& error) {
@@ -101,15 +104,21 @@ bool ParsePayload(const Args& a, std::string& bytes, std::string& error) {
 
 Script::Script(std::ostream& out) : out_(out) { DefinePlatformCommands(*this); }
 
-void Script::Define(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+void Script::Define(const std::string& name, Command fn) { commands_[name] = Entry{std::move(fn), SIZE_MAX, {}}; }
 
-void Script::Check(bool ok, const std::string& what) {
+void Script::Define(const std::string& name, size_t maxWords, std::vector<std::string> fields, Command fn) {
+    commands_[name] = Entry{std::move(fn), maxWords, std::move(fields)};
+}
+
+void Script::Check(bool ok, const std::string& what) { CheckAt(line_, ok, what); }
+
+void Script::CheckAt(int line, bool ok, const std::string& what) {
     if (ok) {
         ++passed_;
         if (!quiet_) out_ << "  ok: " << what << "\n";
     } else {
         ++failed_;
-        out_ << "FAILED (" << source_ << ":" << line_ << "): " << what << "\n";
+        out_ << "FAILED (" << source_ << ":" << line << "): " << what << "\n";
     }
 }
 
@@ -132,15 +141,74 @@ bool Script::ExpectNone(const std::string& pattern, std::string& error) {
     return true;
 }
 
+namespace {
+
+bool IsFieldName(std::string_view n) {
+    if (n.empty() || isdigit((unsigned char)n[0])) return false;
+    for (char c : n)
+        if (!isalnum((unsigned char)c) && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+bool Script::ParseArgs(const Entry& cmd, const std::vector<std::string_view>& toks, const LineSource& next, Args& a,
+                       std::string& error) {
+    for (size_t i = 1; i < toks.size(); ++i) {
+        std::string t(toks[i]);
+        size_t eq = t.find('=');
+        if (t.size() > 2 && t.compare(0, 2, "<<") == 0) {
+            std::string endWord = t.substr(2), l;
+            bool closed = false;
+            while (next(l)) {
+                ++line_;
+                if (l == endWord) {
+                    closed = true;
+                    break;
+                }
+                a.heredoc += l + "\n";
+            }
+            if (!closed) {
+                error = "here-document without " + endWord;
+                return false;
+            }
+        } else if (eq != std::string::npos && IsFieldName(std::string_view(t).substr(0, eq))) {
+            a.fields[t.substr(0, eq)] = Unescape(t.substr(eq + 1));
+        } else {
+            a.words.push_back(Unescape(t));
+        }
+    }
+    // Checked after the here-document, so that its body is never run as commands.
+    for (const auto& f : a.fields) {
+        bool known = false;
+        for (const std::string& k : cmd.fields) known = known || k == f.first;
+        if (!known) {
+            error = "unknown field " + f.first + "= (";
+            for (const std::string& k : cmd.fields) error += k + "= ";
+            error += cmd.fields.empty() ? "takes none; quote a value that holds \"=\")" : "are known)";
+            return false;
+        }
+    }
+    if (a.words.size() > cmd.maxWords) {
+        error = "too many words from \"" + a.words[cmd.maxWords] + "\" on (at most " + std::to_string(cmd.maxWords) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool Script::Execute(const std::string& line, const LineSource& next, std::string& error) {
-    std::vector<std::string> toks = SplitLine(line);
+    std::vector<std::string_view> toks;
+    if (!host::SplitTokens(line, toks)) {
+        error = "a quote is not closed";
+        return false;
+    }
     if (toks.empty()) return true;
-    std::string cmd = toks[0];
-    size_t start = line.find(cmd) + cmd.size();
+    std::string cmd(toks[0]);
+    size_t start = (size_t)(toks[0].data() - line.data()) + toks[0].size();
     std::string rest = line.substr(start);
     while (!rest.empty() && isspace((unsigned char)rest.front())) rest.erase(rest.begin());
 
-    // Checks first: their argument is a pattern, not fields.
+    // Checks and notes first: their argument is a pattern or a text, not fields.
     if (cmd == "expect") {
         bool ok = Expect(rest, error);
         Check(ok, "expect " + rest + (ok ? "" : "  -- " + error));
@@ -151,53 +219,34 @@ bool Script::Execute(const std::string& line, const LineSource& next, std::strin
         Check(ok, "expect-none " + rest + (ok ? "" : "  -- " + error));
         return true;
     }
-    if (cmd == "mark") {
-        cursor_ = host::Mark();
+    if (cmd == "note") {
+        stimulus_ = host::Mark();
+        Note(rest);
         return true;
     }
-    if (cmd == "quiet") {
-        quiet_ = true;
-        return true;
-    }
-    if (cmd == "verbose") {
-        quiet_ = false;
+    if (cmd == "mark" || cmd == "quiet" || cmd == "verbose") {
+        if (toks.size() > 1) {
+            error = cmd + " takes no words";
+            return false;
+        }
+        if (cmd == "mark")
+            cursor_ = host::Mark();
+        else
+            quiet_ = cmd == "quiet";
         return true;
     }
 
+    auto it = commands_.find(cmd);
     Args a;
     a.raw = rest;
-    for (size_t i = 1; i < toks.size(); ++i) {
-        const std::string& t = toks[i];
-        size_t eq = t.find('=');
-        if (t.size() > 2 && t.compare(0, 2, "<<") == 0) {
-            std::string endWord = t.substr(2), body, l;
-            bool closed = false;
-            while (next(l)) {
-                ++line_;
-                if (l == endWord) {
-                    closed = true;
-                    break;
-                }
-                body += l + "\n";
-            }
-            if (!closed) {
-                error = "here-document without " + endWord;
-                return false;
-            }
-            a.heredoc = body;
-        } else if (eq != std::string::npos && eq > 0 && t[0] != '"') {
-            a.fields[t.substr(0, eq)] = Unescape(t.substr(eq + 1));
-        } else {
-            a.words.push_back(Unescape(t));
-        }
-    }
-    auto it = commands_.find(cmd);
+    bool parsed = ParseArgs(it == commands_.end() ? Entry{} : it->second, toks, next, a, error);
     if (it == commands_.end()) {
         error = "unknown command \"" + cmd + "\"";
         return false;
     }
+    if (!parsed) return false;
     stimulus_ = host::Mark();
-    bool ok = it->second(a, error);
+    bool ok = it->second.fn(a, error);
     host::RunUntilIdle();
     return ok;
 }
@@ -206,41 +255,51 @@ int Script::Run(std::istream& in, const std::string& sourceName) {
     return Run([&in](std::string& l) { return (bool)std::getline(in, l); }, sourceName);
 }
 
-int Script::Run(const LineSource& next, const std::string& sourceName) {
+int Script::Run(const LineSource& source, const std::string& sourceName) {
     source_ = sourceName;
+    // CRLF line ends, here-documents included.
+    LineSource next = [&source](std::string& l) {
+        if (!source(l)) return false;
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        return true;
+    };
     std::string l;
     while (next(l)) {
-        ++line_;
+        int at = ++line_;
         size_t p = l.find_first_not_of(" \t");
         if (p == std::string::npos || l[p] == '#') continue;
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        std::string error;
         if (l.compare(p, std::string::npos, "shutdown") == 0) break;
-        if (!Execute(l, next, error)) Check(false, l + "  -- " + error);
+        std::string error;
+        if (!Execute(l, next, error)) CheckAt(at, false, l + "  -- " + error);
     }
     return failed_;
 }
 
 namespace {
 
-bool Num(const Args& a, const std::string& field, long long& v, std::string& error, long long def = 0) {
-    if (!a.Has(field)) {
-        v = def;
-        return true;
-    }
-    if (!ParseNumber(a.Field(field), v)) {
-        error = field + "= is not a number";
-        return false;
-    }
-    return true;
+std::string Range(long long lo, long long hi) {
+    return " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi);
 }
 
-bool Word(const Args& a, size_t i, long long& v, std::string& error) {
-    if (i >= a.words.size() || !ParseNumber(a.words[i], v)) {
-        error = "argument " + std::to_string(i + 1) + " must be a number";
-        return false;
-    }
-    return true;
+// A name= field within [lo, hi] (a parameter: the pointer range); 0 when absent.
+bool Num(const Args& a, const std::string& field, long long& v, std::string& error, long long lo = INTPTR_MIN,
+         long long hi = INTPTR_MAX) {
+    v = 0;
+    if (!a.Has(field) || ParseNumber(a.Field(field), v, lo, hi)) return true;
+    error = field + "=" + Range(lo, hi);
+    return false;
+}
+
+bool Word(const Args& a, size_t i, const char* what, long long& v, std::string& error, long long lo, long long hi) {
+    if (i < a.words.size() && ParseNumber(a.words[i], v, lo, hi)) return true;
+    error = std::string(what) + Range(lo, hi);
+    return false;
+}
+
+bool IdWord(const Args& a, size_t i, UINT& id, std::string& error) {
+    if (i < a.words.size() && ParseMessageId(a.words[i], id)) return true;
+    error = "ID must be a message name or a number from 0 to 0xFFFFFFFF";
+    return false;
 }
 
 int DemoTimer(msgObject& m) {
@@ -260,22 +319,23 @@ void Note(const std::string& text) {
 }
 
 void DefinePlatformCommands(Script& s) {
-    s.Define("advance", [](Args& a, std::string& error) {
+    s.Define("advance", 1, {}, [](Args& a, std::string& error) {
         long long ms;
-        if (!Word(a, 0, ms, error)) return false;
+        if (!Word(a, 0, "MS", ms, error, 0, INT64_MAX)) return false;
         host::Advance(ms);
         return true;
     });
-    s.Define("time", [](Args& a, std::string& error) {
+    s.Define("time", 1, {}, [](Args& a, std::string& error) {
         struct tm tm = {};
-        if (a.words.empty() || !strptime(a.words[0].c_str(), "%Y-%m-%dT%H:%M:%S", &tm)) {
+        const char* end = a.words.empty() ? nullptr : strptime(a.words[0].c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+        if (!end || *end) {
             error = "time wants YYYY-MM-DDTHH:MM:SS";
             return false;
         }
         host::SetWallTime(timegm(&tm));
         return true;
     });
-    s.Define("file", [](Args& a, std::string& error) {
+    s.Define("file", 1, {}, [](Args& a, std::string& error) {
         if (a.words.empty()) {
             error = "file wants a path";
             return false;
@@ -291,11 +351,13 @@ void DefinePlatformCommands(Script& s) {
     });
     auto postOrSend = [&s](bool send) {
         return [&s, send](Args& a, std::string& error) {
-            long long id, w, l;
-            if (a.words.empty() || !Word(a, 1, id, error) || !Num(a, "w", w, error) || !Num(a, "l", l, error)) {
-                if (error.empty()) error = "wants THREAD ID [w=] [l=] [text=|hex=]";
+            UINT id;
+            long long w, l;
+            if (a.words.size() < 2) {
+                error = "wants THREAD ID [w=] [l=] [text=|hex=] [from=]";
                 return false;
             }
+            if (!IdWord(a, 1, id, error) || !Num(a, "w", w, error) || !Num(a, "l", l, error)) return false;
             std::string bytes;
             if (!ParsePayload(a, bytes, error)) return false;
             std::string from = a.Field("from", "outside");
@@ -304,36 +366,34 @@ void DefinePlatformCommands(Script& s) {
                 return true;
             }
             if (!send) {
-                host::Post(a.words[0], (UINT)id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(), (int)bytes.size(),
-                           from);
+                host::Post(a.words[0], id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(), (int)bytes.size(), from);
                 return true;
             }
-            host::SendResult r = host::Send(a.words[0], (UINT)id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(),
-                                            (int)bytes.size(), from);
+            host::SendResult r =
+                host::Send(a.words[0], id, (WPARAM)(intptr_t)w, (LPARAM)l, bytes.data(), (int)bytes.size(), from);
             s.SetLastReply(r.answered, r.value);
             return true;
         };
     };
-    s.Define("post", postOrSend(false));
-    s.Define("send", postOrSend(true));
-    s.Define("expect-reply", [&s](Args& a, std::string&) {
-        bool ok;
-        std::string want = a.words.empty() ? "" : a.words[0];
-        if (want == "none")
-            ok = s.lastReplyValid_ && !s.lastAnswered_;
-        else
-            ok = s.lastReplyValid_ && s.lastAnswered_ && std::to_string(s.lastReply_) == want;
+    s.Define("post", 2, {"w", "l", "text", "hex", "from"}, postOrSend(false));
+    s.Define("send", 2, {"w", "l", "text", "hex", "from"}, postOrSend(true));
+    s.Define("expect-reply", 1, {}, [&s](Args& a, std::string& error) {
+        long long n = 0;
+        bool none = a.words.size() == 1 && a.words[0] == "none";
+        if (!none && !Word(a, 0, "expect-reply none|N: N", n, error, INT_MIN, INT_MAX)) return false;
+        bool ok = s.lastReplyValid_ && (none ? !s.lastAnswered_ : s.lastAnswered_ && s.lastReply_ == n);
         std::string got = !s.lastReplyValid_ ? "no send" : s.lastAnswered_ ? std::to_string(s.lastReply_) : "none";
-        s.Check(ok, "expect-reply " + want + (ok ? "" : "  -- got " + got));
+        s.Check(ok, "expect-reply " + a.words[0] + (ok ? "" : "  -- got " + got));
         return true;
     });
-    s.Define("broadcast", [](Args& a, std::string& error) {
-        long long id, w, l;
-        if (!Word(a, 0, id, error) || !Num(a, "w", w, error) || !Num(a, "l", l, error)) return false;
-        host::Broadcast((UINT)id, (WPARAM)(intptr_t)w, (LPARAM)l, a.Field("from", "outside"));
+    s.Define("broadcast", 1, {"w", "l", "from"}, [](Args& a, std::string& error) {
+        UINT id;
+        long long w, l;
+        if (!IdWord(a, 0, id, error) || !Num(a, "w", w, error) || !Num(a, "l", l, error)) return false;
+        host::Broadcast(id, (WPARAM)(intptr_t)w, (LPARAM)l, a.Field("from", "outside"));
         return true;
     });
-    s.Define("peer", [](Args& a, std::string& error) {
+    s.Define("peer", 2, {}, [](Args& a, std::string& error) {
         if (a.words.size() != 2 || (a.words[0] != "add" && a.words[0] != "remove")) {
             error = "peer add|remove NAME";
             return false;
@@ -345,37 +405,32 @@ void DefinePlatformCommands(Script& s) {
         return true;
     });
     // A thread timer of "app_Dalmor", to watch the virtual clock (ids 0x100000..0x1000FF).
-    s.Define("timer", [](Args& a, std::string& error) {
+    s.Define("timer", 3, {}, [](Args& a, std::string& error) {
         static bool registered = false;
         if (!registered) {
             RirMsgHandler_RegisterMsgHandle(TM_TIMER, TM_TIMER, DemoTimer);
             registered = true;
         }
         long long id, ms = 0;
-        if (a.words.size() < 2 || !ParseNumber(a.words[1], id) || id < 0 || id > 0xFF ||
-            (a.words[0] == "set" && !Word(a, 2, ms, error))) {
-            error = "timer set N MS | timer kill N (N 0..255)";
+        bool set = !a.words.empty() && a.words[0] == "set", kill = !a.words.empty() && a.words[0] == "kill";
+        if (!(set && a.words.size() == 3) && !(kill && a.words.size() == 2)) {
+            error = "timer set N MS | timer kill N";
             return false;
         }
+        if (!Word(a, 1, "N", id, error, 0, 0xFF) || (set && !Word(a, 2, "MS", ms, error, 0, INT_MAX))) return false;
         UINT_PTR tid = 0x100000 + (UINT_PTR)id;
-        if (a.words[0] == "set") return timerSetThreadTimer(tid, (int)ms);
-        if (a.words[0] == "kill") return timerKillThreadTimer(tid);
-        error = "timer set|kill";
-        return false;
+        return set ? timerSetThreadTimer(tid, (int)ms) : timerKillThreadTimer(tid);
     });
-    s.Define("note", [](Args& a, std::string&) {
-        Note(a.raw);
-        return true;
-    });
-    s.Define("expect-file", [&s](Args& a, std::string&) {
+    s.Define("expect-file", 3, {}, [&s](Args& a, std::string& error) {
         // expect-file PATH contains "TEXT" | expect-file PATH missing
         std::string data, what = "expect-file " + a.raw;
-        bool ok;
-        if (a.words.size() >= 2 && a.words[1] == "missing")
-            ok = !plat_fs::Exists(a.words[0].c_str());
-        else
-            ok = a.words.size() >= 3 && a.words[1] == "contains" && plat_fs::ReadFile(a.words[0].c_str(), data) &&
-                 data.find(a.words[2]) != std::string::npos;
+        bool missing = a.words.size() == 2 && a.words[1] == "missing";
+        if (!missing && !(a.words.size() == 3 && a.words[1] == "contains")) {
+            error = "expect-file PATH contains \"TEXT\" | expect-file PATH missing";
+            return false;
+        }
+        bool ok = missing ? !plat_fs::Exists(a.words[0].c_str())
+                          : plat_fs::ReadFile(a.words[0].c_str(), data) && data.find(a.words[2]) != std::string::npos;
         s.Check(ok, what);
         return true;
     });

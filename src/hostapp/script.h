@@ -1,11 +1,16 @@
 // Line-based scenario scripts: stimuli to the logic and checks of what it did.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "rir/rir_types.h"
 
 namespace hostapp {
 
@@ -24,7 +29,11 @@ public:
     using Command = std::function<bool(Args&, std::string& error)>;
 
     explicit Script(std::ostream& out);
+    // A command that takes any words and no name= fields.
     void Define(const std::string& name, Command fn);
+    // A command that takes at most maxWords words and the name= fields listed;
+    // a line with more words or another field is refused before it runs.
+    void Define(const std::string& name, size_t maxWords, std::vector<std::string> fields, Command fn);
 
     // The next line of the script; false at its end.
     using LineSource = std::function<bool(std::string& line)>;
@@ -46,12 +55,20 @@ public:
     }
 
 private:
+    struct Entry {
+        Command fn;
+        size_t maxWords = SIZE_MAX;
+        std::vector<std::string> fields;
+    };
+    void CheckAt(int line, bool ok, const std::string& what);
     bool Execute(const std::string& line, const LineSource& next, std::string& error);
+    bool ParseArgs(const Entry& cmd, const std::vector<std::string_view>& toks, const LineSource& next, Args& a,
+                   std::string& error);
     bool Expect(const std::string& pattern, std::string& error);
     bool ExpectNone(const std::string& pattern, std::string& error);
 
     std::ostream& out_;
-    std::map<std::string, Command> commands_;
+    std::map<std::string, Entry> commands_;
     uint64_t cursor_ = 0;    // expect searches events after this
     uint64_t stimulus_ = 0;  // events since the last stimulus, for expect-none
     int passed_ = 0, failed_ = 0;
@@ -65,12 +82,13 @@ private:
     friend void DefinePlatformCommands(Script& s);
 };
 
-// Tokens of a line: blanks separate, double quotes group (with C escapes).
-std::vector<std::string> SplitLine(const std::string& line);
+// A number: decimal or 0x hexadecimal, '-' before a negative one ("010" is
+// ten). False when the word is not one or lies outside [lo, hi].
+bool ParseNumber(const std::string& s, long long& out, long long lo = LLONG_MIN, long long hi = LLONG_MAX);
+// A message id: a number of 32 bits or a name of the catalogue ("VPM_MSG_RING").
+bool ParseMessageId(const std::string& word, UINT& id);
 // A C-escaped text ("\n", "\0", "\x41").
 std::string Unescape(const std::string& quoted);
-// Decimal or 0x number; false when it is not one.
-bool ParseNumber(const std::string& s, long long& out);
 // The extra bytes of a message from text="..." or hex=... fields.
 bool ParsePayload(const Args& a, std::string& bytes, std::string& error);
 

@@ -241,62 +241,64 @@ std::string Params(const Event& e, const Masker& m) {
     return s;
 }
 
-std::vector<std::string> Tokens(const std::string& s) {
-    std::vector<std::string> out;
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        while (i < n && isspace((unsigned char)s[i])) ++i;
-        if (i >= n) break;
-        std::string tok;
-        bool quoted = false;
-        while (i < n && (quoted || !isspace((unsigned char)s[i]))) {
-            char c = s[i];
-            if (c == '\\' && quoted && i + 1 < n) {
-                tok += c;
-                tok += s[i + 1];
-                i += 2;
-                continue;
-            }
-            if (c == '"') quoted = !quoted;
-            tok += c;
-            ++i;
-        }
-        out.push_back(tok);
-    }
-    return out;
-}
+using Tokens = std::vector<std::string_view>;
 
-bool GlobToken(const char* p, const char* t) {
-    // Iterative glob with backtracking over '*'.
-    const char* star = nullptr;
-    const char* mark = nullptr;
-    while (*t) {
-        if (*p == '*') {
-            star = p++;
-            mark = t;
-        } else if (*p == *t) {
-            ++p;
-            ++t;
-        } else if (star) {
-            p = star + 1;
-            t = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (*p == '*') ++p;
-    return *p == 0;
-}
-
-bool MatchTokens(const std::vector<std::string>& p, size_t pi, const std::vector<std::string>& t, size_t ti) {
-    if (pi == p.size()) return ti == t.size();
-    if (p[pi] == "*") {
-        for (size_t k = ti; k <= t.size(); ++k)
-            if (MatchTokens(p, pi + 1, t, k)) return true;
+// A "*" inside a token. The pieces between its stars are looked for leftmost,
+// in turn: for this kind of pattern the leftmost choice never loses a match.
+bool GlobToken(std::string_view p, std::string_view t) {
+    size_t first = p.find('*');
+    if (first == std::string_view::npos) return p == t;
+    size_t last = p.rfind('*');
+    std::string_view head = p.substr(0, first), tail = p.substr(last + 1);
+    if (t.size() < head.size() + tail.size() || t.substr(0, head.size()) != head ||
+        t.substr(t.size() - tail.size()) != tail)
         return false;
+    std::string_view within = t.substr(0, t.size() - tail.size());
+    size_t pos = head.size();
+    for (size_t i = first + 1; i < last;) {
+        size_t star = p.find('*', i);
+        std::string_view piece = p.substr(i, star - i);
+        if (!piece.empty()) {
+            size_t at = within.find(piece, pos);
+            if (at == std::string_view::npos) return false;
+            pos = at + piece.size();
+        }
+        i = star + 1;
     }
-    if (ti == t.size()) return false;
-    return GlobToken(p[pi].c_str(), t[ti].c_str()) && MatchTokens(p, pi + 1, t, ti + 1);
+    return true;
+}
+
+bool RunMatches(const std::string_view* p, size_t n, const std::string_view* t) {
+    for (size_t i = 0; i < n; ++i)
+        if (!GlobToken(p[i], t[i])) return false;
+    return true;
+}
+
+// The same at the level of tokens, with a lone "*" for any run of them.
+bool TokensMatch(const Tokens& p, const Tokens& t) {
+    size_t first = 0;
+    while (first < p.size() && p[first] != "*") ++first;
+    if (first == p.size()) return p.size() == t.size() && RunMatches(p.data(), p.size(), t.data());
+    size_t last = p.size() - 1;
+    while (p[last] != "*") --last;
+    size_t tailN = p.size() - last - 1;
+    if (t.size() < first + tailN || !RunMatches(p.data(), first, t.data()) ||
+        !RunMatches(p.data() + last + 1, tailN, t.data() + t.size() - tailN))
+        return false;
+    size_t pos = first, end = t.size() - tailN;
+    for (size_t i = first + 1; i < last;) {
+        size_t j = i;
+        while (p[j] != "*") ++j;
+        size_t n = j - i;
+        if (n) {
+            size_t k = pos;
+            while (k + n <= end && !RunMatches(p.data() + i, n, t.data() + k)) ++k;
+            if (k + n > end) return false;
+            pos = k + n;
+        }
+        i = j + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -495,8 +497,31 @@ std::string ScrubRendered(const std::string& text) {
     return Masker{*secrets}.Rendered(text);
 }
 
+bool SplitTokens(std::string_view s, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t i = 0, n = s.size();
+    bool quoted = false;
+    while (i < n) {
+        while (i < n && isspace((unsigned char)s[i])) ++i;
+        if (i >= n) break;
+        size_t start = i;
+        while (i < n && (quoted || !isspace((unsigned char)s[i]))) {
+            if (quoted && s[i] == '\\')
+                i += 2;
+            else if (s[i++] == '"')
+                quoted = !quoted;
+        }
+        out.push_back(s.substr(start, std::min(i, n) - start));
+    }
+    return !quoted && i <= n;
+}
+
 bool LineMatches(const std::string& pattern, const std::string& line) {
-    return MatchTokens(Tokens(pattern), 0, Tokens(line), 0);
+    // A pattern with an open quote matches nothing.
+    Tokens p, t;
+    if (!SplitTokens(pattern, p)) return false;
+    SplitTokens(line, t);
+    return TokensMatch(p, t);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "msgdefs/msgdefs.h"
 #include "records.h"
 #include "rir/rir_timer.h"
 
@@ -28,10 +29,10 @@ void Arm(Client& c, UINT_PTR timer, WPARAM call, int ms) {
 }
 
 void React(Client& c, msgObject& m) {
-    if (m.message == 0x40003) {  // invite
+    if (m.message == SIP_MSG_INVITE) {
         Arm(c, RingbackTimer(m.wParam), m.wParam, c.answer.ringbackAfterMs);
         if (c.answer.ringbackAfterMs < 0) Arm(c, EstablishTimer(m.wParam), m.wParam, c.answer.establishedAfterMs);
-    } else if (m.message == 0x40004) {  // hang up
+    } else if (m.message == SIP_MSG_HANGUP) {
         for (UINT_PTR t : {RingbackTimer(m.wParam), EstablishTimer(m.wParam)}) {
             timerKillThreadTimer(t);
             c.due.erase(t);
@@ -44,11 +45,11 @@ void React(Client& c, msgObject& m) {
         c.due.erase(it);
         timerKillThreadTimer(timer);
         if (timer == RingbackTimer(call)) {
-            Send("app_Dalmor", 0xA0005, call, 0, nullptr, 0, "sip");
+            Send("app_Dalmor", PHONE_MSG_CALL_RINGBACK, call, 0, nullptr, 0, "sip");
             Arm(c, EstablishTimer(call), call, c.answer.establishedAfterMs);
         } else {
             VOICE_PARAM media = MediaBlock();
-            Send("app_Dalmor", 0xA0006, call, 0, &media, (int)sizeof media, "sip");
+            Send("app_Dalmor", PHONE_MSG_CALL_ESTABLISHED, call, 0, &media, (int)sizeof media, "sip");
         }
     }
 }

@@ -30,8 +30,39 @@ TEST(LineMatches, TokensAndWildcards) {
         {"log * \"a b\"", "log 11 6 \"a b\"", true},
         {"log * \"a\"", "log 11 6 \"a b\"", false},  // a quoted text is one token
         {"*", "anything at all", true},
+        {"*", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a * b", "a b", true},            // a lone "*" also matches no token
+        {"a * a", "a", false},             // head and tail cannot share a token
+        {"* a *", "a", true},
+        {"* * x", "x", true},
+        {"* a b * a c", "a b a b a c", true},
+        {"* a b *", "a a b", true},        // a run is looked for at every start
+        {"* a b * c", "a b c a b", false},
+        {"a*b*c", "abc", true},
+        {"ab*ba", "aba", false},           // head and tail cannot share characters
+        {"*ab*abc", "ababc", true},
+        {"*x*", "y", false},
+        {"\"*\"", "\"two words\"", true},  // a star inside quotes stays within the text
+        {"post \"open *", "post \"open door\"", false},
     };
     for (const Row& r : rows) EXPECT_EQ(r.match, host::LineMatches(r.pattern, r.line)) << r.pattern;
+}
+
+// Many stars over a long line: a matcher that backtracks over "*" takes
+// longer than the test's time-out on these.
+TEST(LineMatches, ManyStarsOverALongLineStayCheap) {
+    std::string line, word(20000, 'a');
+    for (int i = 0; i < 3000; ++i) line += "aa ";
+    std::string tokens = "* * * * * * * * * * * * b", inWord = "*a*a*a*a*a*a*a*a*a*a*a*a*b";
+    std::string mixed = "* a* * *a * a*a * *a*a* * aa *";
+    EXPECT_FALSE(host::LineMatches(tokens, line));
+    EXPECT_TRUE(host::LineMatches(tokens, line + "b"));
+    EXPECT_FALSE(host::LineMatches(inWord, word));
+    EXPECT_TRUE(host::LineMatches(inWord, word + "b"));
+    EXPECT_FALSE(host::LineMatches(mixed + " b", line));
+    EXPECT_TRUE(host::LineMatches(mixed, line));
 }
 
 class RecorderTest : public HostTest {};

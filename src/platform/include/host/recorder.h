@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,10 +100,18 @@ std::string ScrubRendered(const std::string& text);
 
 // Name of a message id as seen by a thread ("" when unknown).
 const char* MessageName(const std::string& thread, UINT id);
+// The id of a message name ("VPM_MSG_RING"); false when no message has it.
+bool MessageId(const std::string& name, UINT& id);
 
-// Pattern match of a rendered line: tokens split on blanks (quoted texts are
-// one token); a lone "*" matches any run of tokens, "*" inside a token any
-// characters within it.
+// Tokens of a script line or a rendered line: blanks separate; a double-quoted
+// part (backslash escapes inside) keeps its blanks, and its quotes stay in the
+// token. False when a quote is left open (the last token runs to the end).
+bool SplitTokens(std::string_view line, std::vector<std::string_view>& out);
+
+// Pattern match of a rendered line, by the tokens of SplitTokens: a lone "*"
+// matches any run of tokens, "*" inside a token any characters within it.
+// Never backtracks over a "*", so long lines and many stars stay cheap. A
+// pattern with an open quote matches nothing.
 bool LineMatches(const std::string& pattern, const std::string& line);
 
 // Text helpers shared by renderers.

@@ -3,86 +3,15 @@
 // a SIP command on a client thread and a module event on "app_Dalmor").
 #pragma once
 
-// Device layer and other processes, to every thread.
-#define BROAD_MSG_NETWORK_CHANGED 0x2001
-#define BROAD_MSG_IP_CHANGED 0x2002
-#define BROAD_MSG_CABLE_CONNECTED 0x2003
-#define BROAD_MSG_CABLE_DISCONNECTED 0x2004
-#define BROAD_MSG_IP_CONFLICT 0x2005
-#define BROAD_MSG_LINE_STATE 0x10006
-#define BROAD_MSG_CONFIG_CHANGE 0x10007
-#define BROAD_MSG_UPDATE 0x1000B
-#define BROAD_MSG_NETWORK_EXCEPTION 0x1000C
+// The constants of every message id in msgids.def.
+#define MSG_ID(scope, name, id) constexpr unsigned int name = id;
+#define MSG_NAME(scope, name, id)
+#include "msgdefs/msgids.def"
+#undef MSG_ID
+#undef MSG_NAME
 
-// Outside processes to the phone logic.
-#define PHONE_MSG_WRITE_ACCOUNT_STATE 0x30005
-#define PHONE_MSG_GET_ACCOUNT_STATE 0x30006
-
-// SIP stack to "app_Dalmor" (0xA0000 + index of the stack's table).
-#define PHONE_MSG_FIRST 0xA0000
-#define PHONE_MSG_REPORT_LINE_STATE 0xA0001
-#define PHONE_MSG_MAKE_CALL 0xA0002
-#define PHONE_MSG_CALL_ESTABLISHED 0xA0006
-#define PHONE_MSG_CALL_INCOME 0xA000D
-#define PHONE_MSG_CALL_FINISHED 0xA000E
-#define PHONE_MSG_NEW_VOICE_MESSAGE 0xA000F
-#define PHONE_MSG_SIP_SERVER_CHANGE 0xA002C
-#define PHONE_MSG_LAST 0xA0049
-
-// Commands to the SIP client threads ("app_sipClient<N>", "app_PSTN").
-#define SIP_MSG_REFRESH_REGISTER 0x40002
-#define SIP_MSG_INVITE 0x40003
-#define SIP_MSG_HANGUP 0x40004
-#define SIP_MSG_DTMF 0x40005
-#define SIP_MSG_HOLD 0x40006
-#define SIP_MSG_ACCEPT 0x40007
-#define SIP_MSG_REFUSE 0x40008
-#define SIP_MSG_FORWARD 0x40009
-#define SIP_MSG_TRANSFER 0x4000A
-#define SIP_MSG_TEXT_MESSAGE 0x4000B
-#define SIP_MSG_VIDEO_TYPE 0x4000D
-#define SIP_MSG_QUERY_BLF 0x4000E
-#define SIP_MSG_NETWORK_CONF 0x4000F
-#define SIP_MSG_ADD_TO_CONF 0x40010
-#define SIP_MSG_CONTROL_AD 0x40011
-#define SIP_MSG_OEM_FLASH 0x40014
-#define SIP_MSG_RAVO_COUNT 0x40015
-#define SIP_MSG_SCA_SEIZE 0x40016
-#define SIP_MSG_BLA_PUBLIC_HOLD 0x40017
-#define SIP_MSG_BLA_PRIVATE_HOLD 0x40018
-#define SIP_MSG_RECORD 0x4001B
-#define SIP_MSG_CSTA_SYNC 0x4001C
-#define SIP_MSG_INFO 0x40021
-
-// Voice processing module "vaServer".
-#define VPM_MSG_TALK 0x70001
-#define VPM_MSG_MUTE 0x70002
-#define VPM_MSG_HOLD 0x70003
-#define VPM_MSG_CONFERENCE 0x70004
-#define VPM_MSG_REMOTE_DTMF 0x70005
-#define VPM_MSG_KEY_TONE 0x70006
-#define VPM_MSG_TONE 0x70007
-#define VPM_MSG_RING 0x70008
-#define VPM_MSG_HANDSET 0x7000C
-#define VPM_MSG_HANDFREE 0x7000D
-#define VPM_MSG_HEADSET 0x7000E
-#define VPM_MSG_ECHO_TEST 0x7000F
-#define VPM_MSG_GROUP 0x70011
-#define VPM_MSG_VOLUME 0x70014
-#define VPM_MSG_CHANNEL7 0x70015
-#define VPM_MSG_NETWORK_PARAM 0x70016
-#define VPM_MSG_BT_HEADSET 0x70017
-
-// Provisioning service "autoServer".
-#define AUTOP_MSG_START 0xB0001
-#define AUTOP_MSG_START_REDIRECT 0xB000A
-#define AUTOP_MSG_APPLY_CONFIG 0xA0002
-#define BROAD_MSG_AUTOP_RESULT 0x10201
-
-// Notifications of the accounts to the GUI.
-#define ACCOUNT_DEFAULT_CHANGED 0x848
-#define ACCOUNT_STATUS_CHANGED 0x849
-#define ACCOUNT_VOICE_MAIL_CHANGED 0x84A
+// The range of the SIP stack's messages to "app_Dalmor" (its table ends at PHONE_MSG_LAST).
+constexpr unsigned int PHONE_MSG_RANGE_END = 0xA0049;
 
 // Configuration areas: wParam of BROAD_MSG_CONFIG_CHANGE.
 enum {
