@@ -70,7 +70,8 @@ const char* LeavesRoot(const std::string& root, std::string host) {
     char canon[PATH_MAX];
     struct stat st;
     while (host.size() > root.size()) {
-        if (realpath(host.c_str(), canon)) return Within(root, canon) ? nullptr : "leaves the root through a link";
+        if (realpath(host.c_str(), canon))
+            return Within(root, canon) ? nullptr : "leaves the root through a link";
         if (errno != ENOENT && errno != ENOTDIR) return "cannot be resolved";
         if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to nowhere";
         host.erase(host.rfind('/'));

@@ -248,13 +248,13 @@ TEST(rirlibStringTest, EditingCases) {
         {"MidLetters negative count", "abcdef", [](Str& s) { s = s.MidLetters(1, -1); }, "",
          "iFirst >= 0 && nCount >= 0 && iFirst <= GetLength()"},
         {"MidLetters two-byte", kTwoByte, [](Str& s) { s = s.MidLetters(1, 2); }, "\260\241b", nullptr},
-        // A lead byte without a trail byte after it is a letter of its own.
-        {"DeleteLetters lone lead byte", "a\260" "1bc", [](Str& s) { s.DeleteLetters(1, 1); }, "a1bc", nullptr},
+        // A lead byte without a trail byte after it is a letter of its own ("\2601" is 0xB0 '1').
+        {"DeleteLetters lone lead byte", "a\2601bc", [](Str& s) { s.DeleteLetters(1, 1); }, "a1bc", nullptr},
         {"DeleteLetters lead byte before 0x7F", "\260\177x", [](Str& s) { s.DeleteLetters(0, 1); }, "\177x",
          nullptr},
         {"DeleteLetters lead byte before 0xFF", "\260\377x", [](Str& s) { s.DeleteLetters(0, 1); }, "\377x",
          nullptr},
-        {"MidLetters lone lead byte", "a\260" "12", [](Str& s) { s = s.MidLetters(1, 2); }, "\260" "1", nullptr},
+        {"MidLetters lone lead byte", "a\26012", [](Str& s) { s = s.MidLetters(1, 2); }, "\2601", nullptr},
         {"MidLetters inside a letter", kTwoByte, [](Str& s) { s = s.MidLetters(2, 1); }, "\241b",
          "!chIsTrailbyte(m_lpszStringData, lpszCopyFrom)"},
         {"RemoveAt", "abcdef", [](Str& s) { s.RemoveAt(1, 2); }, "adef", nullptr},
@@ -339,7 +339,7 @@ TEST(rirlibStringTest, FindStepsLetterByLetter) {
     EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind(text, "A")), text + 2);
     EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind("abc", "x")), nullptr);
     // A lead byte before a byte that cannot trail it is one letter: the '1' is found.
-    const char* lone = "\260" "1";
+    const char* lone = "\2601";
     EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind(lone, "1")), lone + 1);
     // A lead byte at the end of the text does not step over the NUL.
     const char* end = "a\xB0";
