@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
             scriptPath = a;
         }
     }
+    for (const std::string& seed : seeds)
+        if (!std::filesystem::is_directory(seed)) {
+            fprintf(stderr, "phone-host: seed %s is not a folder\n", seed.c_str());
+            return 2;
+        }
     if (!fresh.empty()) {
         // Later seeds are laid over earlier ones.
         root = hostfs::MakeRoot(fresh, seeds.empty() ? "" : seeds[0]);
@@ -127,7 +132,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "phone-host: no root folder (--root DIR, --fresh BASE or LOGIC_HOST_ROOT)\n");
         return 2;
     }
-    hostfs::SetRoot(root);
+    std::string why;
+    if (!hostfs::SetRoot(root, &why)) {
+        fprintf(stderr, "phone-host: refused root folder %s: %s\n", root.c_str(), why.c_str());
+        return 2;
+    }
     host::ResetPlatform();
     if (threaded) host::SetMode(host::Mode::Threaded);
     host::ShowQueries(queries);
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
         in = &file;
     }
 
-    std::cout << "root: " << root << "\n";
+    std::cout << "root: " << hostfs::Root() << "\n";
     hostapp::Script script(std::cout);
     host::SetEventListener([&](const host::Event& e) {
         if (!script.quiet()) std::cout << e.Line() << "\n";

@@ -51,11 +51,11 @@ void chStrncpy(T* lpszDest, const T* lpszSrc, int nCount) {
     lpszDest[nCount] = 0;
 }
 
-// The next letter. A lead byte right before the NUL counts alone, so a walk
-// never steps over the end of the text.
+// The next letter. A lead byte counts alone unless a trail byte follows, so a
+// walk never swallows a '%', an ASCII letter or the NUL after it.
 inline const char* chStrinc(const char* lpsz) {
     if (*lpsz == 0) return lpsz;
-    return (chIsLeadbyte(*lpsz) && lpsz[1] != 0) ? lpsz + 2 : lpsz + 1;
+    return chIsTrailbyte(lpsz, lpsz + 1) ? lpsz + 2 : lpsz + 1;
 }
 
 inline const unsigned short* chStrinc(const unsigned short* lpsz) { return *lpsz ? lpsz + 1 : lpsz; }
@@ -122,7 +122,7 @@ inline int chGetFormattedLength(const char* lpszFormat, va_list args) {
     long long nMaxLen = 0;
     for (const char* p = lpszFormat; *p; p = chStrinc(p)) {
         if (*p != '%') {
-            nMaxLen += chIsLeadbyte(*p) ? 2 : 1;
+            nMaxLen += chStrinc(p) - p;
             continue;
         }
         ++p;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +42,41 @@ FsState& F() {
 
 const char* const kPrefixes[] = {"config", "tmp", "phone", "data", "boot"};
 
+// A NUL would end the host path early, so the log shows it as "\0".
+std::string Shown(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c)
+            out.push_back(c);
+        else
+            out += "\\0";
+    return out;
+}
+
 void Refuse(const std::string& logical, const char* why) {
-    host::LogLine("hostfs", 3, "refused path \"" + logical + "\": " + why);
+    host::LogLine("hostfs", 3, "refused path \"" + Shown(logical) + "\": " + why);
+}
+
+bool Within(const std::string& root, const char* canon) {
+    size_t n = root.size();
+    return strncmp(canon, root.c_str(), n) == 0 && (canon[n] == 0 || canon[n] == '/');
+}
+
+// Whether `host` (lexically under the canonical root) still resolves inside
+// it once symbolic links are followed. A missing path is judged by its
+// nearest existing ancestor, since that is where a create lands; a link that
+// points nowhere is refused, as a create would follow it.
+const char* LeavesRoot(const std::string& root, std::string host) {
+    char canon[PATH_MAX];
+    struct stat st;
+    while (host.size() > root.size()) {
+        if (realpath(host.c_str(), canon))
+            return Within(root, canon) ? nullptr : "leaves the root through a link";
+        if (errno != ENOENT && errno != ENOTDIR) return "cannot be resolved";
+        if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to nowhere";
+        host.erase(host.rfind('/'));
+    }
+    return nullptr;
 }
 
 // Takes the first armed fault of that kind for the logical path.
@@ -114,6 +148,10 @@ std::string Map(const std::string& logical) {
         Refuse(logical, "no root");
         return "";
     }
+    if (logical.find('\0') != std::string::npos) {
+        Refuse(logical, "holds a NUL character");
+        return "";
+    }
     if (logical.empty() || logical[0] != '/') {
         Refuse(logical, "not an absolute phone path");
         return "";
@@ -144,13 +182,36 @@ std::string Map(const std::string& logical) {
     }
     std::string out = root;
     for (const auto& p : parts) out += "/" + p;
+    if (const char* why = LeavesRoot(root, out)) {
+        Refuse(logical, why);
+        return "";
+    }
     return out;
 }
 
-void SetRoot(const std::string& dir) {
+bool SetRoot(const std::string& dir, std::string* why) {
+    std::string canon;
+    const char* bad = nullptr;
+    if (!dir.empty()) {
+        char buf[PATH_MAX];
+        struct stat st;
+        if (dir.find('\0') != std::string::npos)
+            bad = "holds a NUL character";
+        else if (!realpath(dir.c_str(), buf) || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode))
+            bad = "not a folder";
+        else if (!strcmp(buf, "/"))
+            bad = "resolves to /";
+        else
+            canon = buf;
+    }
+    if (bad) {
+        host::LogLine("hostfs", 3, "refused root \"" + Shown(dir) + "\": " + bad);
+        if (why) *why = bad;
+    }
+    // A refused root leaves no root at all, never the previous one.
     std::lock_guard<std::mutex> lk(F().mu);
-    F().root = dir;
-    while (F().root.size() > 1 && F().root.back() == '/') F().root.pop_back();
+    F().root = canon;
+    return !bad;
 }
 
 const std::string& Root() {
@@ -165,7 +226,10 @@ std::string MakeRoot(const std::string& base, const std::string& seed) {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
     if (!mkdtemp(buf.data())) return "";
-    std::string root = buf.data();
+    // Canonical, as SetRoot keeps it, so mapped paths start with it.
+    char canon[PATH_MAX];
+    if (!realpath(buf.data(), canon)) return "";
+    std::string root = canon;
     if (!seed.empty() && fs::is_directory(seed))
         fs::copy(seed, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     // The folders a phone always has.

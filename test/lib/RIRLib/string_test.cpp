@@ -248,6 +248,13 @@ TEST(rirlibStringTest, EditingCases) {
         {"MidLetters negative count", "abcdef", [](Str& s) { s = s.MidLetters(1, -1); }, "",
          "iFirst >= 0 && nCount >= 0 && iFirst <= GetLength()"},
         {"MidLetters two-byte", kTwoByte, [](Str& s) { s = s.MidLetters(1, 2); }, "\260\241b", nullptr},
+        // A lead byte without a trail byte after it is a letter of its own ("\2601" is 0xB0 '1').
+        {"DeleteLetters lone lead byte", "a\2601bc", [](Str& s) { s.DeleteLetters(1, 1); }, "a1bc", nullptr},
+        {"DeleteLetters lead byte before 0x7F", "\260\177x", [](Str& s) { s.DeleteLetters(0, 1); }, "\177x",
+         nullptr},
+        {"DeleteLetters lead byte before 0xFF", "\260\377x", [](Str& s) { s.DeleteLetters(0, 1); }, "\377x",
+         nullptr},
+        {"MidLetters lone lead byte", "a\26012", [](Str& s) { s = s.MidLetters(1, 2); }, "\2601", nullptr},
         {"MidLetters inside a letter", kTwoByte, [](Str& s) { s = s.MidLetters(2, 1); }, "\241b",
          "!chIsTrailbyte(m_lpszStringData, lpszCopyFrom)"},
         {"RemoveAt", "abcdef", [](Str& s) { s.RemoveAt(1, 2); }, "adef", nullptr},
@@ -331,6 +338,9 @@ TEST(rirlibStringTest, FindStepsLetterByLetter) {
     const char* text = "\260AA";
     EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind(text, "A")), text + 2);
     EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind("abc", "x")), nullptr);
+    // A lead byte before a byte that cannot trail it is one letter: the '1' is found.
+    const char* lone = "\2601";
+    EXPECT_EQ((RIR_StringHelper::uCTextHelper<char, true>::chFind(lone, "1")), lone + 1);
     // A lead byte at the end of the text does not step over the NUL.
     const char* end = "a\xB0";
     EXPECT_EQ(RIR_StringHelper::chStrinc(end + 1), end + 2);
@@ -365,6 +375,8 @@ TEST(rirlibStringTest, LengthEstimates) {
         {"empty %s", [] { return Estimate("%s", ""); }, 1, 0},
         {"%%", [] { return Estimate("100%%"); }, 4, 0},
         {"two-byte letter", [] { return Estimate("\xB0\xA1"); }, 2, 0},
+        {"lone lead byte before %d", [] { return Estimate("\xB0%d", 7); }, 33, 0},
+        {"UTF-8 before %d %s", [] { return Estimate("\xE4\xB8\xAD%d %s", 7, "xyz"); }, 39, 0},
         {"%c", [] { return Estimate("%c", 'x'); }, 2, 0},
         {"%#x", [] { return Estimate("%#x", 255); }, 34, 0},
         {"%-8s", [] { return Estimate("%-8s", "ab"); }, 8, 0},
@@ -419,6 +431,9 @@ TEST(rirlibStringTest, FormatEqualsSnprintf) {
         row("%p", static_cast<const void*>(&longText)),
         row("%g|%G|%5.3f", 0.0001, 1e20, -1.5),
         row("no conversion"),
+        // UTF-8 right before a conversion: its last byte is a lead byte with a '%' after it.
+        row("\xE4\xB8\xAD%d %s", 7, "x"),
+        row("\xE4\xB8\xAD\xE6\x96\x87%s|%5d|%c", "\xE5\x90\x8D", -3, 'z'),
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

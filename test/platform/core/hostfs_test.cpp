@@ -1,10 +1,15 @@
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "host_test.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 
 using host::testkit::HostTest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -47,6 +52,83 @@ TEST_F(HostFsTest, WithoutARootEveryAccessIsRefused) {
         EXPECT_FALSE(plat_fs::WriteFile("/tmp/x", "a", 1));
     }
     hostfs::SetRoot(root_);
+}
+
+TEST_F(HostFsTest, ARootResolvingToSlashOrNotAFolderIsRefused) {
+    WriteFile("/tmp/plain", "x");
+    std::string deep = root_ + "/tmp";
+    for (int i = 0; i < 40; ++i) deep += "/..";
+    const std::string bad[] = {"/", "/.", "/tmp/..", "//", deep, root_ + "/tmp/plain", root_ + "/missing",
+                               root_ + "\0/"s};
+    for (const std::string& r : bad) {
+        hostfs::SetRoot(root_);
+        std::string why;
+        EXPECT_FALSE(hostfs::SetRoot(r, &why)) << r;
+        EXPECT_FALSE(why.empty()) << r;
+        // Never the previous root either.
+        EXPECT_EQ("", hostfs::Root()) << r;
+        EXPECT_EQ("", hostfs::Map("/tmp/x")) << r;
+        EXPECT_FALSE(plat_fs::WriteFile("/tmp/x", "a", 1)) << r;
+    }
+    EXPECT_SEEN("log hostfs 3 \"refused root \\\"/tmp/..\\\": resolves to /\"");
+
+    // Spelled any other way, a good root is kept canonical.
+    std::string link = root_ + "-link";
+    ASSERT_EQ(0, symlink(root_.c_str(), link.c_str()));
+    for (const std::string& r : {root_ + "/", root_ + "/tmp/../.", link}) {
+        EXPECT_TRUE(hostfs::SetRoot(r)) << r;
+        EXPECT_EQ(root_, hostfs::Root()) << r;
+        EXPECT_EQ(root_ + "/tmp/x", hostfs::Map("/tmp/x")) << r;
+    }
+    unlink(link.c_str());
+}
+
+TEST_F(HostFsTest, APathHoldingANulIsRefused) {
+    WriteFile("/config/user/user.ini", "[a]\n");
+    // Both reached user.ini before: the host call stops at the NUL.
+    for (const std::string& p : {"/config/user/user.ini\0.bak"s, "/tmp/x\0/../../config/user/user.ini"s})
+        EXPECT_EQ("", hostfs::Map(p)) << p.c_str();
+    EXPECT_SEEN("log hostfs 3 \"refused path \\\"/config/user/user.ini\\\\0.bak\\\": holds a NUL character\"");
+}
+
+TEST_F(HostFsTest, LinksLeadingOutOfTheRootAreRefused) {
+    namespace fs = std::filesystem;
+    std::string outside = root_ + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/secret") << "outside";
+    ASSERT_EQ(0, symlink(outside.c_str(), HostPath("/tmp/out").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/missing").c_str(), HostPath("/tmp/dangling").c_str()));
+    ASSERT_EQ(0, symlink("/", HostPath("/config/slash").c_str()));
+    // A link that stays inside the root is fine.
+    ASSERT_EQ(0, symlink("../config", HostPath("/tmp/cfg").c_str()));
+    WriteFile("/config/inside.txt", "inside");
+
+    std::string data;
+    std::vector<std::string> names;
+    EXPECT_FALSE(plat_fs::Exists("/tmp/out/secret"));
+    EXPECT_FALSE(plat_fs::ReadFile("/tmp/out/secret", data));
+    EXPECT_FALSE(plat_fs::ListDir("/tmp/out", names));
+    EXPECT_FALSE(plat_fs::Exists("/config/slash/etc/passwd"));
+    EXPECT_FALSE(plat_fs::WriteFile("/tmp/out/new", "x", 1));
+    EXPECT_FALSE(plat_fs::WriteFileAtomic("/tmp/out/new", "x"));
+    EXPECT_FALSE(plat_fs::MakeDirs("/tmp/out/a/b"));
+    EXPECT_FALSE(plat_fs::WriteFile("/tmp/dangling", "x", 1));
+    EXPECT_FALSE(plat_fs::MakeDirs("/tmp/dangling/a"));
+    EXPECT_NE(0, plat_fs::Rename("/config/inside.txt", "/tmp/out/moved"));
+    EXPECT_NE(0, plat_fs::Remove("/tmp/out/secret"));
+    EXPECT_EQ((std::vector<std::string>{"secret"}), [&] {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(outside)) v.push_back(e.path().filename().string());
+        return v;
+    }());
+    EXPECT_SEEN("log hostfs 3 \"refused path \\\"/tmp/out/new\\\": leaves the root through a link\"");
+    EXPECT_SEEN("log hostfs 3 \"refused path \\\"/tmp/dangling\\\": a link to nowhere\"");
+
+    EXPECT_TRUE(plat_fs::ReadFile("/tmp/cfg/inside.txt", data));
+    EXPECT_EQ("inside", data);
+    EXPECT_TRUE(plat_fs::WriteFile("/tmp/cfg/new.txt", "n", 1));
+    EXPECT_EQ("n", ReadFile("/config/new.txt"));
+    fs::remove_all(outside);
 }
 
 TEST_F(HostFsTest, AtomicWriteKeepsTheOldFileWhenAnyStepFails) {

@@ -10,10 +10,14 @@ namespace hostfs {
 
 // The host path of a logical path, or "" when the access is refused (no root,
 // relative path, ".." above the root, a prefix outside /config, /tmp, /phone,
-// /data and /boot). A refusal is logged.
+// /data and /boot, a NUL character, a symbolic link leading out of the root
+// or to nowhere). A refusal is logged.
 std::string Map(const std::string& logical);
 
-void SetRoot(const std::string& dir);
+// Sets the root to the canonical form of dir. A dir that is not a folder or
+// resolves to / is refused (logged, reason in *why) and leaves no root;
+// "" clears the root.
+bool SetRoot(const std::string& dir, std::string* why = nullptr);
 const std::string& Root();
 
 // Makes a fresh root under base (a new folder), copies the seed tree into it
