@@ -349,11 +349,17 @@ bool ListDir(const char* dir, std::vector<std::string>& names) {
     DIR* d = opendir(p.c_str());
     if (!d) return false;
     std::vector<std::string> found;
-    while (struct dirent* e = readdir(d)) {
+    for (;;) {
+        errno = 0;
+        struct dirent* e = readdir(d);
+        if (!e) break;
         if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
         found.push_back(e->d_name);
     }
+    // A folder that cannot be read to its end is not an empty or short one.
+    const bool complete = errno == 0;
     closedir(d);
+    if (!complete) return false;
     std::sort(found.begin(), found.end());
     names.insert(names.end(), found.begin(), found.end());
     return true;

@@ -374,8 +374,22 @@ size_t RunUntilIdle(size_t guard) {
     return n;
 }
 
+int TimeFactor() {
+    // Digits only, no leading zero: the rule ctest applies to the per-test time-out too.
+    const char* v = getenv("LOGIC_TIME_FACTOR");
+    if (!v || *v < '1' || *v > '9') return 1;
+    int f = 0;
+    for (; *v; ++v) {
+        if (*v < '0' || *v > '9') return 1;
+        f = f * 10 + (*v - '0');
+        if (f > 1000) return 1;
+    }
+    return f;
+}
+
 bool WaitIdle(int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const long long scaledMs = (long long)timeoutMs * TimeFactor();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaledMs);
     for (;;) {
         while (PumpOne()) {
         }
@@ -389,7 +403,7 @@ bool WaitIdle(int timeoutMs) {
             S().idleCv.wait_for(lk, std::chrono::milliseconds(2));
         }
     }
-    Fail("WaitIdle: threads still busy after " + std::to_string(timeoutMs) + " ms");
+    Fail("WaitIdle: threads still busy after " + std::to_string(scaledMs) + " ms");
     return false;
 }
 

@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "host_test.h"
 #include "msghandler/rir_msg_handler.h"
@@ -64,6 +67,69 @@ TEST_F(ThreadedTest, PostsFromWorkerThreadsReachTheGuiThread) {
     // Start and end run on the thread itself.
     EXPECT_EQ("RandThread_1", a.launchedOn);
     EXPECT_EQ("RandThread_2", b.shutdownOn);
+}
+
+// A worker busy for a while in real time (slow emulation looks the same).
+class SlowThread : public RIR_MsgQueueHelper::chThreadLocal {
+public:
+    SlowThread() : chThreadLocal("RandThread_slow") {}
+    int TryThreadMessage(msgObject& m) override {
+        if (m.message == 0x778) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 1;
+    }
+};
+
+// Restores LOGIC_TIME_FACTOR as the stage set it.
+class TimeFactorEnv {
+public:
+    TimeFactorEnv() {
+        const char* v = getenv("LOGIC_TIME_FACTOR");
+        had_ = v != nullptr;
+        if (v) saved_ = v;
+    }
+    ~TimeFactorEnv() { had_ ? setenv("LOGIC_TIME_FACTOR", saved_.c_str(), 1) : unsetenv("LOGIC_TIME_FACTOR"); }
+    void Set(const char* v) { v ? setenv("LOGIC_TIME_FACTOR", v, 1) : unsetenv("LOGIC_TIME_FACTOR"); }
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+TEST_F(ThreadedTest, TimeFactorIsAWholeNumberFromOneToAThousand) {
+    TimeFactorEnv env;
+    const struct {
+        const char* value;
+        int factor;
+    } cases[] = {{nullptr, 1}, {"", 1},    {"1", 1},   {"8", 8},     {"1000", 1000}, {"1001", 1},
+                 {"0", 1},     {"-3", 1},  {"2.5", 1}, {"4x", 1},    {" 4", 1},      {"04", 1},
+                 {"99999999999999999999", 1}};
+    for (const auto& c : cases) {
+        env.Set(c.value);
+        EXPECT_EQ(c.factor, host::TimeFactor()) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST_F(ThreadedTest, WaitIdleStretchesItsTimeOutByTheTimeFactor) {
+    TimeFactorEnv env;
+    std::vector<std::string> failures;
+    host::SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+    host::SetMode(host::Mode::Threaded);
+    SlowThread slow;
+    auto* local = rirGetProcessLocal();
+    ASSERT_TRUE(local->LaunchLocalThread(&slow));
+
+    env.Set("1");
+    slow.PostThreadMsg(0x778, 0, 0);
+    EXPECT_FALSE(host::WaitIdle(50));
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_NE(std::string::npos, failures[0].find("after 50 ms")) << failures[0];
+
+    env.Set("40");
+    failures.clear();
+    slow.PostThreadMsg(0x778, 0, 0);
+    EXPECT_TRUE(host::WaitIdle(50));  // 2 s now
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(local->ShutdownLocalThread(&slow));
 }
 
 }  // namespace

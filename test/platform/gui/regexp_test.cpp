@@ -65,7 +65,7 @@ TEST_F(GuiRegExpTest, APathologicalPatternIsStoppedByTheLimits) {
     char buf[64];
     EXPECT_EQ(-1, regExp_Replace("(a|aa)+", text.c_str(), "x", buf, sizeof buf));
     auto spent = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(spent, std::chrono::seconds(2));
+    EXPECT_LT(spent, std::chrono::seconds(2) * host::TimeFactor());
     EXPECT_SEEN("log gui 4 *limit*");
     // The limits leave room for real dial plans.
     EXPECT_EQ(0, regExp_IsMatchedExact("(a+)+", std::string(40, 'a').c_str()));

@@ -29,8 +29,13 @@ Mode GetMode();
 bool PumpOne();
 // Pump until every queue is empty; a storm of more than guard messages fails.
 size_t RunUntilIdle(size_t guard = 100000);
-// Threaded mode: run "app_Dalmor"'s queue until every thread is idle.
+// Threaded mode: run "app_Dalmor"'s queue until every thread is idle. The
+// time-out is real time, scaled by TimeFactor().
 bool WaitIdle(int timeoutMs = 5000);
+// Every real (wall-clock) time-out is multiplied by LOGIC_TIME_FACTOR, a whole
+// number from 1 to 1000 (anything else counts as 1), so that slow emulation
+// does not fail a test that passes natively.
+int TimeFactor();
 
 // Name of the RIR thread the caller runs on ("app_Dalmor" outside any handler).
 std::string CurrentThreadName();

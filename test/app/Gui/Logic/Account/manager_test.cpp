@@ -53,6 +53,11 @@ protected:
     }
 };
 
+// Message words wider than an int exist only where the words have 64 bits
+// (the host); on the phone's 32-bit words those cases cannot arise.
+constexpr bool kWordsWiderThanInt = sizeof(LPARAM) > sizeof(int);
+LPARAM AboveInt(unsigned low) { return (LPARAM)((1ULL << 32) + low); }
+
 }  // namespace
 
 // ---- loading ---------------------------------------------------------------
@@ -359,7 +364,9 @@ TEST_F(AccountManagerTest, ConfigurationChangesNamingNoAccountAreIgnored) {
     WriteEnabled(0, "100", "pbx");
     Init();
     uint64_t mark = host::Mark();
-    for (LPARAM l : {(LPARAM)7, (LPARAM)-1, (LPARAM)-3, (LPARAM)1 << 32, ((LPARAM)1 << 32) + 2}) {
+    std::vector<LPARAM> ls = {7, -1, -3};
+    if (kWordsWiderThanInt) ls.insert(ls.end(), {AboveInt(0), AboveInt(2)});
+    for (LPARAM l : ls) {
         host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, l);
         host::RunUntilIdle();
     }
@@ -382,8 +389,10 @@ TEST_F(AccountManagerTest, RegistrationReportsForNoAccountChangeNothing) {
     Init();
     uint64_t mark = host::Mark();
     Report(4, LS_REGISTERED);
-    host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, (WPARAM)1 << 32, LS_REGISTERED);  // id wider than an int
-    host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, ((LPARAM)1 << 32) + 2);       // state wider than an int
+    if (kWordsWiderThanInt) {
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, (WPARAM)AboveInt(0), LS_REGISTERED);  // id wider than an int
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, AboveInt(2));                     // state wider than an int
+    }
     host::RunUntilIdle();
     EXPECT_TRUE(SignalsAre(mark, {}));
     EXPECT_EQ(LS_REGISTERING, State(0));
@@ -489,7 +498,9 @@ TEST_F(AccountManagerTest, AccountStatesForOtherProcesses) {
     struct Query {
         WPARAM id;
         int expect;
-    } queries[] = {{0, 5}, {2, 0}, {3, 4}, {1, -1}, {RIR_WPARAM_OF(-2), -1}, {(WPARAM)1 << 32, -1}};
+    };
+    std::vector<Query> queries = {{0, 5}, {2, 0}, {3, 4}, {1, -1}, {RIR_WPARAM_OF(-2), -1}};
+    if (kWordsWiderThanInt) queries.push_back({(WPARAM)AboveInt(0), -1});
     for (const Query& q : queries) {
         host::SendResult r = host::Send("app_Dalmor", PHONE_MSG_GET_ACCOUNT_STATE, q.id, 0);
         EXPECT_TRUE(r.answered);
