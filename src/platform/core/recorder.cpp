@@ -212,6 +212,7 @@ std::string Event::Render() const {
         case EvKind::Log: s = "log " + name + " " + Dec(value) + " " + Quote(text); break;
         case EvKind::Stimulus: s = "stimulus " + text; break;
     }
+    if ((kind == EvKind::Post || kind == EvKind::Send) && !text.empty()) s += " (" + text + ")";
     return Scrub(s);
 }
 

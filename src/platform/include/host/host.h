@@ -21,6 +21,10 @@ void AddResetHook(std::function<void()> fn);
 void Fail(const std::string& what);
 void SetFailureHandler(std::function<void(const std::string&)> fn);
 
+// How long a wait for another thread may take: WaitIdle, and a synchronous
+// send in threaded mode.
+constexpr int kTimeoutMs = 5000;
+
 enum class Mode { Deterministic, Threaded };
 void SetMode(Mode mode);
 Mode GetMode();
@@ -29,8 +33,10 @@ Mode GetMode();
 bool PumpOne();
 // Pump until every queue is empty; a storm of more than guard messages fails.
 size_t RunUntilIdle(size_t guard = 100000);
-// Threaded mode: run "app_Dalmor"'s queue until every thread is idle.
-bool WaitIdle(int timeoutMs = 5000);
+// Threaded mode: run "app_Dalmor"'s queue until every thread is idle. The
+// thread that set the mode is "app_Dalmor": it runs that queue and the peers';
+// a synchronous send from any other OS thread waits for that thread to run it.
+bool WaitIdle(int timeoutMs = kTimeoutMs);
 
 // Name of the RIR thread the caller runs on ("app_Dalmor" outside any handler).
 std::string CurrentThreadName();
