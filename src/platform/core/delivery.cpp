@@ -228,30 +228,6 @@ SendResult Send(const std::string& thread, UINT id, WPARAM w, LPARAM l, const vo
 
 void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from) { BroadcastFrom(from, id, w, l); }
 
-// Empties a queue; a sender waiting on a send in it gets no answer.
-void MsgQueue::Clear(const CoreLock&) {
-    for (QMsg& q : q_)
-        if (q.msg.m_reply) {
-            q.msg.m_reply->done = true;
-            q.msg.m_reply->cv.notify_all();
-        }
-    q_.clear();
-}
-
-msgObject MsgQueue::Pop() {
-    msgObject m = std::move(q_.front().msg);
-    q_.pop_front();
-    return m;
-}
-
-void MsgQueue::RemoveExpiry(UINT_PTR id) {
-    for (auto it = q_.begin(); it != q_.end();)
-        if (it->msg.m_delivery == msgObject::Delivery::Timer && it->msg.wParam == id)
-            it = q_.erase(it);
-        else
-            ++it;
-}
-
 }  // namespace host
 
 namespace RIR_MsgQueueHelper {

@@ -87,17 +87,6 @@ public:
     ThreadCore* waitsOn = nullptr;
 };
 
-struct Timer {
-    ThreadCore* owner = nullptr;
-    UINT_PTR id = 0;
-    int64_t period = 1;
-    int64_t due = 0;
-    uint64_t order = 0;
-    bool queued = false;
-    LPARAM arg = 0;
-    std::function<int(msgObject&)> callback;  // chThreadTimer
-};
-
 // The host's side of the RIR thread classes.
 class ThreadAccess {
 public:

@@ -15,6 +15,17 @@ namespace host {
 
 namespace {
 
+struct Timer {
+    ThreadCore* owner = nullptr;
+    UINT_PTR id = 0;
+    int64_t period = 1;
+    int64_t due = 0;
+    uint64_t order = 0;
+    bool queued = false;
+    LPARAM arg = 0;
+    std::function<int(msgObject&)> callback;  // chThreadTimer
+};
+
 // More timer expiries than this in one advance or sleep is a storm.
 const size_t kStormGuard = 100000;
 
