@@ -11,10 +11,9 @@
 #include "host/host.h"
 #include "host/log.h"
 #include "host/recorder.h"
-#include "ini_doc.h"
-#include "ini_store.h"
 #include "key_table.h"
 #include "msgdefs/msgdefs.h"
+#include "plat/plat_ini.h"
 
 namespace plat_config {
 

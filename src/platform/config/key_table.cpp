@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ini_doc.h"
+#include "plat/plat_ini.h"
 
 namespace plat_config {
 

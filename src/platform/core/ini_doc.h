@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/plat_ini.h"
+
 namespace plat_ini {
 
 class IniDoc {
@@ -38,21 +40,5 @@ private:
     bool crlf_ = false;
     bool bom_ = false;
 };
-
-// Name rules: false for a name a file cannot hold (empty, blanks at either
-// end, a line break, "=" in a key, "]" in a section, a key that would read
-// as a comment or a section header).
-bool ValidKey(const std::string& key);
-bool ValidSection(const std::string& section);
-
-// The value as a line can hold it: line breaks become blanks.
-std::string OneLine(const std::string& value);
-
-// Leading blanks, an optional sign and decimal digits, like strtol; the
-// rest is ignored. A text without digits gives def; out of range clamps.
-int ParseInt(const std::string& text, int def);
-
-// Key names whose values are passwords: "password" in any case, or "pwd".
-bool SecretKeyName(const std::string& key);
 
 }  // namespace plat_ini

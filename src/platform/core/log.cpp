@@ -1,5 +1,6 @@
 // One sink for logs, traces and error reports: standard error with a level
 // filter, and the recorder. Secret values are scrubbed from every line.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +14,16 @@
 namespace host {
 
 namespace {
-int g_stderrLevel = -1;
-
-int StderrLevel() {
-    if (g_stderrLevel < 0) {
+// Read from the environment once, on first use (a thread-safe static).
+std::atomic<int>& StderrLevelRef() {
+    static std::atomic<int> level([] {
         const char* env = getenv("LOGIC_LOG_LEVEL");
-        g_stderrLevel = env ? atoi(env) : 3;
-    }
-    return g_stderrLevel;
+        return env ? atoi(env) : 3;
+    }());
+    return level;
 }
+
+int StderrLevel() { return StderrLevelRef().load(std::memory_order_relaxed); }
 
 std::string VFormat(const char* fmt, va_list args) {
     va_list copy;
@@ -35,7 +37,7 @@ std::string VFormat(const char* fmt, va_list args) {
 }
 }  // namespace
 
-void SetStderrLogLevel(int level) { g_stderrLevel = level; }
+void SetStderrLogLevel(int level) { StderrLevelRef().store(level, std::memory_order_relaxed); }
 
 void LogLine(const std::string& module, int level, const std::string& text) {
     std::string clean = text;

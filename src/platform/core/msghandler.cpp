@@ -32,13 +32,13 @@ void DispatchToHandlers(msgObject& msg) {
     // meanwhile first sees the next message.
     std::vector<Registration> snapshot;
     {
-        std::lock_guard<std::recursive_mutex> lk(Mu());
+        CoreLock lk;
         for (const Registration& r : H().regs)
             if (msg.message >= r.first && msg.message <= r.last) snapshot.push_back(r);
     }
     for (const Registration& r : snapshot) {
         {
-            std::lock_guard<std::recursive_mutex> lk(Mu());
+            CoreLock lk;
             if (!*r.alive) continue;
         }
         r.fn(msg);
@@ -48,19 +48,19 @@ void DispatchToHandlers(msgObject& msg) {
 void DispatchToGuiSink(msgObject& msg) {
     std::function<void(msgObject&)> fn;
     {
-        std::lock_guard<std::recursive_mutex> lk(Mu());
+        CoreLock lk;
         fn = H().guiSink;
     }
     if (fn) fn(msg);
 }
 
 void SetGuiSink(std::function<void(msgObject&)> fn) {
-    std::lock_guard<std::recursive_mutex> lk(Mu());
+    CoreLock lk;
     H().guiSink = std::move(fn);
 }
 
 void ResetMsgHandlers() {
-    std::lock_guard<std::recursive_mutex> lk(Mu());
+    CoreLock lk;
     for (Registration& r : H().regs) *r.alive = false;
     H().regs.clear();
 }
@@ -69,7 +69,7 @@ void ResetMsgHandlers() {
 
 bool RirMsgHandler_RegisterMsgHandle(UINT first, UINT last, RirMsgHandleFunc handler) {
     if (!handler || first > last) return false;
-    std::lock_guard<std::recursive_mutex> lk(host::Mu());
+    host::CoreLock lk;
     for (const auto& r : host::H().regs)
         if (r.first == first && r.last == last && r.fn == handler) return true;
     host::H().regs.push_back({first, last, handler, std::make_shared<bool>(true)});
@@ -77,7 +77,7 @@ bool RirMsgHandler_RegisterMsgHandle(UINT first, UINT last, RirMsgHandleFunc han
 }
 
 bool RirMsgHandler_UnregisterMsgHandle(UINT first, UINT last, RirMsgHandleFunc handler) {
-    std::lock_guard<std::recursive_mutex> lk(host::Mu());
+    host::CoreLock lk;
     auto& v = host::H().regs;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->first == first && it->last == last && it->fn == handler) {

@@ -235,6 +235,9 @@ std::string MsgHead(const Event& e, const std::string& thread) {
     return s;
 }
 
+// What became of a post or send that did not arrive ("dropped").
+std::string Note(const Event& e) { return e.text.empty() ? std::string() : " (" + e.text + ")"; }
+
 std::string Params(const Event& e, const Masker& m) {
     std::string s = " w=" + Dec((long long)(intptr_t)e.w) + " l=" + Dec((long long)e.l);
     if (!e.extra.empty()) s += " " + m.Extra(e.extra);
@@ -353,8 +356,8 @@ std::string Event::Render() const {
     };
     const std::string src = m.Name(from), dst = m.Name(to);
     switch (kind) {
-        case EvKind::Post: return "post " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m);
-        case EvKind::Send: return "send " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m);
+        case EvKind::Post: return "post " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m) + Note(*this);
+        case EvKind::Send: return "send " + src + "->" + dst + " " + MsgHead(*this, to) + Params(*this, m) + Note(*this);
         case EvKind::Broadcast: return "broadcast " + src + " " + MsgHead(*this, "*") + Params(*this, m);
         case EvKind::Notify:
             return "notify " + MsgHead(*this, "app_Dalmor") + " flag=" + Dec(flag) + Params(*this, m);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include "host_test.h"
 #include "msghandler/rir_msg_handler.h"
@@ -118,6 +119,45 @@ TEST_F(MessagesTest, RemoteHandlesAndAbsentThreads) {
     EXPECT_FALSE(remote.CreateRemoteThread("app_sipClient3"));
     EXPECT_EQ(nullptr, msgGetThreadByName("app_sipClient3"));
     EXPECT_EQ(1, host::testkit::CountSeen("post * 0x40004 *"));
+}
+
+TEST_F(MessagesTest, PostsAndSendsToARemovedPeerAreRecordedAsDropped) {
+    RIR_MsgQueueHelper::chThreadBase* va = msgGetThreadByName("vaServer");  // a handle kept from before
+    RIR_MsgQueueHelper::chThreadRemote remote;
+    ASSERT_TRUE(remote.CreateRemoteThread("vaServer"));
+    int reacted = 0;
+    host::SetPeerReaction("vaServer", [&](msgObject&) { ++reacted; });
+    host::RemovePeer("vaServer");
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"post by handle", [&] { return msgPostMsgToThread(va, 0x70008, 1, 0); },
+         "post app_Dalmor->vaServer 0x70008 * w=1 l=0 (dropped)"},
+        {"post by name", [&] { return remote.PostThreadMsg(0x70008, 2, 0); },
+         "post app_Dalmor->vaServer 0x70008 * w=2 l=0 (dropped)"},
+        {"post from outside", [&] { return host::Post("vaServer", 0x70008, 3, 0); },
+         "post outside->vaServer 0x70008 * w=3 l=0 (dropped)"},
+        {"send by handle", [&] { return msgSendMsgToThread(va, 0x70008, 4, 0) != 0; },
+         "send app_Dalmor->vaServer 0x70008 * w=4 l=0 (dropped)"},
+        {"send from outside", [&] { return host::Send("vaServer", 0x70008, 5, 0).answered; },
+         "send outside->vaServer 0x70008 * w=5 l=0 (dropped)"},
+    };
+    for (const Case& c : cases) {
+        uint64_t mark = host::Mark();
+        EXPECT_FALSE(c.call()) << c.what;
+        // One line: the message itself, nothing queued, nobody to answer.
+        EXPECT_EQ(1u, host::testkit::Lines(mark).size()) << c.what << "\n" << host::testkit::Transcript(mark);
+        EXPECT_EQ(1, host::testkit::CountSeen(c.line, mark)) << c.what << "\n" << host::testkit::Transcript(mark);
+    }
+    host::RunUntilIdle();
+    EXPECT_EQ(0, reacted);
+    // A name that never existed is no removed peer: nothing to record.
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(host::Post("app_nobody", 0x70008, 0, 0));
+    EXPECT_TRUE(host::testkit::Lines(mark).empty());
 }
 
 TEST_F(MessagesTest, BroadcastReachesEveryThreadAsOneEvent) {

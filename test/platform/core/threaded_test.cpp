@@ -1,8 +1,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "host/log.h"
 #include "host_test.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_msg.h"
@@ -130,6 +134,143 @@ TEST_F(ThreadedTest, WaitIdleStretchesItsTimeOutByTheTimeFactor) {
     EXPECT_TRUE(host::WaitIdle(50));  // 2 s now
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(local->ShutdownLocalThread(&slow));
+// A local thread that hands each of its messages to a function.
+class Relay : public RIR_MsgQueueHelper::chThreadLocal {
+public:
+    Relay(const char* name, std::function<void(msgObject&)> fn) : chThreadLocal(name), fn_(std::move(fn)) {}
+    int TryThreadMessage(msgObject& m) override {
+        if (m.message >= 0x770 && m.message < 0x780) fn_(m);
+        return 1;
+    }
+
+private:
+    std::function<void(msgObject&)> fn_;
+};
+
+// Failures reported from any thread.
+class Failures {
+public:
+    Failures() {
+        host::SetFailureHandler([this](const std::string& what) {
+            std::lock_guard<std::mutex> lk(mu_);
+            seen_.push_back(what);
+        });
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard<std::mutex> lk(mu_);
+        return seen_;
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> seen_;
+};
+
+std::thread::id g_testThread;
+std::atomic<int> g_offThread{0};
+
+int AnswerOnTheGuiThread(msgObject& m) {
+    if (std::this_thread::get_id() != g_testThread || host::CurrentThreadName() != "app_Dalmor") ++g_offThread;
+    m.ReplyMessage((int)m.wParam + 1000);
+    return 1;
+}
+
+TEST_F(ThreadedTest, SendsFromWorkersRunOnTheTargetsOwnThread) {
+    host::SetMode(host::Mode::Threaded);
+    g_testThread = std::this_thread::get_id();
+    RirMsgHandler_RegisterMsgHandle(0x778, 0x778, AnswerOnTheGuiThread);
+    host::SetPeerReaction("vaServer", [](msgObject& m) {
+        if (std::this_thread::get_id() != g_testThread) ++g_offThread;
+        m.ReplyMessage((int)m.wParam + 2000);
+    });
+    // Each worker sends to the GUI thread and to a peer; both are the test thread's.
+    std::atomic<int> wrong{0};
+    auto work = [&](msgObject& m) {
+        int w = (int)m.wParam;
+        if (msgSendMsgToThread(msgGetThreadByName("app_Dalmor"), 0x778, w, 0) != w + 1000) ++wrong;
+        if (msgSendMsgToThread(msgGetThreadByName("vaServer"), 0x779, w, 0) != w + 2000) ++wrong;
+    };
+    Relay a("RandThread_1", work), b("RandThread_2", work);
+    auto* local = rirGetProcessLocal();
+    ASSERT_TRUE(local->LaunchLocalThread(&a));
+    ASSERT_TRUE(local->LaunchLocalThread(&b));
+    for (int i = 1; i <= 20; ++i) {
+        a.PostThreadMsg(0x770, i, 0);
+        b.PostThreadMsg(0x770, 100 + i, 0);
+    }
+    ASSERT_TRUE(host::WaitIdle());
+    EXPECT_EQ(0, g_offThread.load()) << "a target's handlers ran on the sender's OS thread";
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(40, host::testkit::CountSeen("send RandThread_*->app_Dalmor 0x778 *"));
+    EXPECT_EQ(40, host::testkit::CountSeen("reply 0x778 -> *"));
+    EXPECT_EQ(0, host::testkit::CountSeen("reply * -> no answer"));
+    EXPECT_TRUE(local->ShutdownLocalThread(&a));
+    EXPECT_TRUE(local->ShutdownLocalThread(&b));
+}
+
+// Each thread of the ring sends to the next one when it gets 0x771; the last
+// closes the ring.
+struct Ring {
+    const char* label;
+    std::vector<std::string> threads;
+};
+void PrintTo(const Ring& r, std::ostream* os) { *os << r.label; }
+
+class SendCycleTest : public ThreadedTest, public ::testing::WithParamInterface<Ring> {};
+
+std::string g_dalmorNext;
+
+int ForwardFromDalmor(msgObject& m) {
+    msgSendMsgToThread(msgGetThreadByName(g_dalmorNext.c_str()), m.message, 0, 0);
+    return 1;
+}
+
+TEST_P(SendCycleTest, FailsWithTheThreadNamesInsteadOfHanging) {
+    const std::vector<std::string>& ring = GetParam().threads;
+    Failures failures;
+    host::SetMode(host::Mode::Threaded);
+    std::vector<std::unique_ptr<Relay>> workers;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        std::string next = ring[(i + 1) % ring.size()];
+        if (ring[i] == "app_Dalmor") {
+            g_dalmorNext = next;
+            RirMsgHandler_RegisterMsgHandle(0x771, 0x771, ForwardFromDalmor);
+            continue;
+        }
+        workers.push_back(std::make_unique<Relay>(ring[i].c_str(), [next](msgObject& m) {
+            msgSendMsgToThread(msgGetThreadByName(next.c_str()), m.message, 0, 0);
+        }));
+        ASSERT_TRUE(rirGetProcessLocal()->LaunchLocalThread(workers.back().get()));
+    }
+    ASSERT_TRUE(host::WaitIdle());
+    auto start = std::chrono::steady_clock::now();
+    host::Post(ring[0], 0x771, 0, 0);
+    EXPECT_TRUE(host::WaitIdle());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(host::kTimeoutMs / 2))
+        << "the cycle waited for the time-out";
+    std::vector<std::string> seen = failures.Seen();
+    ASSERT_EQ(1u, seen.size()) << (seen.empty() ? "no failure" : seen[0]);
+    EXPECT_NE(std::string::npos, seen[0].find("deadlock")) << seen[0];
+    for (const std::string& name : ring) EXPECT_NE(std::string::npos, seen[0].find(name)) << seen[0];
+    // The send that closed the ring went nowhere; nobody in the ring answers.
+    EXPECT_EQ((int)ring.size(), host::testkit::CountSeen("send *->* 0x771 *"));
+    EXPECT_EQ((int)ring.size(), host::testkit::CountSeen("reply 0x771 -> no answer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, SendCycleTest,
+                         ::testing::Values(Ring{"GuiAndWorker", {"app_Dalmor", "RandThread_1"}},
+                                           Ring{"TwoWorkers", {"RandThread_1", "RandThread_2"}},
+                                           Ring{"ThreeWorkers", {"RandThread_1", "RandThread_2", "RandThread_3"}}),
+                         [](const ::testing::TestParamInfo<Ring>& p) { return std::string(p.param.label); });
+
+TEST_F(ThreadedTest, TheLogLevelCanBeSetWhileOtherThreadsLog) {
+    std::thread logger([] {
+        for (int i = 0; i < 200; ++i) host::LogLine("test", 9, "line");
+    });
+    for (int i = 0; i < 200; ++i) host::SetStderrLogLevel(i % 2 ? 3 : 2);
+    logger.join();
+    host::SetStderrLogLevel(3);
+    EXPECT_EQ(200, host::testkit::CountSeen("log test 9 \"line\""));
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <climits>
+#include <cstring>
+
 #include "host_test.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_time.h"
@@ -152,6 +155,134 @@ TEST_F(TimersTest, ClocksFollowTheVirtualTime) {
     EXPECT_EQ(500000, tv.tv_usec);
     plat_time::USleep(2500);
     EXPECT_EQ(61503, host::Now());
+}
+
+// The clock's range: what would leave it is refused with a failure, and the
+// clock stays where it was.
+struct Overflow {
+    const char* label;
+    std::function<void()> steps;
+    int64_t clockAfter;
+};
+
+class ClockRangeTest : public TimersTest, public ::testing::WithParamInterface<Overflow> {};
+void PrintTo(const Overflow& o, std::ostream* os) { *os << o.label; }
+
+TEST_P(ClockRangeTest, RefusesWhatWouldOverflow) {
+    std::vector<std::string> failures;
+    host::SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+    GetParam().steps();
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_NE(std::string::npos, failures[0].find("overflows the virtual clock")) << failures[0];
+    EXPECT_EQ(GetParam().clockAfter, host::Now());
+    EXPECT_TRUE(g_fired.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ClockRangeTest,
+    ::testing::Values(Overflow{"AdvancePastTheEnd",
+                               [] {
+                                   host::Advance(1);
+                                   host::Advance(INT64_MAX);
+                               },
+                               1},
+                      Overflow{"TimerSetAtTheEnd",
+                               [] {
+                                   host::Advance(1);
+                                   host::Advance(INT64_MAX - 1);
+                                   EXPECT_FALSE(timerSetThreadTimer(MemberId(), 10));
+                               },
+                               INT64_MAX},
+                      Overflow{"MemberTimerBeyondTheEnd",
+                               [] {
+                                   host::Advance(1);
+                                   RIR_MsgQueueHelper::chThreadTimer timer(0);
+                                   EXPECT_FALSE(timer.SetTimerFn(INT64_MAX, nullptr, [](msgObject&) { return 1; }));
+                                   EXPECT_FALSE(timer.IsTimerRuning());
+                               },
+                               1},
+                      Overflow{"SleepAtTheEnd",
+                               [] {
+                                   host::Advance(INT64_MAX - 5);
+                                   rirSleep(10);
+                               },
+                               INT64_MAX - 5}),
+    [](const ::testing::TestParamInfo<Overflow>& p) { return std::string(p.param.label); });
+
+TEST_F(TimersTest, APeriodThatLeavesTheRangeEndsTheTimerQuietly) {
+    std::vector<std::string> failures;
+    host::SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+    const int64_t period = 1000000000000000000;  // 1e18 ms
+    Owner o;
+    RIR_MsgQueueHelper::chThreadTimer timer(0);
+    ASSERT_TRUE(timer.SetTimer(period, nullptr, &o, &Owner::OnTick));
+    host::Advance(INT64_MAX);
+    EXPECT_EQ(9u, o.ticks.size());
+    EXPECT_EQ(9 * period, o.ticks.back());
+    EXPECT_EQ(INT64_MAX, host::Now());
+    EXPECT_TRUE(failures.empty()) << failures[0];
+}
+
+TEST_F(TimersTest, AnAdvanceThatWalksTooManyExpiriesFailsAsAStorm) {
+    std::vector<std::string> failures;
+    host::SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+    timerSetThreadTimer(0x100001, 250);
+    host::Advance(INT64_MAX / 2);
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_NE(std::string::npos, failures[0].find("timer storm")) << failures[0];
+    EXPECT_NE(std::string::npos, failures[0].find("app_Dalmor timer 0x100001")) << failures[0];
+    // It stopped where the storm began instead of walking on.
+    EXPECT_EQ(100000u, g_fired.size());
+    EXPECT_EQ(250 * 100000, host::Now());
+    // A sleep folds what it passes into one queued expiry: no storm.
+    rirSleep(INT_MAX);
+    EXPECT_EQ(1u, failures.size());
+    host::RunUntilIdle();
+    EXPECT_EQ(100001u, g_fired.size());
+}
+
+TEST_F(TimersTest, TheWallClockReadsExactlyWhatWasSet) {
+    host::Advance(1999);
+    host::SetWallTime(1714550400);
+    struct timeval tv;
+    plat_time::GetTimeOfDay(&tv);
+    EXPECT_EQ(1714550400, tv.tv_sec);
+    EXPECT_EQ(0, tv.tv_usec);
+    host::Advance(1);
+    plat_time::GetTimeOfDay(&tv);
+    EXPECT_EQ(1714550400, tv.tv_sec);
+    EXPECT_EQ(1000, tv.tv_usec);
+    host::Advance(999);
+    EXPECT_EQ(1714550401, plat_time::Time(nullptr));
+}
+
+TEST_F(TimersTest, LocalTimeCarriesTheOffsetAndAZoneName) {
+    struct Case {
+        long offset;
+        const char* zone;
+        const char* z;  // strftime %z
+        int hour, min;
+    };
+    const Case cases[] = {
+        {0, "UTC", "+0000", 8, 0},
+        {3600, "+01", "+0100", 9, 0},
+        {-12600, "-0330", "-0330", 4, 30},
+        {20700, "+0545", "+0545", 13, 45},
+    };
+    time_t t = 1714550400;  // 2024-05-01T08:00:00Z
+    for (const Case& c : cases) {
+        host::SetTimeZoneOffset(c.offset);
+        struct tm tm;
+        ASSERT_NE(nullptr, plat_time::LocalTime(&t, &tm));
+        EXPECT_EQ(c.offset, tm.tm_gmtoff);
+        ASSERT_NE(nullptr, tm.tm_zone);
+        EXPECT_STREQ(c.zone, tm.tm_zone);
+        char buf[32];
+        strftime(buf, sizeof buf, "%H:%M %z %Z", &tm);
+        char want[32];
+        snprintf(want, sizeof want, "%02d:%02d %s %s", c.hour, c.min, c.z, c.zone);
+        EXPECT_STREQ(want, buf);
+    }
 }
 
 }  // namespace

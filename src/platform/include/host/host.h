@@ -21,6 +21,10 @@ void AddResetHook(std::function<void()> fn);
 void Fail(const std::string& what);
 void SetFailureHandler(std::function<void(const std::string&)> fn);
 
+// How long a wait for another thread may take: WaitIdle, and a synchronous
+// send in threaded mode.
+constexpr int kTimeoutMs = 5000;
+
 enum class Mode { Deterministic, Threaded };
 void SetMode(Mode mode);
 Mode GetMode();
@@ -30,8 +34,10 @@ bool PumpOne();
 // Pump until every queue is empty; a storm of more than guard messages fails.
 size_t RunUntilIdle(size_t guard = 100000);
 // Threaded mode: run "app_Dalmor"'s queue until every thread is idle. The
-// time-out is real time, scaled by TimeFactor().
-bool WaitIdle(int timeoutMs = 5000);
+// thread that set the mode is "app_Dalmor": it runs that queue and the peers';
+// a synchronous send from any other OS thread waits for that thread to run it.
+// The time-out is real time, scaled by TimeFactor().
+bool WaitIdle(int timeoutMs = kTimeoutMs);
 // Every real (wall-clock) time-out is multiplied by LOGIC_TIME_FACTOR, a whole
 // number from 1 to 1000 (anything else counts as 1), so that slow emulation
 // does not fail a test that passes natively.

@@ -18,6 +18,7 @@
 namespace host {
 struct ReplySlot;
 class ThreadCore;
+class ThreadAccess;
 }  // namespace host
 
 namespace RIR_MsgQueueHelper {
@@ -45,16 +46,22 @@ public:
     void ReplyMessage(int value);
 
     // Host internals.
+    enum class Delivery : unsigned char {
+        Post,
+        Send,       // m_reply waits for the first answer
+        Proxy,      // m_proxy's TryThreadMessage receives it (SendProxyMessage)
+        Notify,     // a notification to the GUI
+        Broadcast,
+        Timer,      // an expiry of a thread timer
+        Idle,       // an idle wake-up: delivered as TM_IDLE
+        Quit,       // shutdown of a local thread
+    };
     void SetExtra(const void* data, int size);
     std::vector<unsigned char> m_extra;
     std::shared_ptr<host::ReplySlot> m_reply;
-    chMsgProcesser* m_proxy = nullptr;   // proxy target of SendProxyMessage
-    bool m_notify = false;               // a notification to the GUI
-    bool m_timerExpiry = false;
-    bool m_viaBroadcast = false;
-    bool m_idle = false;                 // an idle wake-up: delivered as TM_IDLE
-    bool m_quit = false;                 // shutdown of a local thread
-    std::string m_from;                  // sending thread's name
+    chMsgProcesser* m_proxy = nullptr;
+    Delivery m_delivery = Delivery::Post;
+    std::string m_from;  // sending thread's name
 };
 
 // An object that can take messages on a thread.
@@ -73,14 +80,16 @@ public:
     bool PostThreadMsg(UINT id, WPARAM w, LPARAM l);
     bool PostThreadMsgEx(UINT id, WPARAM w, LPARAM l, int size, const void* data);
 
-    // Host internals: delivery of one message on this thread.
-    virtual void HostDeliver(msgObject& msg) = 0;
-    host::ThreadCore* m_core = nullptr;
-
 protected:
     chThreadBase() = default;
     chThreadBase(const chThreadBase&) = delete;
     chThreadBase& operator=(const chThreadBase&) = delete;
+
+private:
+    friend class host::ThreadAccess;
+    // Delivery of one message on this thread (host side).
+    virtual void HostDeliver(msgObject& msg) = 0;
+    host::ThreadCore* m_core = nullptr;
 };
 
 // A thread of this process with its own queue.
@@ -101,11 +110,11 @@ public:
     void Dogsleep(int ms);
 
     void SetThreadName(const char* name);
-    void HostDeliver(msgObject& msg) override;
 
 private:
+    friend class host::ThreadAccess;
+    void HostDeliver(msgObject& msg) override;
     std::string m_name;
-    friend class chProcessLocal;
 };
 
 // Handle to a thread of any process, opened by name, one message at a time.
