@@ -196,7 +196,9 @@ std::string Event::Render() const {
             s = std::string(kind == EvKind::Gui ? "gui " : kind == EvKind::Device ? "device " : "logic ") + name;
             for (const auto& a : args) s += " " + a.first + "=" + a.second;
             break;
-        case EvKind::Config: s = "config " + name + "=" + (secret ? std::string("***") : Quote(text)); break;
+        case EvKind::Config:
+            s = "config " + name + "=" + (secret ? std::string("***") : Quote(text)) + " changed=" + Dec(value);
+            break;
         case EvKind::Ini:
             s = "ini " + name;
             for (const auto& a : args) s += " " + a.first + "=" + a.second;

@@ -505,6 +505,7 @@ SendResult SendFrom(const std::string& from, ThreadCore* target, UINT id, WPARAM
 
 bool Post(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data, int size,
           const std::string& from) {
+    NoteStimulus();
     ThreadCore* c;
     {
         std::lock_guard<std::recursive_mutex> lk(Mu());
@@ -515,6 +516,7 @@ bool Post(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* da
 
 SendResult Send(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data, int size,
                 const std::string& from) {
+    NoteStimulus();
     ThreadCore* c;
     {
         std::lock_guard<std::recursive_mutex> lk(Mu());
@@ -537,7 +539,10 @@ void BroadcastFrom(const std::string& from, UINT id, WPARAM w, LPARAM l) {
 }
 }  // namespace
 
-void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from) { BroadcastFrom(from, id, w, l); }
+void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from) {
+    NoteStimulus();
+    BroadcastFrom(from, id, w, l);
+}
 
 // Notifications: recorded when made, then queued to "app_Dalmor" for the
 // handlers registered for the id and the GUI.

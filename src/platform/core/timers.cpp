@@ -157,7 +157,10 @@ void Advance(int64_t ms) {
         target = C().now + (ms > 0 ? ms : 0);
     }
     RunUntilIdle();
-    while (StepTo(target, true)) RunUntilIdle();
+    while (StepTo(target, true)) {
+        NoteStimulus();
+        RunUntilIdle();
+    }
     std::lock_guard<std::recursive_mutex> lk(Mu());
     if (C().now < target) C().now = target;
 }

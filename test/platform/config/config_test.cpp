@@ -62,16 +62,23 @@ TEST_F(ConfigTest, SettersReportWhetherTheEffectiveValueChanged) {
         {"CallWaitingSwitch", "1", 1},  // an int key set from a text
         {"CallWaitingSwitch", "1", 0},
         {"CallWaitingSwitch", "on", 0},  // not a number: refused
+        {"CallWaitingSwitch", "2", 1},
     };
     for (const StrStep& s : strs)
         EXPECT_EQ(s.changed, configParser_SetConfigString(s.key, s.value))
             << s.key << "=" << (s.value ? s.value : "null");
-    EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch"));
+    EXPECT_EQ(2, configParser_GetConfigInt("CallWaitingSwitch"));
     EXPECT_SEEN("log config 3 \"*CallWaitingSwitch takes a number*\"");
 
-    // Every write of the logic is recorded, the ones that changed nothing too.
-    EXPECT_EQ(4, CountSeen("config CallWaitingSwitch=\"1\""));
-    EXPECT_SEEN("config HttpUserAgent=\"Phone $FW_VER\"");
+    // Every write of the logic is recorded with the value written and whether
+    // it changed, the refused one too.
+    EXPECT_SEEN_IN_ORDER("config CallWaitingSwitch=\"0\" changed=0", "config CallWaitingSwitch=\"1\" changed=1",
+                         "config CallWaitingSwitch=\"1\" changed=0", "config CallWaitingSwitch=\"0\" changed=1",
+                         "config HttpUserAgent=\"Phone $FW_VER\" changed=1",
+                         "config HttpUserAgent=\"Phone $FW_VER\" changed=0", "config HttpUserAgent=\"\" changed=1",
+                         "config CallWaitingSwitch=\"1\" changed=1", "config CallWaitingSwitch=\"1\" changed=0",
+                         "config CallWaitingSwitch=\"on\" changed=0", "config CallWaitingSwitch=\"2\" changed=1");
+    EXPECT_EQ(8, CountSeen("config CallWaitingSwitch=* changed=*"));
 }
 
 TEST_F(ConfigTest, ValuesLiveInTheIniFilesOfTheTable) {
@@ -129,33 +136,63 @@ TEST_F(ConfigTest, TheAccountFolderIsCreatedWhenMissing) {
     EXPECT_EQ("[account]\nLabel=Office\n", ReadFile("/config/user/voip/sipAccount0.cfg"));
 }
 
-TEST_F(ConfigTest, UnknownKeysReadZeroAreLoggedOnceAndStayInMemory) {
-    EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
-    EXPECT_EQ("", configParser_GetConfigString("NoSuchKey"));
-    EXPECT_EQ(0, configParser_SetConfigInt("NoSuchKey", 0));
-    EXPECT_EQ(1, configParser_SetConfigInt("NoSuchKey", 9));
-    EXPECT_EQ(9, configParser_GetConfigInt("NoSuchKey"));
-    EXPECT_EQ(1, CountSeen("log config 4 \"unknown configuration key \\\"NoSuchKey\\\"*\""));
-    EXPECT_NOT_SEEN("file *");
-
-    // Names the store never hands out are unknown too: a per-account key
-    // without its account, a phone-wide key with one, an empty name.
-    for (const char* key : {"AccountEnable", "CallWaitingSwitch@0", "AccountEnable@x", ""}) {
-        EXPECT_EQ(0, configParser_GetConfigInt(key)) << key;
-        EXPECT_EQ(1,
-                  CountSeen(std::string("log config 4 \"unknown configuration key \\\"") + key + "\\\"*\""))
-            << key;
+// Collects platform failures instead of failing the test.
+class FailureCatcher {
+public:
+    FailureCatcher() {
+        host::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
     }
+    ~FailureCatcher() {
+        host::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "platform: " << what; });
+    }
+    std::vector<std::string> failures;
+};
+
+TEST_F(ConfigTest, AKeyTheTableLacksFailsTheTestAndReadsZeroEvenAfterASet) {
+    FailureCatcher caught;
+    // Names the store never hands out: a key nobody listed, a per-account key
+    // without its account, a phone-wide key with one, ids that are no account
+    // file's (a leading zero, a sign on zero, no digits), an empty name.
+    const char* names[] = {"NoSuchKey",           "AccountEnable",     "CallWaitingSwitch@0", "AccountEnable@03",
+                           "AccountEnable@00",    "AccountEnable@-02", "AccountEnable@-0",    "AccountEnable@x",
+                           "AccountEnable@+1",    ""};
+    for (const char* key : names) {
+        SCOPED_TRACE(key);
+        caught.failures.clear();
+        EXPECT_EQ(0, configParser_GetConfigInt(key));
+        ASSERT_EQ(1u, caught.failures.size());
+        EXPECT_NE(std::string::npos, caught.failures[0].find(std::string("\"") + key + "\""));
+        EXPECT_EQ(0, configParser_SetConfigInt(key, 9));
+        EXPECT_EQ(0, configParser_GetConfigInt(key));
+        EXPECT_EQ("", configParser_GetConfigString(key));
+        EXPECT_EQ(1u, caught.failures.size());  // reported once per key
+        EXPECT_EQ(1, CountSeen(std::string("log config 4 \"unknown configuration key \\\"") + key + "\\\"*\""));
+    }
+    EXPECT_NOT_SEEN("file *");
+    // The same ids as account file names take them are keys.
+    caught.failures.clear();
+    for (const char* key : {"AccountEnable@0", "AccountEnable@6", "AccountEnable@-2", "AccountEnable@10"})
+        EXPECT_EQ(0, configParser_GetConfigInt(key)) << key;
+    EXPECT_TRUE(caught.failures.empty());
+
+    // A test that declares the key gets the log line and no failure; a reset
+    // forgets the declaration.
     hostcfg::Reset();
+    hostcfg::ExpectUnknownKey("NoSuchKey");
+    EXPECT_EQ(0, configParser_SetConfigInt("NoSuchKey", 9));
     EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
+    EXPECT_TRUE(caught.failures.empty());
     EXPECT_EQ(2, CountSeen("log config 4 \"*\\\"NoSuchKey\\\"*\""));
+    host::ResetPlatform();
+    configParser_GetConfigString("NoSuchKey");
+    EXPECT_EQ(1u, caught.failures.size());
 }
 
 TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
     const std::string pw = "Pa55-word!";
     EXPECT_EQ(1, configParser_SetConfigString(Acc("AccountPassword", 0).c_str(), pw.c_str()));
     EXPECT_EQ(pw, configParser_GetConfigString(Acc("AccountPassword", 0).c_str()));
-    EXPECT_SEEN("config AccountPassword@0=***");
+    EXPECT_SEEN("config AccountPassword@0=*** changed=1");
     app_log(11, 6, "register with %s\n", pw.c_str());  // a careless log line
 
     // A password put in the file by provisioning is scrubbed once the store read it.
@@ -165,6 +202,7 @@ TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
     app_log(11, 6, "account 1 uses %s\n", prov.c_str());
 
     // A key missing from the table is judged by its name.
+    hostcfg::ExpectUnknownKey("XmlBrowserPassword");
     configParser_SetConfigString("XmlBrowserPassword", "xm1pass");
 
     std::string t = Transcript();

@@ -220,26 +220,35 @@ TEST_F(IniTest, ValuesCannotInjectLinesAndBadNamesAreRefused) {
     EXPECT_EQ("[CallMemory]\nRedialName=Bob [Account]  nDefaultAccount=5\n", ReadFile(kUser));
 }
 
-TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndTheChange) {
+TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndReportsNoChange) {
     const std::string before = "; keep me\n[Account]\nnDefaultAccount=1\n";
     struct Case {
         hostfs::Fault fault;
         long okBytes;
-    } cases[] = {{hostfs::Fault::Rename, 0},
-                 {hostfs::Fault::Write, 10},
-                 {hostfs::Fault::Write, 0},
-                 {hostfs::Fault::Close, 0}};
+        bool viaFlush;  // registrySet* then registryFlush, or one rirSet*
+    } cases[] = {{hostfs::Fault::Rename, 0, false}, {hostfs::Fault::Write, 10, false},
+                 {hostfs::Fault::Write, 0, false},  {hostfs::Fault::Close, 0, false},
+                 {hostfs::Fault::Open, 0, false},   {hostfs::Fault::Rename, 0, true},
+                 {hostfs::Fault::Write, 10, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string((int)c.fault) + (c.viaFlush ? " flush" : ""));
         WriteFile(kUser, before);
         host::ResetPlatform();
+        EXPECT_EQ(1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));  // the file is read first
         hostfs::FailNext(c.fault, "user.ini", c.okBytes);
-        EXPECT_EQ(1, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 4));
-        EXPECT_EQ(before, ReadFile(kUser)) << (int)c.fault;
-        EXPECT_SEEN("log ini 3 \"saving /config/user/user.ini failed; the old file is kept\"");
-        // The change is still there and the next save writes it.
-        EXPECT_EQ(4, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
+        if (c.viaFlush) {
+            regSection* h = registryOpen(kUser, "Account");
+            EXPECT_EQ(1, registrySetInt(h, "nDefaultAccount", 4));  // in memory only
+            EXPECT_FALSE(registryFlush(h));
+        } else {
+            EXPECT_EQ(0, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 4));
+        }
+        EXPECT_EQ(before, ReadFile(kUser));
+        EXPECT_SEEN("log ini 3 \"saving /config/user/user.ini failed; *\"");
+        // The document was dropped: readers see what is stored, nothing is left to save.
+        EXPECT_EQ(1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
         EXPECT_TRUE(registryFlush(registryOpen(kUser, "Account")));
-        EXPECT_EQ("; keep me\n[Account]\nnDefaultAccount=4\n", ReadFile(kUser));
+        EXPECT_EQ(before, ReadFile(kUser));
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user", names);
         for (const std::string& n : names)
