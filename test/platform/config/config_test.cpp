@@ -1,12 +1,17 @@
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 #include "config/config_mapper.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "host_test.h"
+#include "key_table.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 #include "rir/rir_registry.h"
+#include "rir/rir_timer.h"
 
 using host::testkit::CountSeen;
 using host::testkit::HostTest;
@@ -98,6 +103,59 @@ TEST_F(ConfigTest, ValuesLiveInTheIniFilesOfTheTable) {
     // An int key holding no number reads its default.
     WriteFile("/config/user/user.ini", "[CallFeature]\nNormalRefuseCode=busy\n");
     EXPECT_EQ(486, configParser_GetConfigInt("NormalRefuseCode"));
+}
+
+TEST_F(ConfigTest, AFileChangedOutsideIsSeenAtTheNextStimulusNotAtEachRead) {
+    const char* user = "/config/user/user.ini";
+    // Written behind the platform's back: no stimulus.
+    auto writeBehind = [&](int v) {
+        std::ofstream(HostPath(user), std::ios::binary) << "[CallFeature]\nCallWaitingSwitch=" << v << "\n";
+    };
+    int n = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> stimulus;
+    } cases[] = {
+        {"outside post", [] { host::Post("vaServer", 0x70001, 0, 0); }},
+        {"outside send", [] { host::Send("app_Dalmor", 0x3FFF0, 0, 0); }},
+        {"outside broadcast", [] { host::Broadcast(0x3FFF1, 0, 0); }},
+        {"a step of Advance",
+         [] {
+             timerSetThreadTimer(77, 10);
+             host::Advance(10);
+             timerKillThreadTimer(77);
+         }},
+        {"a file written through the wrappers", [] { plat_fs::WriteFile("/tmp/other", "x", 1); }},
+        {"a file the test kit writes", [this] { WriteFile("/tmp/other", "y"); }},
+        {"an INI write", [&n] { rirSetRegistryInt("/config/user/other.ini", "S", "k", n); }},
+        {"a configuration write", [&n] { configParser_SetConfigInt("EnableWatchDog", n); }},
+    };
+    writeBehind(0);
+    WriteFile("/tmp/other", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = configParser_GetConfigInt("CallWaitingSwitch");
+        writeBehind(++n);
+        EXPECT_EQ(before, configParser_GetConfigInt("CallWaitingSwitch"));  // from memory: no look at the file
+        EXPECT_EQ(std::to_string(before), configParser_GetConfigString("CallWaitingSwitch"));
+        c.stimulus();
+        EXPECT_EQ(n, configParser_GetConfigInt("CallWaitingSwitch"));
+        EXPECT_EQ(std::to_string(n), configParser_GetConfigString("CallWaitingSwitch"));
+    }
+}
+
+TEST_F(ConfigTest, AFailedSaveChangesNothing) {
+    EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", 1));
+    for (hostfs::Fault f : {hostfs::Fault::Rename, hostfs::Fault::Write, hostfs::Fault::Close}) {
+        hostfs::FailNext(f, "user.ini");
+        EXPECT_EQ(0, configParser_SetConfigInt("CallWaitingSwitch", 0)) << (int)f;
+        EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch")) << (int)f;
+        EXPECT_EQ(1, rirGetRegistryInt("/config/user/user.ini", "CallFeature", "CallWaitingSwitch", -1));
+    }
+    EXPECT_EQ(3, CountSeen("config CallWaitingSwitch=\"0\" changed=0"));
+    EXPECT_EQ(3, CountSeen("log config 3 \"*failed*\""));
+    EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", 0));
+    EXPECT_EQ("[CallFeature]\nCallWaitingSwitch=0\n", ReadFile("/config/user/user.ini"));
 }
 
 TEST_F(ConfigTest, PerAccountKeysLiveInTheAccountFile) {
@@ -245,6 +303,36 @@ TEST_F(ConfigTest, TheMapperListsThePasswordFields) {
     std::list<CIniConfigInfo*> again;
     CConfigMapper::GetAllEncryptConfig(again);
     EXPECT_EQ(fields, again);  // the same records, owned by the mapper
+}
+
+TEST(KeyTableTest, FilesAreReadAsOneTable) {
+    const char* account =
+        "# comment\n"
+        "AccountEnable\tint\t0\t/config/user/voip/sipAccount<id>.cfg\taccount\tEnable\t1\t0\n"
+        "Both\tint\t0\t/config/user/user.ini\tS\tBoth\t0\t0\r\n";
+    const char* talk =
+        "Both\tstring\t\t/config/user/user.ini\tT\tBoth\t0\t0\n"           // name of another file's row
+        "Place\tint\t0\t/config/user/user.ini\tS\tBoth\t0\t0\n"            // place of another file's row
+        "Short\tint\t0\n"                                                  // columns
+        "BadInt\tint\tx\t/config/user/user.ini\tS\tBadInt\t0\t0\n"         // default
+        "NoId\tint\t0\t/config/user/voip/sipAccount.cfg\taccount\tNoId\t1\t0\n"  // per-account without <id>
+        "Refuse\tint\t486\t/config/user/user.ini\tCallFeature\tRefuse\t0\t0\n";
+    std::vector<std::string> errors;
+    std::vector<plat_config::KeyRow> rows = plat_config::ParseKeyTable({{"Account.tsv", account}, {"Talk.tsv", talk}}, errors);
+    std::vector<std::string> names;
+    for (const auto& r : rows) names.push_back(r.source + ":" + r.name);
+    EXPECT_EQ((std::vector<std::string>{"Account.tsv:AccountEnable", "Account.tsv:Both", "Talk.tsv:Refuse"}), names);
+    ASSERT_EQ(5u, errors.size());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(0u, errors[(size_t)i].find("Talk.tsv line " + std::to_string(i + 1) + ": ")) << errors[(size_t)i];
+    EXPECT_EQ(486, rows[2].defInt);
+
+    // The tables the store is built with are clean, one file per subsystem.
+    errors.clear();
+    std::set<std::string> files;
+    for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ((std::set<std::string>{"Account.tsv", "Platform.tsv", "Talk.tsv", "VoiceChannel.tsv"}), files);
 }
 
 }  // namespace
