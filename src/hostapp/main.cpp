@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "config/hostcfg.h"
 #include "host/clock.h"
 #include "host/host.h"
 #include "host/recorder.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     host::ResetPlatform();
+    hostcfg::SetStrictKeys(true);  // a key missing from the table fails the script
     if (threaded) host::SetMode(host::Mode::Threaded);
     host::ShowQueries(queries);
 

@@ -177,6 +177,15 @@ void DefinePlatformModuleCommands(Script& s) {
         host::Broadcast(0x10007, (WPARAM)(intptr_t)area, l, "outside");
         return true;
     });
+    // config-unknown KEY: the script expects the logic to use a key the table lacks.
+    s.Define("config-unknown", 1, {}, [](Args& a, std::string& error) {
+        if (a.words.size() != 1) {
+            error = "config-unknown KEY";
+            return false;
+        }
+        hostcfg::ExpectUnknownKey(a.words[0]);
+        return true;
+    });
     s.Define("config-read", 1, {}, [](Args& a, std::string& error) {
         if (a.words.size() != 1) {
             error = "config-read KEY";

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "config/config_mapper.h"
@@ -11,6 +12,7 @@
 #include "host/host.h"
 #include "host/log.h"
 #include "host/recorder.h"
+#include "host/stimulus.h"
 #include "key_table.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_ini.h"
@@ -23,12 +25,28 @@ namespace {
 // must not create files that the account search would then load.
 const int kAccountFiles = 7;
 
+// A key name as resolved, with the value last read for it.
+struct Cached {
+    std::string name;
+    const KeyRow* row = nullptr;
+    bool inMemory = true;
+    std::string file;
+    uint64_t epoch = 0;  // stimulus epoch of the last check; 0: read again
+    uint64_t gen = 0;    // generation of the INI document the value came from
+    std::string text;    // effective value: int rows in decimal
+    int number = 0;
+};
+
 struct Store {
     std::mutex mu;
     std::vector<KeyRow> rows;
     std::unordered_map<std::string, size_t> byName;
-    std::map<std::string, std::string> memory;  // keys without a file
+    std::unordered_map<std::string, std::string> memory;  // keys without a file
+    // Views into Cached::name, so a read looks up the caller's text as it is.
+    std::unordered_map<std::string_view, std::unique_ptr<Cached>> cache;
     std::set<std::string> warned;
+    std::set<std::string> expected;  // unknown keys a test declared
+    bool strict = false;
     std::vector<std::unique_ptr<CIniConfigInfo>> mapper;  // never cleared: callers keep the pointers
 };
 
@@ -37,7 +55,7 @@ void ResetStore();
 Store* NewStore() {
     auto* s = new Store();
     std::vector<std::string> errors;
-    s->rows = ParseKeyTable(kKeyTable, errors);
+    s->rows = ParseKeyTables(errors);
     for (size_t i = 0; i < s->rows.size(); ++i) s->byName[s->rows[i].name] = i;
     for (const KeyRow& r : s->rows) {
         if (!r.secret) continue;
@@ -63,141 +81,153 @@ Store& St() {
 void ResetStore() {
     std::lock_guard<std::mutex> lk(St().mu);
     St().memory.clear();
+    St().cache.clear();
     St().warned.clear();
+    St().expected.clear();
 }
 
-// Where a key name leads.
-struct Target {
-    const KeyRow* row = nullptr;  // null: unknown key
-    bool inMemory = true;
-    std::string file;
-};
-
+// Account ids as account file names take them: no sign but "-" and no
+// leading zero ("03" is not account 3).
 bool ParseId(const std::string& s, int& id) {
     if (s.empty() || s.size() > 6) return false;
     size_t i = s[0] == '-' ? 1 : 0;
     if (i >= s.size() || s.find_first_not_of("0123456789", i) != std::string::npos) return false;
+    if (s[i] == '0' && (s.size() > i + 1 || i == 1)) return false;
     id = std::stoi(s);
     return true;
 }
 
-// Lock held.
-Target Resolve(const std::string& name) {
-    Target t;
+// The row a name leads to; null for an unknown key. Lock held.
+std::unique_ptr<Cached> Resolve(const std::string& name) {
     Store& s = St();
+    auto c = std::make_unique<Cached>();
+    c->name = name;
     auto it = s.byName.find(name);
     if (it != s.byName.end()) {
         // The bare name of a per-account key is no key: the caller forgot
         // the account.
-        if (s.rows[it->second].perAccount) return t;
-        t.row = &s.rows[it->second];
-        t.inMemory = false;
-        t.file = t.row->file;
-        return t;
+        if (s.rows[it->second].perAccount) return nullptr;
+        c->row = &s.rows[it->second];
+        c->inMemory = false;
+        c->file = c->row->file;
+        return c;
     }
     size_t at = name.rfind('@');
     int id = 0;
-    if (at == std::string::npos || !ParseId(name.substr(at + 1), id)) return t;
+    if (at == std::string::npos || !ParseId(name.substr(at + 1), id)) return nullptr;
     it = s.byName.find(name.substr(0, at));
-    if (it == s.byName.end() || !s.rows[it->second].perAccount) return t;
-    t.row = &s.rows[it->second];
-    t.inMemory = id < 0 || id >= kAccountFiles;
-    t.file = t.row->file;
-    t.file.replace(t.file.find("<id>"), 4, std::to_string(id));
-    return t;
+    if (it == s.byName.end() || !s.rows[it->second].perAccount) return nullptr;
+    c->row = &s.rows[it->second];
+    c->inMemory = id < 0 || id >= kAccountFiles;
+    c->file = c->row->file;
+    c->file.replace(c->file.find("<id>"), 4, std::to_string(id));
+    return c;
 }
 
-// The effective text: stored or default. Lock held.
-std::string Effective(const std::string& name, const Target& t) {
-    if (t.inMemory) {
-        auto m = St().memory.find(name);
-        if (m != St().memory.end()) return m->second;
-        return t.row ? t.row->def : "";
+void Take(Cached& c, const std::string& raw) {
+    c.number = plat_ini::ParseInt(raw, c.row->defInt);
+    if (c.row->isInt)
+        c.text = std::to_string(c.number);
+    else
+        c.text = raw;
+}
+
+// The entry of a known key with its value current: the file is checked once
+// per stimulus epoch. Null for an unknown key. Lock held.
+Cached* Lookup(const char* key) {
+    Store& s = St();
+    std::string_view name(key ? key : "");
+    auto it = s.cache.find(name);
+    Cached* c;
+    if (it != s.cache.end()) {
+        c = it->second.get();
+    } else {
+        std::unique_ptr<Cached> made = Resolve(std::string(name));
+        if (!made) return nullptr;  // unknown names are not kept
+        c = made.get();
+        s.cache.emplace(std::string_view(c->name), std::move(made));
     }
-    std::string v;
-    return plat_ini::Get(t.file, t.row->section, t.row->key, v) ? v : t.row->def;
+    uint64_t epoch = host::StimulusEpoch();
+    if (c->epoch == epoch) return c;
+    if (c->inMemory) {
+        auto m = s.memory.find(c->name);
+        Take(*c, m != s.memory.end() ? m->second : c->row->def);
+    } else {
+        std::string v;
+        switch (plat_ini::GetIfChanged(c->file, c->row->section, c->row->key, c->gen, v)) {
+            case plat_ini::Lookup::Unchanged: break;
+            case plat_ini::Lookup::Found: Take(*c, v); break;
+            case plat_ini::Lookup::Missing: Take(*c, c->row->def); break;
+        }
+    }
+    c->epoch = epoch;
+    return c;
 }
 
-int EffectiveInt(const std::string& name, const Target& t) {
-    int def = t.row ? t.row->defInt : 0;
-    return plat_ini::ParseInt(Effective(name, t), def);
-}
-
-bool Secret(const std::string& name, const Target& t) {
-    return t.row ? t.row->secret : plat_ini::SecretKeyName(name);
-}
-
-// Once per name, after the lock is released.
-std::string UnknownWarning(const std::string& name, const Target& t) {
-    if (t.row || !St().warned.insert(name).second) return "";
-    return "unknown configuration key \"" + name + "\" (kept in memory only)";
-}
-
-struct Read {
-    std::string text;
-    int number = 0;
-    std::string warning;
-};
-
-Read Get(const char* key, bool logUnknown) {
-    Read r;
-    std::string name = key ? key : "";
-    bool secret;
+// An access to a key the table lacks: logged once, and a failure in strict
+// mode unless declared. After the lock is released.
+void Unknown(const std::string& name) {
+    bool first, fail;
     {
         std::lock_guard<std::mutex> lk(St().mu);
-        Target t = Resolve(name);
-        r.number = EffectiveInt(name, t);
-        r.text = t.row && t.row->isInt ? std::to_string(r.number) : Effective(name, t);
-        secret = Secret(name, t);
-        if (logUnknown) r.warning = UnknownWarning(name, t);
+        first = St().warned.insert(name).second;
+        fail = first && St().strict && !St().expected.count(name);
     }
-    if (secret) host::AddSecret(r.text);
-    if (!r.warning.empty()) host::LogLine("config", 4, r.warning);
-    return r;
+    if (first) host::LogLine("config", 4, "unknown configuration key \"" + name + "\" (reads 0 or \"\")");
+    if (fail) host::Fail("unknown configuration key \"" + name + "\": add its row to the key table");
+}
+
+const std::string kEmpty;
+
+// Calls f(text, number) with the value of the key.
+template <class F>
+auto WithValue(const char* key, bool quietUnknown, F f) {
+    std::unique_lock<std::mutex> lk(St().mu);
+    Cached* c = Lookup(key);
+    if (!c) {
+        lk.unlock();
+        if (!quietUnknown) Unknown(key ? key : "");
+        return f(kEmpty, 0);
+    }
+    if (c->row->secret) host::AddSecret(c->text);
+    return f(c->text, c->number);
 }
 
 // value: the text to store; isNumber: it came from an int setter.
 int Put(const char* key, const std::string& value, bool isNumber, bool record) {
     std::string name = key ? key : "";
-    std::string text = plat_ini::OneLine(value), warning, error;
-    bool changed = false, secret = false, write = true;
+    std::string text = plat_ini::OneLine(value), error;
+    bool changed = false, known, secret;
     {
         std::lock_guard<std::mutex> lk(St().mu);
-        Target t = Resolve(name);
-        warning = UnknownWarning(name, t);
-        secret = Secret(name, t);
-        if (t.row && t.row->isInt) {
+        Cached* c = Lookup(key);
+        known = c != nullptr;
+        secret = c ? c->row->secret : plat_ini::SecretKeyName(name);
+        if (c && c->row->isInt && !isNumber && plat_ini::ParseInt(text, 1) != plat_ini::ParseInt(text, 0)) {
             // Two defaults tell a text without digits from a number.
-            int v = plat_ini::ParseInt(text, 0);
-            if (!isNumber && plat_ini::ParseInt(text, 1) != v) {
-                error = "configuration key " + name + " takes a number, not \"" + text + "\"";
-                write = false;
-            } else {
-                text = std::to_string(v);
-                changed = EffectiveInt(name, t) != v;
-            }
-        } else if (!t.row && isNumber) {
-            changed = EffectiveInt(name, t) != plat_ini::ParseInt(text, 0);
-        } else {
-            changed = Effective(name, t) != text;
+            error = "configuration key " + name + " takes a number, not \"" + text + "\"";
+        } else if (c) {
+            if (c->row->isInt) text = std::to_string(plat_ini::ParseInt(text, 0));
+            changed = c->text != text;
         }
-        if (write && changed) {
-            if (t.inMemory) {
-                St().memory[name] = text;
-            } else {
-                plat_ini::SetResult r = plat_ini::Set(t.file, t.row->section, t.row->key, text, true, true);
-                if (!r.ok)
-                    error = "cannot store configuration key " + name + " in " + t.file;
-                else if (!r.saved)
-                    error = "saving " + t.file + " failed; " + name + " is kept in memory";
-                changed = r.ok;
-            }
+        if (changed && c->inMemory) {
+            St().memory[name] = text;
+            Take(*c, text);
+            host::NoteStimulus();
+        } else if (changed) {
+            plat_ini::SetResult r = plat_ini::Set(c->file, c->row->section, c->row->key, text, true, true);
+            if (!r.ok)
+                error = "cannot store configuration key " + name + " in " + c->file;
+            else if (!r.saved)
+                error = "saving " + c->file + " failed; " + name + " keeps its stored value";
+            changed = r.ok && r.saved;
+            c->epoch = 0;
         }
     }
     if (secret) host::AddSecret(text);
-    if (!warning.empty()) host::LogLine("config", 4, warning);
+    if (!known) Unknown(name);
     if (!error.empty()) host::LogLine("config", 3, error);
-    if (record && write) {
+    if (record) {
         host::Event e;
         e.kind = host::EvKind::Config;
         e.name = name;
@@ -213,9 +243,13 @@ int Put(const char* key, const std::string& value, bool isNumber, bool record) {
 
 }  // namespace plat_config
 
-int configParser_GetConfigInt(const char* key) { return plat_config::Get(key, true).number; }
+int configParser_GetConfigInt(const char* key) {
+    return plat_config::WithValue(key, false, [](const std::string&, int n) { return n; });
+}
 
-std::string configParser_GetConfigString(const char* key) { return plat_config::Get(key, true).text; }
+std::string configParser_GetConfigString(const char* key) {
+    return plat_config::WithValue(key, false, [](const std::string& t, int) { return t; });
+}
 
 int configParser_SetConfigInt(const char* key, int value) {
     return plat_config::Put(key, std::to_string(value), true, true);
@@ -256,10 +290,24 @@ void SetAndNotify(const std::string& key, const std::string& value, int area, in
     host::Broadcast(BROAD_MSG_CONFIG_CHANGE, (WPARAM)(intptr_t)area, (LPARAM)lParam);
 }
 
-int GetInt(const std::string& key) { return plat_config::Get(key.c_str(), false).number; }
+int GetInt(const std::string& key) {
+    return plat_config::WithValue(key.c_str(), true, [](const std::string&, int n) { return n; });
+}
 
-std::string GetString(const std::string& key) { return plat_config::Get(key.c_str(), false).text; }
+std::string GetString(const std::string& key) {
+    return plat_config::WithValue(key.c_str(), true, [](const std::string& t, int) { return t; });
+}
 
 void Reset() { plat_config::ResetStore(); }
+
+void SetStrictKeys(bool on) {
+    std::lock_guard<std::mutex> lk(plat_config::St().mu);
+    plat_config::St().strict = on;
+}
+
+void ExpectUnknownKey(const std::string& key) {
+    std::lock_guard<std::mutex> lk(plat_config::St().mu);
+    plat_config::St().expected.insert(key);
+}
 
 }  // namespace hostcfg

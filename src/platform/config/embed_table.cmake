@@ -1,12 +1,26 @@
-# Turns the key table into a C++ source, so the store always carries the
-# table it was built with. Run with -DIN=<tsv> -DOUT=<cpp>.
-file(READ ${IN} TABLE)
-string(FIND "${TABLE}" ")tsv\"" bad)
-if(NOT bad EQUAL -1)
-  message(FATAL_ERROR "${IN} must not contain the text )tsv\"")
-endif()
-file(WRITE ${OUT} "// Generated from config_keys.tsv; edit that file instead.\n"
-                  "namespace plat_config {\n"
-                  "extern const char kKeyTable[];\n"
-                  "const char kKeyTable[] = R\"tsv(${TABLE})tsv\";\n"
-                  "}  // namespace plat_config\n")
+# Turns the key table files into one C++ source, so the store always carries
+# the tables it was built with. Run with -DIN=<tsv>|<tsv>... -DOUT=<cpp>.
+string(REPLACE "|" ";" files "${IN}")
+set(body "")
+set(list "")
+set(n 0)
+foreach(f IN LISTS files)
+  file(READ ${f} table)
+  string(FIND "${table}" ")tsv\"" bad)
+  if(NOT bad EQUAL -1)
+    message(FATAL_ERROR "${f} must not contain the text )tsv\"")
+  endif()
+  get_filename_component(name ${f} NAME)
+  string(APPEND body "const char k${n}[] = R\"tsv(${table})tsv\";\n")
+  string(APPEND list "        {\"${name}\", k${n}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+file(WRITE ${OUT}.new "// Generated from keys/*.tsv; edit those files instead.\n"
+                      "#include \"key_table.h\"\n"
+                      "namespace plat_config {\n"
+                      "namespace {\n${body}}  // namespace\n"
+                      "std::vector<TableFile> BuiltInTables() {\n"
+                      "    return {\n${list}    };\n"
+                      "}\n"
+                      "}  // namespace plat_config\n")
+file(RENAME ${OUT}.new ${OUT})

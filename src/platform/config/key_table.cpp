@@ -39,9 +39,11 @@ bool StrictInt(const std::string& s, int& out) {
 
 }  // namespace
 
-std::vector<KeyRow> ParseKeyTable(const std::string& text, std::vector<std::string>& errors) {
-    std::vector<KeyRow> rows;
-    std::set<std::string> names, places;
+namespace {
+
+void ParseOne(const TableFile& f, std::set<std::string>& names, std::set<std::string>& places,
+              std::vector<KeyRow>& rows, std::vector<std::string>& errors) {
+    const std::string text = f.text ? f.text : "";
     size_t pos = 0;
     int lineNo = 0;
     while (pos < text.size()) {
@@ -52,7 +54,7 @@ std::vector<KeyRow> ParseKeyTable(const std::string& text, std::vector<std::stri
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         auto bad = [&](const std::string& why) {
-            errors.push_back("line " + std::to_string(lineNo) + ": " + why);
+            errors.push_back(std::string(f.name) + " line " + std::to_string(lineNo) + ": " + why);
         };
         std::vector<std::string> c = SplitTabs(line);
         if (c.size() != 8) {
@@ -71,7 +73,7 @@ std::vector<KeyRow> ParseKeyTable(const std::string& text, std::vector<std::stri
             continue;
         }
         if (!names.insert(r.name).second) {
-            bad("duplicate name " + r.name);
+            bad("duplicate name " + r.name + " (names are unique across the files)");
             continue;
         }
         if (c[1] == "int") {
@@ -102,9 +104,22 @@ std::vector<KeyRow> ParseKeyTable(const std::string& text, std::vector<std::stri
             bad(r.name + ": another key already lives in [" + r.section + "] " + r.key + " of " + r.file);
             continue;
         }
+        r.source = f.name;
         rows.push_back(r);
     }
+}
+
+}  // namespace
+
+std::vector<KeyRow> ParseKeyTable(const std::vector<TableFile>& files, std::vector<std::string>& errors) {
+    std::vector<KeyRow> rows;
+    std::set<std::string> names, places;
+    for (const TableFile& f : files) ParseOne(f, names, places, rows, errors);
     return rows;
+}
+
+std::vector<KeyRow> ParseKeyTables(std::vector<std::string>& errors) {
+    return ParseKeyTable(BuiltInTables(), errors);
 }
 
 }  // namespace plat_config

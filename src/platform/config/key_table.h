@@ -1,4 +1,5 @@
-// The key table of the configuration store (format: config_keys.tsv).
+// The key table of the configuration store: one file per subsystem in
+// keys/ (format: keys/README.md), read together.
 #pragma once
 
 #include <string>
@@ -17,13 +18,22 @@ struct KeyRow {
     bool perAccount = false;
     bool secret = false;
     int line = 0;
+    std::string source;  // the file of the row
 };
 
-// Parses the table; every malformed row is skipped and described in errors
-// ("line N: ...").
-std::vector<KeyRow> ParseKeyTable(const std::string& text, std::vector<std::string>& errors);
+struct TableFile {
+    const char* name;  // "Account.tsv"
+    const char* text;
+};
 
-// The table the store was built with.
-extern const char kKeyTable[];
+// Parses the files as one table; every malformed row, and every name or INI
+// place that another row already has (in any file), is skipped and
+// described in errors ("Account.tsv line N: ...").
+std::vector<KeyRow> ParseKeyTable(const std::vector<TableFile>& files, std::vector<std::string>& errors);
+
+// The files the store was built with.
+std::vector<TableFile> BuiltInTables();
+// All of them.
+std::vector<KeyRow> ParseKeyTables(std::vector<std::string>& errors);
 
 }  // namespace plat_config

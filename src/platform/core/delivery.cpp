@@ -223,15 +223,20 @@ ThreadCore* Addressee(const std::string& name) {
 
 bool Post(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data, int size,
           const std::string& from) {
+    NoteStimulus();
     return PostFrom(from, Addressee(thread), id, w, l, data, size);
 }
 
 SendResult Send(const std::string& thread, UINT id, WPARAM w, LPARAM l, const void* data, int size,
                 const std::string& from) {
+    NoteStimulus();
     return SendFrom(from, Addressee(thread), id, w, l, data, size);
 }
 
-void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from) { BroadcastFrom(from, id, w, l); }
+void Broadcast(UINT id, WPARAM w, LPARAM l, const std::string& from) {
+    NoteStimulus();
+    BroadcastFrom(from, id, w, l);
+}
 
 }  // namespace host
 

@@ -128,6 +128,7 @@ int FaultyClose(void* c) {
 }
 
 void RecordFile(const char* op, const std::string& path, const std::string& to = "") {
+    host::NoteStimulus();
     host::Event e;
     e.kind = host::EvKind::File;
     e.text = op;
@@ -375,6 +376,7 @@ bool WriteAll(const char* path, const void* data, size_t size) {
     ok = fflush(f) == 0 && ok;
     if (ok && fileno(f) >= 0) ok = fsync(fileno(f)) == 0;
     ok = fclose(f) == 0 && ok;
+    host::NoteStimulus();  // also after a failed write: the file may have changed
     return ok;
 }
 }  // namespace

@@ -61,20 +61,22 @@ IniDoc::Line IniDoc::ParseLine(const std::string& raw) {
 
 void IniDoc::Parse(const std::string& text) {
     lines_.clear();
-    crlf_ = false;
+    eol_ = "\n";
     bom_ = text.compare(0, 3, kBom) == 0;
     size_t i = bom_ ? 3 : 0;
-    bool first = true;
     while (i < text.size()) {
         size_t nl = text.find('\n', i);
         size_t end = nl == std::string::npos ? text.size() : nl;
-        std::string raw = text.substr(i, end - i);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.pop_back();
-            if (first) crlf_ = true;
+        const char* eol = nl == std::string::npos ? "" : "\n";
+        // Only a CR right before the LF belongs to the line end; a lone CR
+        // elsewhere is text.
+        if (nl != std::string::npos && end > i && text[end - 1] == '\r') {
+            --end;
+            eol = "\r\n";
         }
-        first = false;
-        lines_.push_back(ParseLine(raw));
+        lines_.push_back(ParseLine(text.substr(i, end - i)));
+        lines_.back().eol = eol;
+        if (lines_.size() == 1 && *eol) eol_ = eol;
         if (nl == std::string::npos) break;
         i = nl + 1;
     }
@@ -82,9 +84,15 @@ void IniDoc::Parse(const std::string& text) {
 
 std::string IniDoc::Render() const {
     std::string out = bom_ ? kBom : "";
-    const char* eol = crlf_ ? "\r\n" : "\n";
-    for (const Line& l : lines_) out += l.raw + eol;
+    for (const Line& l : lines_) {
+        out += l.raw;
+        out += l.eol;
+    }
     return out;
+}
+
+void IniDoc::EndLastLine() {
+    if (!lines_.empty() && !*lines_.back().eol) lines_.back().eol = eol_;
 }
 
 int IniDoc::Find(const std::string& section, const std::string& key) const {
@@ -123,6 +131,7 @@ bool IniDoc::Set(const std::string& section, const std::string& key, const std::
         return true;
     }
     Line add = ParseLine(key + "=" + Encode(value));
+    add.eol = eol_;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Section || lines_[i].name != section) continue;
         // After the last key of the section; comments and blank lines that
@@ -130,11 +139,18 @@ bool IniDoc::Set(const std::string& section, const std::string& key, const std::
         size_t at = i + 1;
         for (size_t j = i + 1; j < lines_.size() && lines_[j].kind != Line::Section; ++j)
             if (lines_[j].kind == Line::Key) at = j + 1;
+        if (at == lines_.size()) EndLastLine();
         lines_.insert(lines_.begin() + (long)at, add);
         return true;
     }
-    if (!lines_.empty() && !Trim(lines_.back().raw).empty()) lines_.push_back(ParseLine(""));
-    lines_.push_back(ParseLine("[" + section + "]"));
+    EndLastLine();
+    Line head = ParseLine("[" + section + "]");
+    head.eol = eol_;
+    if (!lines_.empty() && !Trim(lines_.back().raw).empty()) {
+        lines_.push_back(ParseLine(""));
+        lines_.back().eol = eol_;
+    }
+    lines_.push_back(head);
     lines_.push_back(add);
     return true;
 }

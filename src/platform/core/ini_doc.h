@@ -29,6 +29,7 @@ private:
         enum Kind { Other, Section, Key };
         Kind kind = Other;
         std::string raw;     // the line as written, without its line end
+        const char* eol = "\n";  // "\n", "\r\n" or "" (a last line without one)
         std::string name;    // section or key name
         std::string value;   // decoded value of a key line
         size_t valueAt = 0;  // where the value starts in raw
@@ -36,8 +37,11 @@ private:
     static Line ParseLine(const std::string& raw);
     int Find(const std::string& section, const std::string& key) const;
 
+    // Ends the last line before a line is added after it.
+    void EndLastLine();
+
     std::vector<Line> lines_;
-    bool crlf_ = false;
+    const char* eol_ = "\n";  // of added lines: the first line's end
     bool bom_ = false;
 };
 

@@ -3,12 +3,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "host/host.h"
+#include "host/stimulus.h"
 #include "ini_doc.h"
 #include "plat/plat_fs.h"
 
@@ -27,18 +28,33 @@ struct Sig {
     }
 };
 
+// One write not saved yet, replayed on the file as found at the save.
+struct Edit {
+    std::string section, key, value;
+};
+
 struct Entry {
+    std::string host;
     bool loaded = false;
-    bool dirty = false;    // changes not saved yet: the file is not read again
     bool trusted = false;  // the signature alone shows a change
     Sig sig;
     std::string content;  // the text the document was parsed from or saved as
     IniDoc doc;
+    std::vector<Edit> edits;  // not empty: unsaved; the file is not read again
+    uint64_t gen = 0;         // moves whenever doc changes
+};
+
+// A logical path as last mapped, valid for one stimulus epoch.
+struct Alias {
+    Entry* entry;
+    uint64_t epoch;
 };
 
 struct State {
     std::mutex mu;
-    std::map<std::string, Entry> files;  // by host path, so aliases share one document
+    std::map<std::string, Entry> files;               // by host path, so aliases share one document
+    std::unordered_map<std::string, Alias> aliases;  // by logical path
+    uint64_t lastGen = 0;                              // never reset: a new document never repeats a generation
 };
 
 State* NewState() {
@@ -78,32 +94,85 @@ bool Trusted(const Sig& s) {
     return Ns(now) - s.mtimeNs >= kRacyNs && Ns(now) - s.ctimeNs >= kRacyNs;
 }
 
-bool ReadHost(const std::string& host, std::string& out) { return ::host::ReadStream(fopen(host.c_str(), "rb"), out); }
+void Parsed(Entry& e, const std::string& text) {
+    e.doc.Parse(text);
+    e.content = text;
+    e.gen = ++St().lastGen;
+}
 
-// The document of a file, read again when the file changed. Lock held.
-Entry& Fresh(const std::string& host) {
-    Entry& e = St().files[host];
-    if (e.dirty) return e;
-    Sig sig = Stat(host);
-    if (e.loaded && e.trusted && sig == e.sig) return e;
+// Forgets a document; readers then see the file. Lock held.
+void Drop(Entry& e) {
+    for (auto it = St().aliases.begin(); it != St().aliases.end();)
+        it = it->second.entry == &e ? St().aliases.erase(it) : std::next(it);
+    bool held = e.loaded;
+    std::string path = e.host;
+    St().files.erase(path);
+    // Readers that keep values from it check again.
+    if (held) host::NoteStimulus();
+}
+
+// Brings the document up to the file as it is now, keeping its own unsaved
+// edits; false, with the document dropped, when the file cannot be read.
+// Lock held.
+bool Sync(const std::string& file, Entry& e) {
+    Sig sig = Stat(e.host);
+    if (e.loaded && e.trusted && sig == e.sig) return true;
     std::string text;
-    if (sig.exists && !ReadHost(host, text)) text.clear();
+    if (sig.exists && !plat_fs::ReadFile(file.c_str(), text)) {
+        Drop(e);
+        return false;
+    }
     if (!e.loaded || text != e.content) {
-        e.doc.Parse(text);
-        e.content = text;
+        Parsed(e, text);
+        // Someone else wrote the file: keep what they wrote, add our edits.
+        for (const Edit& x : e.edits) e.doc.Set(x.section, x.key, x.value);
     }
     e.loaded = true;
     e.sig = sig;
     e.trusted = Trusted(sig);
-    return e;
+    return true;
 }
 
-bool Save(const std::string& file, const std::string& host, Entry& e) {
-    std::string text = e.doc.Render();
-    if (!plat_fs::WriteFileAtomic(file.c_str(), text)) return false;
-    e.dirty = false;
-    e.content = text;
-    e.sig = Stat(host);
+// The document of a file, checked against the file once per epoch; null
+// when the path is refused or the file cannot be read. Lock held.
+Entry* Fresh(const std::string& file) {
+    uint64_t epoch = host::StimulusEpoch();
+    auto a = St().aliases.find(file);
+    if (a != St().aliases.end() && a->second.epoch == epoch) return a->second.entry;
+    std::string host = hostfs::Map(file);
+    if (host.empty()) {
+        if (a != St().aliases.end()) St().aliases.erase(a);
+        return nullptr;
+    }
+    Entry& e = St().files[host];
+    e.host = host;
+    // A document with unsaved edits is only brought up to the file at its save.
+    if (e.edits.empty() && !Sync(file, e)) return nullptr;
+    St().aliases[file] = Alias{&e, epoch};
+    return &e;
+}
+
+void NoteEdit(Entry& e, const std::string& section, const std::string& key, const std::string& value) {
+    for (Edit& x : e.edits)
+        if (x.section == section && x.key == key) {
+            x.value = value;
+            return;
+        }
+    e.edits.push_back({section, key, value});
+}
+
+// Saves the document with its edits applied to the file as it is now; a
+// failure drops the document. Lock held.
+bool Save(const std::string& file, Entry& e) {
+    if (!Sync(file, e)) return false;
+    std::string out = e.doc.Render();
+    if (!plat_fs::WriteFileAtomic(file.c_str(), out)) {
+        Drop(e);
+        return false;
+    }
+    e.edits.clear();
+    e.content = out;
+    e.sig = Stat(e.host);
     e.trusted = Trusted(e.sig);
     return true;
 }
@@ -133,30 +202,49 @@ bool FileExists(const std::string& file) {
 }
 
 bool Get(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
-    std::string host = hostfs::Map(file);
-    if (host.empty()) return false;
     std::lock_guard<std::mutex> lk(St().mu);
-    return Fresh(host).doc.Get(section, key, value);
+    Entry* e = Fresh(file);
+    return e && e->doc.Get(section, key, value);
 }
 
 bool HasSection(const std::string& file, const std::string& section) {
-    std::string host = hostfs::Map(file);
-    if (host.empty()) return false;
     std::lock_guard<std::mutex> lk(St().mu);
-    return Fresh(host).doc.HasSection(section);
+    Entry* e = Fresh(file);
+    return e && e->doc.HasSection(section);
+}
+
+Lookup GetIfChanged(const std::string& file, const std::string& section, const std::string& key, uint64_t& gen,
+                    std::string& value) {
+    std::lock_guard<std::mutex> lk(St().mu);
+    Entry* e = Fresh(file);
+    if (!e) {
+        gen = 0;
+        return Lookup::Missing;
+    }
+    if (e->gen == gen) return Lookup::Unchanged;
+    gen = e->gen;
+    return e->doc.Get(section, key, value) ? Lookup::Found : Lookup::Missing;
 }
 
 SetResult Set(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value, bool flush, bool makeDirs) {
     SetResult r;
     if (!ValidSection(section) || !ValidKey(key) || !Usable(file, makeDirs)) return r;
-    std::string host = hostfs::Map(file);
     std::lock_guard<std::mutex> lk(St().mu);
-    Entry& e = Fresh(host);
+    Entry* e = Fresh(file);
+    if (!e) return r;  // never write over a file that could not be read
     r.ok = true;
-    r.changed = e.doc.Set(section, key, OneLine(value));
-    if (r.changed) e.dirty = true;
-    if (flush && e.dirty) r.saved = Save(file, host, e);
+    std::string v = OneLine(value);
+    r.changed = e->doc.Set(section, key, v);
+    if (r.changed) {
+        NoteEdit(*e, section, key, v);
+        e->gen = ++St().lastGen;
+        host::NoteStimulus();
+    }
+    if (flush && !e->edits.empty()) {
+        r.saved = Save(file, *e);
+        if (!r.saved) r.changed = false;
+    }
     return r;
 }
 
@@ -165,12 +253,13 @@ bool Flush(const std::string& file) {
     if (host.empty()) return false;
     std::lock_guard<std::mutex> lk(St().mu);
     auto it = St().files.find(host);
-    if (it == St().files.end() || !it->second.dirty) return true;
-    return Save(file, host, it->second);
+    if (it == St().files.end() || it->second.edits.empty()) return true;
+    return Save(file, it->second);
 }
 
 void DropCaches() {
     std::lock_guard<std::mutex> lk(St().mu);
+    St().aliases.clear();
     St().files.clear();
 }
 

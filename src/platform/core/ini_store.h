@@ -1,7 +1,9 @@
-// The INI files as the platform holds them: one document per file, read again
-// when the file changes on disk, saved whole through a temporary file and a
-// rename. Used by the RIR registry functions and by the configuration store,
-// which records its own events (nothing here records or logs a value).
+// The INI files as the platform holds them: one document per file, checked
+// against the file once per stimulus epoch (host/stimulus.h) and read again
+// when it changed, saved whole through a temporary file and a rename. Reads
+// go through the file wrappers (plat_fs), so their fault hook reaches them.
+// Used by the RIR registry functions and by the configuration store, which
+// records its own events (nothing here records or logs a value).
 #pragma once
 
 #include "plat/plat_ini.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/stimulus.h"
 #include "rir/rir_msg.h"
 
 namespace host {

@@ -373,7 +373,8 @@ std::string Event::Render() const {
         case EvKind::Logic: return "logic " + m.Name(name) + args(false);
         case EvKind::Query: return (to == "device" ? "device " : "gui ") + m.Name(name) + args(false);
         case EvKind::Config:
-            return "config " + m.Name(name) + "=" + (secret ? std::string("***") : m.QuotedValue(text));
+            return "config " + m.Name(name) + "=" + (secret ? std::string("***") : m.QuotedValue(text)) +
+                   " changed=" + Dec(value);
         case EvKind::Ini:
             return "ini " + m.Name(name) + args(false) + " value=" +
                    (secret ? std::string("***") : m.QuotedValue(text));

@@ -60,9 +60,18 @@ int CopyOut(const std::string& value, char* buf, int bufSize, const std::string&
     return (int)n;
 }
 
+// Texts of keys named like passwords are scrubbed from every line once seen.
+// Numbers are not: a flag such as HotDeskingPassword=1 would scrub every "1".
+void NoteSecret(const char* key, const std::string& value) {
+    if (key && plat_ini::SecretKeyName(key)) host::AddSecret(value);
+}
+
 std::string Read(const std::string& file, const std::string& section, const char* key, const char* def) {
     std::string v;
-    if (key && plat_ini::Get(file, section, key, v)) return v;
+    if (key && plat_ini::Get(file, section, key, v)) {
+        NoteSecret(key, v);
+        return v;
+    }
     return def ? def : "";
 }
 
@@ -74,9 +83,10 @@ int ReadInt(const std::string& file, const std::string& section, const char* key
 
 // One write of the logic: the value in memory, saved at once with flush.
 plat_ini::SetResult Write(const std::string& file, const std::string& section, const char* key,
-                          const char* value, bool flush) {
+                          const char* value, bool flush, bool text) {
     plat_ini::SetResult r;
     std::string k = key ? key : "", v = value ? value : "";
+    if (text) NoteSecret(key, plat_ini::OneLine(v));
     if (!key || !plat_ini::ValidKey(k) || !plat_ini::ValidSection(section)) {
         Log(3, "refused write of key " + host::Quote(k) + " in section " + host::Quote(section) + " of " +
                    file + ": invalid name");
@@ -86,10 +96,10 @@ plat_ini::SetResult Write(const std::string& file, const std::string& section, c
         Log(4, "line break in the value of " + Where(file, section, k) + " written as a blank");
     r = plat_ini::Set(file, section, k, v, flush);
     if (!r.ok) {
-        Log(3, "cannot write " + Where(file, section, k) + ": the file cannot be used");
+        Log(3, "cannot write " + Where(file, section, k) + ": the file cannot be used or read");
         return r;
     }
-    if (!r.saved) Log(3, "saving " + file + " failed; the old file is kept");
+    if (!r.saved) Log(3, "saving " + file + " failed; the old file is kept and unsaved changes are dropped");
     host::Event e;
     e.kind = host::EvKind::Ini;
     e.name = file;
@@ -130,17 +140,17 @@ int registryGetString(regSection* h, const char* key, char* buf, int bufSize, co
 }
 
 int registrySetInt(regSection* h, const char* key, int value) {
-    return h ? Write(h->file, h->section, key, std::to_string(value).c_str(), false).changed : 0;
+    return h ? Write(h->file, h->section, key, std::to_string(value).c_str(), false, false).changed : 0;
 }
 
 int registrySetString(regSection* h, const char* key, const char* value) {
-    return h ? Write(h->file, h->section, key, value, false).changed : 0;
+    return h ? Write(h->file, h->section, key, value, false, true).changed : 0;
 }
 
 bool registryFlush(regSection* h) {
     if (!h) return false;
     if (plat_ini::Flush(h->file)) return true;
-    Log(3, "saving " + h->file + " failed; the old file is kept");
+    Log(3, "saving " + h->file + " failed; the old file is kept and unsaved changes are dropped");
     return false;
 }
 
@@ -165,7 +175,7 @@ int rirGetProfileString(const char* file, const char* section, const char* key, 
 
 bool rirSetProfileString(const char* file, const char* section, const char* key, const char* value) {
     if (!file || !section) return false;
-    plat_ini::SetResult r = Write(file, section, key, value, true);
+    plat_ini::SetResult r = Write(file, section, key, value, true, true);
     return r.ok && r.saved;
 }
 
@@ -180,11 +190,11 @@ int rirGetRegistryString(const char* file, const char* section, const char* key,
 }
 
 int rirSetRegistryInt(const char* file, const char* section, const char* key, int value) {
-    return file && section ? Write(file, section, key, std::to_string(value).c_str(), true).changed : 0;
+    return file && section ? Write(file, section, key, std::to_string(value).c_str(), true, false).changed : 0;
 }
 
 int rirSetRegistryString(const char* file, const char* section, const char* key, const char* value) {
-    return file && section ? Write(file, section, key, value, true).changed : 0;
+    return file && section ? Write(file, section, key, value, true, true).changed : 0;
 }
 
 namespace RIR_SubClass {

@@ -230,6 +230,7 @@ void Advance(int64_t ms) {
             return;  // the clock stays where the storm began
         }
         if (s == Step::None) break;
+        NoteStimulus();
         RunUntilIdle();
     }
     CoreLock lk;

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/hostcfg.h"
+#include "host/stimulus.h"
+
 namespace host {
 namespace testkit {
 
@@ -15,9 +18,12 @@ void HostTest::SetUp() {
     ASSERT_FALSE(root_.empty()) << "cannot make a test root under " << base;
     hostfs::SetRoot(root_);
     ResetPlatform();
+    // A key missing from the table fails the test (hostcfg::ExpectUnknownKey).
+    hostcfg::SetStrictKeys(true);
 }
 
 void HostTest::TearDown() {
+    hostcfg::SetStrictKeys(false);
     ResetPlatform();
     SetFailureHandler(nullptr);
     if (!HasFailure()) {
@@ -33,6 +39,7 @@ void HostTest::WriteFile(const std::string& logical, const std::string& content)
     ASSERT_FALSE(p.empty()) << logical;
     std::filesystem::create_directories(std::filesystem::path(p).parent_path());
     std::ofstream(p, std::ios::binary) << content;
+    NoteStimulus();
 }
 
 std::string HostTest::ReadFile(const std::string& logical) const {

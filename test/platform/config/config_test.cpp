@@ -1,12 +1,17 @@
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 #include "config/config_mapper.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "host_test.h"
+#include "key_table.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 #include "rir/rir_registry.h"
+#include "rir/rir_timer.h"
 
 using host::testkit::CountSeen;
 using host::testkit::HostTest;
@@ -62,16 +67,23 @@ TEST_F(ConfigTest, SettersReportWhetherTheEffectiveValueChanged) {
         {"CallWaitingSwitch", "1", 1},  // an int key set from a text
         {"CallWaitingSwitch", "1", 0},
         {"CallWaitingSwitch", "on", 0},  // not a number: refused
+        {"CallWaitingSwitch", "2", 1},
     };
     for (const StrStep& s : strs)
         EXPECT_EQ(s.changed, configParser_SetConfigString(s.key, s.value))
             << s.key << "=" << (s.value ? s.value : "null");
-    EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch"));
+    EXPECT_EQ(2, configParser_GetConfigInt("CallWaitingSwitch"));
     EXPECT_SEEN("log config 3 \"*CallWaitingSwitch takes a number*\"");
 
-    // Every write of the logic is recorded, the ones that changed nothing too.
-    EXPECT_EQ(4, CountSeen("config CallWaitingSwitch=\"1\""));
-    EXPECT_SEEN("config HttpUserAgent=\"Phone $FW_VER\"");
+    // Every write of the logic is recorded with the value written and whether
+    // it changed, the refused one too.
+    EXPECT_SEEN_IN_ORDER("config CallWaitingSwitch=\"0\" changed=0", "config CallWaitingSwitch=\"1\" changed=1",
+                         "config CallWaitingSwitch=\"1\" changed=0", "config CallWaitingSwitch=\"0\" changed=1",
+                         "config HttpUserAgent=\"Phone $FW_VER\" changed=1",
+                         "config HttpUserAgent=\"Phone $FW_VER\" changed=0", "config HttpUserAgent=\"\" changed=1",
+                         "config CallWaitingSwitch=\"1\" changed=1", "config CallWaitingSwitch=\"1\" changed=0",
+                         "config CallWaitingSwitch=\"on\" changed=0", "config CallWaitingSwitch=\"2\" changed=1");
+    EXPECT_EQ(8, CountSeen("config CallWaitingSwitch=* changed=*"));
 }
 
 TEST_F(ConfigTest, ValuesLiveInTheIniFilesOfTheTable) {
@@ -91,6 +103,59 @@ TEST_F(ConfigTest, ValuesLiveInTheIniFilesOfTheTable) {
     // An int key holding no number reads its default.
     WriteFile("/config/user/user.ini", "[CallFeature]\nNormalRefuseCode=busy\n");
     EXPECT_EQ(486, configParser_GetConfigInt("NormalRefuseCode"));
+}
+
+TEST_F(ConfigTest, AFileChangedOutsideIsSeenAtTheNextStimulusNotAtEachRead) {
+    const char* user = "/config/user/user.ini";
+    // Written behind the platform's back: no stimulus.
+    auto writeBehind = [&](int v) {
+        std::ofstream(HostPath(user), std::ios::binary) << "[CallFeature]\nCallWaitingSwitch=" << v << "\n";
+    };
+    int n = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> stimulus;
+    } cases[] = {
+        {"outside post", [] { host::Post("vaServer", 0x70001, 0, 0); }},
+        {"outside send", [] { host::Send("app_Dalmor", 0x3FFF0, 0, 0); }},
+        {"outside broadcast", [] { host::Broadcast(0x3FFF1, 0, 0); }},
+        {"a step of Advance",
+         [] {
+             timerSetThreadTimer(77, 10);
+             host::Advance(10);
+             timerKillThreadTimer(77);
+         }},
+        {"a file written through the wrappers", [] { plat_fs::WriteFile("/tmp/other", "x", 1); }},
+        {"a file the test kit writes", [this] { WriteFile("/tmp/other", "y"); }},
+        {"an INI write", [&n] { rirSetRegistryInt("/config/user/other.ini", "S", "k", n); }},
+        {"a configuration write", [&n] { configParser_SetConfigInt("EnableWatchDog", n); }},
+    };
+    writeBehind(0);
+    WriteFile("/tmp/other", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = configParser_GetConfigInt("CallWaitingSwitch");
+        writeBehind(++n);
+        EXPECT_EQ(before, configParser_GetConfigInt("CallWaitingSwitch"));  // from memory: no look at the file
+        EXPECT_EQ(std::to_string(before), configParser_GetConfigString("CallWaitingSwitch"));
+        c.stimulus();
+        EXPECT_EQ(n, configParser_GetConfigInt("CallWaitingSwitch"));
+        EXPECT_EQ(std::to_string(n), configParser_GetConfigString("CallWaitingSwitch"));
+    }
+}
+
+TEST_F(ConfigTest, AFailedSaveChangesNothing) {
+    EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", 1));
+    for (hostfs::Fault f : {hostfs::Fault::Rename, hostfs::Fault::Write, hostfs::Fault::Close}) {
+        hostfs::FailNext(f, "user.ini");
+        EXPECT_EQ(0, configParser_SetConfigInt("CallWaitingSwitch", 0)) << (int)f;
+        EXPECT_EQ(1, configParser_GetConfigInt("CallWaitingSwitch")) << (int)f;
+        EXPECT_EQ(1, rirGetRegistryInt("/config/user/user.ini", "CallFeature", "CallWaitingSwitch", -1));
+    }
+    EXPECT_EQ(3, CountSeen("config CallWaitingSwitch=\"0\" changed=0"));
+    EXPECT_EQ(3, CountSeen("log config 3 \"*failed*\""));
+    EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", 0));
+    EXPECT_EQ("[CallFeature]\nCallWaitingSwitch=0\n", ReadFile("/config/user/user.ini"));
 }
 
 TEST_F(ConfigTest, PerAccountKeysLiveInTheAccountFile) {
@@ -129,33 +194,63 @@ TEST_F(ConfigTest, TheAccountFolderIsCreatedWhenMissing) {
     EXPECT_EQ("[account]\nLabel=Office\n", ReadFile("/config/user/voip/sipAccount0.cfg"));
 }
 
-TEST_F(ConfigTest, UnknownKeysReadZeroAreLoggedOnceAndStayInMemory) {
-    EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
-    EXPECT_EQ("", configParser_GetConfigString("NoSuchKey"));
-    EXPECT_EQ(0, configParser_SetConfigInt("NoSuchKey", 0));
-    EXPECT_EQ(1, configParser_SetConfigInt("NoSuchKey", 9));
-    EXPECT_EQ(9, configParser_GetConfigInt("NoSuchKey"));
-    EXPECT_EQ(1, CountSeen("log config 4 \"unknown configuration key \\\"NoSuchKey\\\"*\""));
-    EXPECT_NOT_SEEN("file *");
-
-    // Names the store never hands out are unknown too: a per-account key
-    // without its account, a phone-wide key with one, an empty name.
-    for (const char* key : {"AccountEnable", "CallWaitingSwitch@0", "AccountEnable@x", ""}) {
-        EXPECT_EQ(0, configParser_GetConfigInt(key)) << key;
-        EXPECT_EQ(1,
-                  CountSeen(std::string("log config 4 \"unknown configuration key \\\"") + key + "\\\"*\""))
-            << key;
+// Collects platform failures instead of failing the test.
+class FailureCatcher {
+public:
+    FailureCatcher() {
+        host::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
     }
+    ~FailureCatcher() {
+        host::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "platform: " << what; });
+    }
+    std::vector<std::string> failures;
+};
+
+TEST_F(ConfigTest, AKeyTheTableLacksFailsTheTestAndReadsZeroEvenAfterASet) {
+    FailureCatcher caught;
+    // Names the store never hands out: a key nobody listed, a per-account key
+    // without its account, a phone-wide key with one, ids that are no account
+    // file's (a leading zero, a sign on zero, no digits), an empty name.
+    const char* names[] = {"NoSuchKey",           "AccountEnable",     "CallWaitingSwitch@0", "AccountEnable@03",
+                           "AccountEnable@00",    "AccountEnable@-02", "AccountEnable@-0",    "AccountEnable@x",
+                           "AccountEnable@+1",    ""};
+    for (const char* key : names) {
+        SCOPED_TRACE(key);
+        caught.failures.clear();
+        EXPECT_EQ(0, configParser_GetConfigInt(key));
+        ASSERT_EQ(1u, caught.failures.size());
+        EXPECT_NE(std::string::npos, caught.failures[0].find(std::string("\"") + key + "\""));
+        EXPECT_EQ(0, configParser_SetConfigInt(key, 9));
+        EXPECT_EQ(0, configParser_GetConfigInt(key));
+        EXPECT_EQ("", configParser_GetConfigString(key));
+        EXPECT_EQ(1u, caught.failures.size());  // reported once per key
+        EXPECT_EQ(1, CountSeen(std::string("log config 4 \"unknown configuration key \\\"") + key + "\\\"*\""));
+    }
+    EXPECT_NOT_SEEN("file *");
+    // The same ids as account file names take them are keys.
+    caught.failures.clear();
+    for (const char* key : {"AccountEnable@0", "AccountEnable@6", "AccountEnable@-2", "AccountEnable@10"})
+        EXPECT_EQ(0, configParser_GetConfigInt(key)) << key;
+    EXPECT_TRUE(caught.failures.empty());
+
+    // A test that declares the key gets the log line and no failure; a reset
+    // forgets the declaration.
     hostcfg::Reset();
+    hostcfg::ExpectUnknownKey("NoSuchKey");
+    EXPECT_EQ(0, configParser_SetConfigInt("NoSuchKey", 9));
     EXPECT_EQ(0, configParser_GetConfigInt("NoSuchKey"));
+    EXPECT_TRUE(caught.failures.empty());
     EXPECT_EQ(2, CountSeen("log config 4 \"*\\\"NoSuchKey\\\"*\""));
+    host::ResetPlatform();
+    configParser_GetConfigString("NoSuchKey");
+    EXPECT_EQ(1u, caught.failures.size());
 }
 
 TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
     const std::string pw = "Pa55-word!";
     EXPECT_EQ(1, configParser_SetConfigString(Acc("AccountPassword", 0).c_str(), pw.c_str()));
     EXPECT_EQ(pw, configParser_GetConfigString(Acc("AccountPassword", 0).c_str()));
-    EXPECT_SEEN("config AccountPassword@0=***");
+    EXPECT_SEEN("config AccountPassword@0=*** changed=1");
     app_log(11, 6, "register with %s\n", pw.c_str());  // a careless log line
 
     // A password put in the file by provisioning is scrubbed once the store read it.
@@ -165,6 +260,7 @@ TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
     app_log(11, 6, "account 1 uses %s\n", prov.c_str());
 
     // A key missing from the table is judged by its name.
+    hostcfg::ExpectUnknownKey("XmlBrowserPassword");
     configParser_SetConfigString("XmlBrowserPassword", "xm1pass");
 
     std::string t = Transcript();
@@ -207,6 +303,36 @@ TEST_F(ConfigTest, TheMapperListsThePasswordFields) {
     std::list<CIniConfigInfo*> again;
     CConfigMapper::GetAllEncryptConfig(again);
     EXPECT_EQ(fields, again);  // the same records, owned by the mapper
+}
+
+TEST(KeyTableTest, FilesAreReadAsOneTable) {
+    const char* account =
+        "# comment\n"
+        "AccountEnable\tint\t0\t/config/user/voip/sipAccount<id>.cfg\taccount\tEnable\t1\t0\n"
+        "Both\tint\t0\t/config/user/user.ini\tS\tBoth\t0\t0\r\n";
+    const char* talk =
+        "Both\tstring\t\t/config/user/user.ini\tT\tBoth\t0\t0\n"           // name of another file's row
+        "Place\tint\t0\t/config/user/user.ini\tS\tBoth\t0\t0\n"            // place of another file's row
+        "Short\tint\t0\n"                                                  // columns
+        "BadInt\tint\tx\t/config/user/user.ini\tS\tBadInt\t0\t0\n"         // default
+        "NoId\tint\t0\t/config/user/voip/sipAccount.cfg\taccount\tNoId\t1\t0\n"  // per-account without <id>
+        "Refuse\tint\t486\t/config/user/user.ini\tCallFeature\tRefuse\t0\t0\n";
+    std::vector<std::string> errors;
+    std::vector<plat_config::KeyRow> rows = plat_config::ParseKeyTable({{"Account.tsv", account}, {"Talk.tsv", talk}}, errors);
+    std::vector<std::string> names;
+    for (const auto& r : rows) names.push_back(r.source + ":" + r.name);
+    EXPECT_EQ((std::vector<std::string>{"Account.tsv:AccountEnable", "Account.tsv:Both", "Talk.tsv:Refuse"}), names);
+    ASSERT_EQ(5u, errors.size());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(0u, errors[(size_t)i].find("Talk.tsv line " + std::to_string(i + 1) + ": ")) << errors[(size_t)i];
+    EXPECT_EQ(486, rows[2].defInt);
+
+    // The tables the store is built with are clean, one file per subsystem.
+    errors.clear();
+    std::set<std::string> files;
+    for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ((std::set<std::string>{"Account.tsv", "Platform.tsv", "Talk.tsv", "VoiceChannel.tsv"}), files);
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ TEST_F(ThreadedTest, WaitIdleStretchesItsTimeOutByTheTimeFactor) {
     EXPECT_TRUE(host::WaitIdle(50));  // 2 s now
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(local->ShutdownLocalThread(&slow));
+}
+
 // A local thread that hands each of its messages to a function.
 class Relay : public RIR_MsgQueueHelper::chThreadLocal {
 public:

@@ -1,8 +1,10 @@
 #include <climits>
+#include <fstream>
 #include <cstring>
 
 #include "host_test.h"
 #include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
 #include "rir/rir_registry.h"
 
 using host::testkit::HostTest;
@@ -220,26 +222,35 @@ TEST_F(IniTest, ValuesCannotInjectLinesAndBadNamesAreRefused) {
     EXPECT_EQ("[CallMemory]\nRedialName=Bob [Account]  nDefaultAccount=5\n", ReadFile(kUser));
 }
 
-TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndTheChange) {
+TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndReportsNoChange) {
     const std::string before = "; keep me\n[Account]\nnDefaultAccount=1\n";
     struct Case {
         hostfs::Fault fault;
         long okBytes;
-    } cases[] = {{hostfs::Fault::Rename, 0},
-                 {hostfs::Fault::Write, 10},
-                 {hostfs::Fault::Write, 0},
-                 {hostfs::Fault::Close, 0}};
+        bool viaFlush;  // registrySet* then registryFlush, or one rirSet*
+    } cases[] = {{hostfs::Fault::Rename, 0, false}, {hostfs::Fault::Write, 10, false},
+                 {hostfs::Fault::Write, 0, false},  {hostfs::Fault::Close, 0, false},
+                 {hostfs::Fault::Open, 0, false},   {hostfs::Fault::Rename, 0, true},
+                 {hostfs::Fault::Write, 10, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string((int)c.fault) + (c.viaFlush ? " flush" : ""));
         WriteFile(kUser, before);
         host::ResetPlatform();
+        EXPECT_EQ(1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));  // the file is read first
         hostfs::FailNext(c.fault, "user.ini", c.okBytes);
-        EXPECT_EQ(1, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 4));
-        EXPECT_EQ(before, ReadFile(kUser)) << (int)c.fault;
-        EXPECT_SEEN("log ini 3 \"saving /config/user/user.ini failed; the old file is kept\"");
-        // The change is still there and the next save writes it.
-        EXPECT_EQ(4, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
+        if (c.viaFlush) {
+            regSection* h = registryOpen(kUser, "Account");
+            EXPECT_EQ(1, registrySetInt(h, "nDefaultAccount", 4));  // in memory only
+            EXPECT_FALSE(registryFlush(h));
+        } else {
+            EXPECT_EQ(0, rirSetRegistryInt(kUser, "Account", "nDefaultAccount", 4));
+        }
+        EXPECT_EQ(before, ReadFile(kUser));
+        EXPECT_SEEN("log ini 3 \"saving /config/user/user.ini failed; *\"");
+        // The document was dropped: readers see what is stored, nothing is left to save.
+        EXPECT_EQ(1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));
         EXPECT_TRUE(registryFlush(registryOpen(kUser, "Account")));
-        EXPECT_EQ("; keep me\n[Account]\nnDefaultAccount=4\n", ReadFile(kUser));
+        EXPECT_EQ(before, ReadFile(kUser));
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user", names);
         for (const std::string& n : names)
@@ -268,6 +279,75 @@ TEST_F(IniTest, AFileChangedOutsideIsReadAgain) {
     WriteFile(kUser, "[Account]\nnDefaultAccount=6\nother=x\n");
     EXPECT_EQ(1, rirSetRegistryString(kUser, "Account", "more", "y"));
     EXPECT_EQ("[Account]\nnDefaultAccount=6\nother=x\nmore=y\n", ReadFile(kUser));
+}
+
+TEST_F(IniTest, LineEndsAreKeptLineByLine) {
+    struct Case {
+        const char* before;
+        const char* after;  // with k=2 set and [New] n=1 added
+    } cases[] = {
+        // Mixed ends; a lone CR inside a line is text; the last line has no end.
+        {"[S]\r\nk=1\nv=a\rb\r\n; end", "[S]\r\nk=2\nv=a\rb\r\n; end\r\n\r\n[New]\r\nn=1\r\n"},
+        {"[S]\nk=1\r\n", "[S]\nk=2\r\n\n[New]\nn=1\n"},
+        {"[S]\nk=1", "[S]\nk=2\n\n[New]\nn=1\n"},
+        {"\xEF\xBB\xBF[S]\r\nk=1\r\n", "\xEF\xBB\xBF[S]\r\nk=2\r\n\r\n[New]\r\nn=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        WriteFile(kUser, c.before);
+        EXPECT_EQ(1, rirSetRegistryInt(kUser, "S", "k", 2));
+        EXPECT_EQ(1, rirSetRegistryInt(kUser, "New", "n", 1));
+        EXPECT_EQ(c.after, ReadFile(kUser));
+    }
+    // A key added after a last line without an end; a lone CR reads back.
+    WriteFile(kUser, "[S]\r\nv=a\rb");
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "S", "j", "x"));
+    EXPECT_EQ("[S]\r\nv=a\rb\r\nj=x\r\n", ReadFile(kUser));
+    EXPECT_EQ("a\rb", Fresh(kUser, "S", "v"));
+}
+
+TEST_F(IniTest, ReadsGoThroughTheFileWrappers) {
+    WriteFile(kUser, "[A]\nk=1\n");
+    hostfs::FailNext(hostfs::Fault::Open, "user.ini");
+    EXPECT_EQ(-1, rirGetRegistryInt(kUser, "A", "k", -1));
+    EXPECT_EQ(1, rirGetRegistryInt(kUser, "A", "k", -1));  // the failure is not kept
+
+    // A file that cannot be read is never written over.
+    WriteFile(kUser, "[A]\nk=1\n");
+    hostfs::FailNext(hostfs::Fault::Open, "user.ini");
+    EXPECT_EQ(0, rirSetRegistryString(kUser, "A", "j", "2"));
+    EXPECT_EQ("[A]\nk=1\n", ReadFile(kUser));
+}
+
+TEST_F(IniTest, AFlushKeepsWhatAnotherWriterSaved) {
+    WriteFile(kUser, "[A]\nmine=0\ntheirs=0\n");
+    regSection* h = registryOpen(kUser, "A");
+    EXPECT_EQ(1, registrySetInt(h, "mine", 1));
+    EXPECT_EQ(1, registrySetString(h, "added", "x"));
+    // Another process rewrites the file while our edits wait for the flush.
+    WriteFile(kUser, "; theirs\n[A]\nmine=0\ntheirs=5\n[B]\nb=1\n");
+    EXPECT_TRUE(registryFlush(h));
+    EXPECT_EQ("; theirs\n[A]\nmine=1\ntheirs=5\nadded=x\n[B]\nb=1\n", ReadFile(kUser));
+
+    // The same within one stimulus: the store has not looked at the file yet.
+    EXPECT_EQ(5, rirGetRegistryInt(kUser, "A", "theirs", -1));
+    std::ofstream(HostPath(kUser), std::ios::binary) << "[A]\nmine=1\ntheirs=6\n";
+    EXPECT_EQ(1, rirSetRegistryInt(kUser, "A", "mine", 2));
+    EXPECT_EQ("[A]\nmine=2\ntheirs=6\n", ReadFile(kUser));
+}
+
+TEST_F(IniTest, PasswordTextsReadOrWrittenAreScrubbedEverywhere) {
+    WriteFile(kUser, "[A]\nSipPwd=pr0vided-pw\nPasswordPin=1\n");
+    char buf[32];
+    rirGetRegistryString(kUser, "A", "SipPwd", buf, sizeof buf, "");
+    EXPECT_EQ("pr0vided-pw", RIR_SubClass::registryGetString(registryOpen(kUser, "A"), "SipPwd", ""));
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "A", "AdminPassword", "wr1tten-pw"));
+    regSection* h = registryOpen(kUser, "A");
+    EXPECT_EQ(1, registrySetString(h, "UserPassword", "h4ndle-pw"));
+    // A number under a password name is no secret: it would scrub every "1".
+    EXPECT_EQ(1, rirGetRegistryInt(kUser, "A", "PasswordPin", 0));
+    app_log(11, 6, "pw pr0vided-pw wr1tten-pw h4ndle-pw w=1\n");
+    EXPECT_SEEN("log 11 6 \"pw *** *** *** w=1\"");
 }
 
 TEST_F(IniTest, BufferReadsCutAndAlwaysTerminate) {

@@ -20,9 +20,17 @@ void SetAndNotify(const std::string& key, const std::string& value, int area, in
 int GetInt(const std::string& key);
 std::string GetString(const std::string& key);
 
-// Forgets what the store holds in memory (keys missing from the table, keys
-// of accounts without a file, the unknown keys already logged). Values in
+// Forgets what the store holds in memory (keys of accounts without a file,
+// the unknown keys already logged and declared, the values read). Values in
 // the INI files stay: they belong to the root. Also run by a platform reset.
 void Reset();
+
+// Strict keys (the test kit and phone-host turn it on): a read or write of a
+// key the table lacks, by the logic or by Set, is a platform failure
+// (host::Fail), once per key, unless declared with ExpectUnknownKey for the
+// current test. Such a key reads 0 or "" even after a set. Stays on across
+// resets; declarations do not.
+void SetStrictKeys(bool on);
+void ExpectUnknownKey(const std::string& key);
 
 }  // namespace hostcfg

@@ -21,7 +21,7 @@ enum class EvKind {
     Reply,      // ReplyMessage (id, value, later = not the first)
     Gui,        // call of a GUI function (name, args)
     Device,     // device library or device seam (name, args)
-    Config,     // configuration write (name = key, text = value)
+    Config,     // configuration write (name = key, text = value, value = 1 when it changed)
     Ini,        // INI write (name = file, args section/key, text = value)
     File,       // file written, removed or renamed through the wrappers
     Sleep,      // blocking sleep (value = ms)

@@ -3,6 +3,7 @@
 // names and values. The syntax is described in rir/rir_registry.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace plat_ini {
@@ -12,13 +13,21 @@ namespace plat_ini {
 bool Usable(const std::string& file, bool makeDirs = false);
 bool FileExists(const std::string& file);
 
-// False when the key is missing (or the file cannot be used).
+// False when the key is missing (or the file cannot be used or read).
 bool Get(const std::string& file, const std::string& section, const std::string& key, std::string& value);
 bool HasSection(const std::string& file, const std::string& section);
 
+// For a reader that keeps what it read: Unchanged while the document is
+// still the one of generation gen; otherwise gen becomes the document's
+// generation and the value is read (Missing: no such key, or the file
+// cannot be used or read).
+enum class Lookup { Unchanged, Found, Missing };
+Lookup GetIfChanged(const std::string& file, const std::string& section, const std::string& key, uint64_t& gen,
+                    std::string& value);
+
 struct SetResult {
-    bool ok = false;       // the name is valid and the file can be used
-    bool changed = false;  // the stored text changed
+    bool ok = false;       // the name is valid and the file can be used and read
+    bool changed = false;  // the stored text changed (and, with flush, was saved)
     bool saved = true;     // false when the save to disk failed
 };
 // Sets the value (line breaks become blanks) and, with flush, saves the file
@@ -26,8 +35,10 @@ struct SetResult {
 SetResult Set(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value, bool flush, bool makeDirs = false);
 
-// Saves the file when it has unsaved changes. A failed save keeps the old
-// file and the changes, which the next save tries again.
+// Saves the file when it has unsaved changes. A save first reads the file
+// again when someone else changed it, and applies only this document's own
+// edits to what it found. A failed save keeps the old file and drops the
+// document with its unsaved edits, so readers see what is stored.
 bool Flush(const std::string& file);
 
 // Name rules: false for a name a file cannot hold (empty, blanks at either

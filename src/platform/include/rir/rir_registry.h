@@ -19,8 +19,10 @@
 //   occurrence of the key in the sections of that name, in file order; a
 //   write changes that occurrence, or adds the key after the last key of the
 //   first section of that name, or appends the section at the end.
-// - Lines may end in LF or CR LF; a file read with CR LF is saved with CR LF.
-//   A UTF-8 byte-order mark is kept.
+// - Lines may end in LF or CR LF; each line keeps its own end when the file
+//   is saved (a last line without one stays without), a CR not followed by
+//   LF is text, and added lines take the end of the file's first line. A
+//   UTF-8 byte-order mark is kept.
 // - A value cannot hold a line break: line breaks in a written value become
 //   blanks. Names that a file cannot hold (empty, blanks at either end, "="
 //   in a key, "]" in a section, a key starting with "[", ";" or "#") are
@@ -36,20 +38,26 @@
 //   the host root at each access. A refused path, or a file whose folder
 //   does not exist, cannot be used: open gives null, reads the default,
 //   writes report no change.
-// - The module holds one document per file, shared by every handle of it.
-//   A file changed by someone else (its time, size or content changed) is
-//   read again at the next access, unless the document has changes that were
-//   not flushed yet: those win, and the flush writes the whole document.
+// - The module holds one document per file, shared by every handle of it,
+//   and reads it through the platform's file wrappers. It looks at the file
+//   once per stimulus (host/stimulus.h), not at every read: a file changed
+//   by someone else (its time, size or content changed) is read again at
+//   the first access after the next stimulus. A document with changes not
+//   flushed yet is not read again; its flush reads the file again when it
+//   changed and applies only the document's own changes to what it found.
 // - A save writes a temporary file and renames it over the old one, so a
-//   failure (full disk, a crash before the rename) leaves the old file
-//   whole; the changes stay unflushed and the next flush tries again.
+//   failure (full disk, a crash before the rename, a file that cannot be
+//   read first) leaves the old file whole; the document and its unsaved
+//   changes are then dropped, so readers see what is stored, and a setter
+//   that saves at once reports no change.
 // - Handles belong to the module: one per file and section, valid for the
 //   life of the process, never closed by callers.
 //
 // Every write (registrySet*, rirSet*) is recorded as an INI event (name =
 // file, args section and key, text = value, value = 1 when it changed the
 // stored text). The values of keys whose name contains "password" (any case)
-// or "pwd" are never shown.
+// or "pwd" are never shown, and their texts, read or written, are registered
+// as secrets (host::AddSecret), so they are scrubbed from every later line.
 #pragma once
 
 #include <string>

@@ -236,14 +236,14 @@ TEST_F(AccountLoadTest, CorrectAccountSwitchesOffAnAccountWithoutUserNameOnce) {
     ASSERT_TRUE(a.LoadAccountFromConfig(AccountFile(5).c_str(), -1));
     EXPECT_EQ(LS_DISABLE, a.GetAccountState());
     EXPECT_EQ(0, hostcfg::GetInt("AccountEnable@5"));
-    EXPECT_SEEN("config AccountEnable@5=\"0\"");
+    EXPECT_SEEN("config AccountEnable@5=\"0\" changed=1");
     EXPECT_EQ(1, host::testkit::CountSeen("broadcast * 0x10007 BROAD_MSG_CONFIG_CHANGE w=3 l=5"));
 
     // The reload that the broadcast causes finds it disabled: no second write.
     CAccount again;
     ASSERT_TRUE(again.LoadAccountFromConfig(AccountFile(5).c_str(), -1));
     EXPECT_EQ(LS_DISABLE, again.GetAccountState());
-    EXPECT_EQ(1, host::testkit::CountSeen("config AccountEnable@5=*"));
+    EXPECT_EQ(1, host::testkit::CountSeen("config AccountEnable@5=* *"));
     EXPECT_EQ(1, host::testkit::CountSeen("broadcast * 0x10007 *"));
 
     // With a user name, or without the switch, the account stays enabled.

@@ -633,7 +633,7 @@ TEST_F(AccountManagerTest, AutomaticNameOfAccountZeroHappensOnce) {
     uint64_t mark = host::Mark();
     Init();
     EXPECT_EQ(0, CountSeen("broadcast * 0x10007 *", mark));
-    EXPECT_EQ(0, CountSeen("config AccountUserName@0=*", mark));
+    EXPECT_EQ(0, CountSeen("config AccountUserName@0=* *", mark));
 }
 
 TEST_F(AccountManagerTest, HotDeskingClearsWhatItsSwitchesName) {
@@ -683,5 +683,5 @@ TEST_F(AccountManagerTest, HotDeskingClearsWhatItsSwitchesName) {
     EXPECT_TRUE(M()->EmptyAccountById(2));
     EXPECT_FALSE(M()->EmptyAccountById(7));
     EXPECT_EQ(0, CountSeen("* 0x10007 *", mark));
-    EXPECT_EQ(0, CountSeen("config *@7=*", mark));
+    EXPECT_EQ(0, CountSeen("config *@7=* *", mark));
 }
