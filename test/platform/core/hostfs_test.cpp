@@ -60,7 +60,9 @@ TEST_F(HostFsTest, AtomicWriteKeepsTheOldFileWhenAnyStepFails) {
         hostfs::FailNext(f.kind, "a.ini", f.okBytes);
         EXPECT_FALSE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new contents that are longer\n"));
         EXPECT_EQ("old contents\n", ReadFile("/config/user/a.ini"));
-        EXPECT_FALSE(plat_fs::Exists("/config/user/a.ini.tmp~"));
+        std::vector<std::string> names;
+        ASSERT_TRUE(plat_fs::ListDir("/config/user", names));
+        for (const std::string& n : names) EXPECT_TRUE(n.rfind("a.ini.", 0) != 0) << "left behind: " << n;
     }
     EXPECT_TRUE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new\n"));
     EXPECT_EQ("new\n", ReadFile("/config/user/a.ini"));
