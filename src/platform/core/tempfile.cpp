@@ -15,7 +15,8 @@ std::atomic<unsigned long> g_tempCounter{0};
 }
 
 TempFile::TempFile(const char* path) : m_path(path ? path : "") {
-    if (m_path.empty()) return;
+    // A refused path is logged once, under its own name.
+    if (m_path.empty() || hostfs::Map(m_path).empty()) return;
     m_tmp = m_path + "." + std::to_string((long)syscall(SYS_gettid)) + "." + std::to_string(++g_tempCounter);
     m_file = Open(m_tmp.c_str(), "wbx");
     m_ok = m_file != nullptr;
