@@ -68,6 +68,33 @@ TEST_F(HostFsTest, AtomicWriteKeepsTheOldFileWhenAnyStepFails) {
     EXPECT_EQ("new\n", ReadFile("/config/user/a.ini"));
 }
 
+TEST_F(HostFsTest, TwoTemporaryFilesOfOnePathNeverShareAName) {
+    ASSERT_TRUE(plat_fs::WriteFileAtomic("/config/user/b.xml", "old"));
+    plat_fs::TempFile first("/config/user/b.xml"), second("/config/user/b.xml");
+    ASSERT_NE(nullptr, first.File());
+    ASSERT_NE(nullptr, second.File());
+    EXPECT_NE(first.Name(), second.Name());
+    EXPECT_EQ(0u, first.Name().rfind("/config/user/b.xml.", 0)) << first.Name();
+    ASSERT_TRUE(first.Write("first", 5));
+    ASSERT_TRUE(second.Write("second", 6));
+    EXPECT_EQ("old", ReadFile("/config/user/b.xml"));  // nothing shows before a commit
+    EXPECT_TRUE(second.Commit());
+    EXPECT_TRUE(first.Commit());
+    EXPECT_EQ("first", ReadFile("/config/user/b.xml"));
+    {
+        plat_fs::TempFile dropped("/config/user/b.xml");
+        ASSERT_TRUE(dropped.Write("never", 5));
+    }
+    EXPECT_EQ("first", ReadFile("/config/user/b.xml"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(plat_fs::ListDir("/config/user", names));
+    for (const std::string& n : names) EXPECT_NE(0u, n.rfind("b.xml.", 0)) << "left behind: " << n;
+    // A refused path creates nothing.
+    plat_fs::TempFile refused("/etc/b.xml");
+    EXPECT_EQ(nullptr, refused.File());
+    EXPECT_FALSE(refused.Commit());
+}
+
 TEST_F(HostFsTest, WrappersWorkOnLogicalPaths) {
     ASSERT_TRUE(plat_fs::MakeDirs("/config/user/voip"));
     for (const char* n : {"sipAccount1.cfg", "sipAccount0.cfg", "other.txt"})
