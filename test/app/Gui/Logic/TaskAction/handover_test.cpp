@@ -138,6 +138,19 @@ TEST_F(RoutingTest, AStrayTaskMessageFromOutsideRunsNothing) {
     a->Release();
 }
 
+TEST_F(RoutingTest, TheDistinctiveRingHandlerLivesExactlyAsLongAsThePool) {
+    auto* pool = CTaskActionThreadManager::GetInstance();
+    host::Broadcast(0x10007, 57, 0);
+    host::RunUntilIdle();
+    EXPECT_EQ(pool, CTaskActionThreadManager::GetInstance());
+    CTaskActionThreadManager::RemoveInstance();
+    // A change after shut-down must not build the pool again.
+    host::Broadcast(0x10007, 57, 0);
+    host::RunUntilIdle();
+    EXPECT_FALSE(host::HasThread("RandThread_1"));
+    EXPECT_FALSE(host::HasThread("ThreadPostLDAP"));
+}
+
 class HandOverTest : public TaskActionTest {
 protected:
     ProbeStats stats_;
