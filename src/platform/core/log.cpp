@@ -1,5 +1,6 @@
 // One sink for logs, traces and error reports: standard error with a level
 // filter, and the recorder. Secret values are scrubbed from every line.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +14,18 @@
 namespace host {
 
 namespace {
-int g_stderrLevel = -1;
+// Worker threads log too: the level is read and set once from any of them.
+std::atomic<int> g_stderrLevel{-1};
 
 int StderrLevel() {
-    if (g_stderrLevel < 0) {
+    int level = g_stderrLevel.load();
+    if (level < 0) {
         const char* env = getenv("LOGIC_LOG_LEVEL");
-        g_stderrLevel = env ? atoi(env) : 3;
+        int unset = -1;
+        g_stderrLevel.compare_exchange_strong(unset, env ? atoi(env) : 3);
+        level = g_stderrLevel.load();
     }
-    return g_stderrLevel;
+    return level;
 }
 
 std::string VFormat(const char* fmt, va_list args) {
