@@ -18,7 +18,7 @@ public:
     CTaskActionThread();
     int TryThreadMessage(RIR_MsgQueueHelper::msgObject& msg) override;
     ~CTaskActionThread() override;
-    // Not called by anything: kept for receivers that want only the newest search.
+    // Nothing calls it; it hands back the message it is given.
     virtual RIR_MsgQueueHelper::msgObject* FilterContactSearchMsg(RIR_MsgQueueHelper::msgObject& msg);
 
     std::string GenerateThreadName(ThreadNameGeneratedWay way) const;
