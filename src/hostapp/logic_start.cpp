@@ -6,6 +6,9 @@
 #ifdef HAVE_ACCOUNT
 #include "AccountManager.h"
 #endif
+#ifdef HAVE_TASK_ACTION
+#include "taskaction_commands.h"
+#endif
 
 namespace hostapp {
 
@@ -15,6 +18,9 @@ bool g_started = false;
 
 void DefineLogicCommands(Script& s) {
     DefinePlatformModuleCommands(s);
+#ifdef HAVE_TASK_ACTION
+    DefineTaskActionCommands(s);
+#endif
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -42,6 +48,10 @@ void DefineLogicCommands(Script& s) {
 }
 
 void StopLogic() {
+#ifdef HAVE_TASK_ACTION
+    // The pool runs whenever a script used it, started or not.
+    StopTaskAction();
+#endif
     if (!g_started) return;
     // The final functions of the libraries go here, in reverse order of the start-up.
     g_started = false;

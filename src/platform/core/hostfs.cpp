@@ -383,14 +383,8 @@ bool WriteAll(const char* path, const void* data, size_t size) {
 
 bool WriteFileAtomic(const char* path, const std::string& data) {
     if (!path) return false;
-    std::string tmp = std::string(path) + ".tmp~";
-    if (!WriteAll(tmp.c_str(), data.data(), data.size()) || Rename(tmp.c_str(), path) != 0) {
-        std::string t = hostfs::Map(tmp);
-        if (!t.empty()) remove(t.c_str());
-        return false;
-    }
-    hostfs::RecordFile("write", path);
-    return true;
+    TempFile tmp(path);
+    return tmp.Write(data.data(), data.size()) && tmp.Commit();
 }
 
 bool WriteFile(const char* path, const void* data, size_t size) {

@@ -142,10 +142,39 @@ TEST_F(HostFsTest, AtomicWriteKeepsTheOldFileWhenAnyStepFails) {
         hostfs::FailNext(f.kind, "a.ini", f.okBytes);
         EXPECT_FALSE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new contents that are longer\n"));
         EXPECT_EQ("old contents\n", ReadFile("/config/user/a.ini"));
-        EXPECT_FALSE(plat_fs::Exists("/config/user/a.ini.tmp~"));
+        std::vector<std::string> names;
+        ASSERT_TRUE(plat_fs::ListDir("/config/user", names));
+        for (const std::string& n : names) EXPECT_TRUE(n.rfind("a.ini.", 0) != 0) << "left behind: " << n;
     }
     EXPECT_TRUE(plat_fs::WriteFileAtomic("/config/user/a.ini", "new\n"));
     EXPECT_EQ("new\n", ReadFile("/config/user/a.ini"));
+}
+
+TEST_F(HostFsTest, TwoTemporaryFilesOfOnePathNeverShareAName) {
+    ASSERT_TRUE(plat_fs::WriteFileAtomic("/config/user/b.xml", "old"));
+    plat_fs::TempFile first("/config/user/b.xml"), second("/config/user/b.xml");
+    ASSERT_NE(nullptr, first.File());
+    ASSERT_NE(nullptr, second.File());
+    EXPECT_NE(first.Name(), second.Name());
+    EXPECT_EQ(0u, first.Name().rfind("/config/user/b.xml.", 0)) << first.Name();
+    ASSERT_TRUE(first.Write("first", 5));
+    ASSERT_TRUE(second.Write("second", 6));
+    EXPECT_EQ("old", ReadFile("/config/user/b.xml"));  // nothing shows before a commit
+    EXPECT_TRUE(second.Commit());
+    EXPECT_TRUE(first.Commit());
+    EXPECT_EQ("first", ReadFile("/config/user/b.xml"));
+    {
+        plat_fs::TempFile dropped("/config/user/b.xml");
+        ASSERT_TRUE(dropped.Write("never", 5));
+    }
+    EXPECT_EQ("first", ReadFile("/config/user/b.xml"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(plat_fs::ListDir("/config/user", names));
+    for (const std::string& n : names) EXPECT_NE(0u, n.rfind("b.xml.", 0)) << "left behind: " << n;
+    // A refused path creates nothing.
+    plat_fs::TempFile refused("/etc/b.xml");
+    EXPECT_EQ(nullptr, refused.File());
+    EXPECT_FALSE(refused.Commit());
 }
 
 TEST_F(HostFsTest, WrappersWorkOnLogicalPaths) {

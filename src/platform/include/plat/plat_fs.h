@@ -47,6 +47,33 @@ bool ListDir(const char* dir, std::vector<std::string>& names);
 bool ReadFile(const char* path, std::string& out);
 // Writes through a temporary file and a rename, so a failure keeps the old file.
 bool WriteFileAtomic(const char* path, const std::string& data);
+
+// A temporary file next to a path, named "path.<thread id>.<counter>" and
+// created exclusively, so two writers of one path never share it. Commit
+// moves it onto the path only after every byte is written and the file is
+// closed; any failure, Discard or the destructor removes it, so the path
+// keeps its old content.
+class TempFile {
+public:
+    explicit TempFile(const char* path);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Null when the temporary file could not be created.
+    FILE* File() const { return m_file; }
+    const std::string& Name() const { return m_tmp; }
+    // Appends the bytes; false (and the file is spoilt) on a short write.
+    bool Write(const void* data, size_t size);
+    // Flush, close and rename onto the path; false when any step failed.
+    bool Commit();
+    void Discard();
+
+private:
+    std::string m_path, m_tmp;
+    FILE* m_file = nullptr;
+    bool m_ok = false;
+};
 // Plain write of the whole file.
 bool WriteFile(const char* path, const void* data, size_t size);
 

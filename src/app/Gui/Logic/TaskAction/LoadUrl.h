@@ -1,0 +1,62 @@
+// A small blocking HTTP/1.0 client for URL checks, and the URL functions.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <string>
+
+namespace NS_TA {
+
+// The User-Agent this client sends; filled, if at all, by the embedding application.
+extern char http_user_agent[120];
+
+class Load_URL {
+public:
+    // Longest URL a check takes (its request must fit one buffer).
+    static const int kMaxUrl = 260;
+    // Bodies larger than these are neither allocated nor read.
+    static const int kVerdictBodyLimit = 1024;
+    static const int kBookBodyLimit = 1024 * 1024;
+    // Size of the buffer http_get fills with the Content-Type.
+    static const int kContentTypeSize = 128;
+
+    Load_URL();
+    ~Load_URL();
+    Load_URL(const Load_URL&) = delete;
+    Load_URL& operator=(const Load_URL&) = delete;
+
+    // Verdict: 0 "OK", 1 "NOK", 2 other body, 3 body time-out, -1 failure.
+    int http_receive(char* url);
+    // 1 when the body of a 200 answer was written to path.
+    int http_Save_Remote_Book(char* path, char* url);
+    int http_parse_url(char* url, char** path);
+    // HTTP status or -1. A body above maxBody answers 200 with no data and its announced length.
+    int http_get(char* path, char** data, int* length, char* contentType, int maxBody);
+    int http_query(const char* method, const char* path, const char* extra, int keepOpen, const char* data,
+                   int dataLength, int* socket);
+    int http_read_line(int fd, char* buffer, int max);
+    int http_read_buffer(int fd, char* buffer, int length);
+    bool sockAsyncConnect(int fd, const struct sockaddr* addr, int timeoutMs);
+    bool sockSetBlocking(int fd, int blocking);
+
+    int GetResult() const { return m_nResult; }
+    // Tests: the body wait of clients created from now on (seconds).
+    static void SetSelectTimeoutForTest(int seconds);
+
+private:
+    int m_nSelectTimeout;
+    int m_nTries = 3;
+    int m_nPort = 80;
+    char* m_pHost = nullptr;
+    int m_nResult = -1;
+};
+
+// 1 http, 2 https, 3 ftp, 4 tftp, 0 otherwise (any case of the scheme).
+int GetNetworkFileProtocolType(const std::string& url);
+// Splits an FTP or TFTP URL; credentials come only from the authority.
+bool ParserURLPath(const std::string& url, std::string& user, std::string& password, std::string& host,
+                   std::string& path, std::string& port, const std::string& defaultPort);
+// The URL unchanged: callers pass URLs that are already encoded.
+std::string EncodeHttp(const std::string& url);
+
+}  // namespace NS_TA

@@ -1,0 +1,64 @@
+// A scripted HTTP server on the loopback interface, for tests of network clients.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+namespace peers {
+
+// Runs on its own OS thread, bound to 127.0.0.1 on a free port. Each
+// connection gets the next scripted answer (raw bytes, malformed ones
+// included), sent in pieces with pauses, then the connection is held open for
+// a while and closed. The exact bytes of every request are recorded.
+class HttpServer {
+public:
+    struct Piece {
+        int delayMs;  // pause before the bytes
+        std::string bytes;
+    };
+    struct Answer {
+        std::vector<Piece> pieces;
+        int holdMs = 0;  // after the last piece, before closing
+    };
+
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // False when no socket could be bound.
+    bool Start();
+    void Stop();
+    int Port() const { return port_; }
+    // "http://127.0.0.1:PORT" followed by the path.
+    std::string Url(const std::string& path) const;
+
+    // Answers for the next connections, in order; without one a connection is closed unanswered.
+    void Push(Answer answer);
+    void Push(const std::string& raw, int holdMs = 0);
+
+    std::vector<std::string> Requests() const;
+    int Connections() const { return connections_.load(); }
+
+private:
+    void Run();
+    void Serve(int fd);
+    bool Sleep(int ms);  // false when stopping
+
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mu_;
+    std::deque<Answer> answers_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace peers
+}  // namespace host
