@@ -59,6 +59,11 @@ void SetGuiSink(std::function<void(msgObject&)> fn) {
     H().guiSink = std::move(fn);
 }
 
+size_t HandlerRegistrationCount() {
+    CoreLock lk;
+    return H().regs.size();
+}
+
 void ResetMsgHandlers() {
     CoreLock lk;
     for (Registration& r : H().regs) *r.alive = false;

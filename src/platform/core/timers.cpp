@@ -208,6 +208,11 @@ void ExpiryDelivered(const CoreLock& lk, ThreadCore* owner, UINT_PTR id, std::fu
     if (callbackOut) *callbackOut = t->callback;
 }
 
+size_t LiveTimerCount() {
+    CoreLock lk;
+    return C().timers.size();
+}
+
 int64_t Now() {
     CoreLock lk;
     return C().now;

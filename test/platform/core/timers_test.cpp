@@ -112,6 +112,29 @@ TEST_F(TimersTest, KillingRemovesAQueuedExpiry) {
     EXPECT_TRUE(g_fired.empty());
 }
 
+int OtherHandler(msgObject&) { return 0; }
+
+// What a fuzz target checks after its reset: a restarted timer or a repeated
+// registration counts once, and the reset leaves nothing behind.
+TEST_F(TimersTest, LeftOverCountsFollowTimersAndRegistrations) {
+    size_t timers = host::LiveTimerCount(), regs = host::HandlerRegistrationCount();
+    timerSetThreadTimer(MemberId(), 100);
+    timerSetThreadTimer(MemberId(), 50);
+    timerSetThreadTimer(MemberId() + 1, 100);
+    RirMsgHandler_RegisterMsgHandle(0x600, 0x601, OtherHandler);
+    RirMsgHandler_RegisterMsgHandle(0x600, 0x601, OtherHandler);
+    EXPECT_EQ(timers + 2, host::LiveTimerCount());
+    EXPECT_EQ(regs + 1, host::HandlerRegistrationCount());
+    rirSleep(150);  // an expiry waits in the queue: still the same timers
+    timerKillThreadTimer(MemberId());
+    RirMsgHandler_UnregisterMsgHandle(0x600, 0x601, OtherHandler);
+    EXPECT_EQ(timers + 1, host::LiveTimerCount());
+    EXPECT_EQ(regs, host::HandlerRegistrationCount());
+    host::ResetPlatform();
+    EXPECT_EQ(0u, host::LiveTimerCount());
+    EXPECT_EQ(0u, host::HandlerRegistrationCount());
+}
+
 class Owner {
 public:
     int OnTick(msgObject& m) {

@@ -43,6 +43,11 @@ bool WaitIdle(int timeoutMs = kTimeoutMs);
 // does not fail a test that passes natively.
 int TimeFactor();
 
+// Left-over state after a reset (a fuzz target's check): the timers set on
+// every thread and not killed, and the message-handler registrations.
+size_t LiveTimerCount();
+size_t HandlerRegistrationCount();
+
 // Name of the RIR thread the caller runs on ("app_Dalmor" outside any handler).
 std::string CurrentThreadName();
 

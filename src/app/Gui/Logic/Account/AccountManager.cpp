@@ -1,5 +1,7 @@
 #include "AccountManager.h"
 
+#include "AccountSipRecords.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -47,16 +49,6 @@ bool ParamToInt(WPARAM w, int& out) {
 bool ParamToInt(LPARAM l, int& out) {
     if (!FitsInt(l)) return false;
     out = (int)l;
-    return true;
-}
-
-// Extra data as text: up to the first NUL inside the size, or the whole size.
-bool ExtraText(const msgObject& msg, std::string& out) {
-    const char* data = static_cast<const char*>(msg.GetExtraData());
-    int size = msg.GetExtraSize();
-    if (!data || size <= 0) return false;
-    const void* nul = memchr(data, 0, (size_t)size);
-    out.assign(data, nul ? (size_t)(static_cast<const char*>(nul) - data) : (size_t)size);
     return true;
 }
 
@@ -313,7 +305,7 @@ int CAccountManager::OnLineStateChange(msgObject& msg) {
     if (!ParamToInt(msg.wParam, id) || !ParamToInt(msg.lParam, state)) return 0;
     app_log(kLogModule, kLogInfo, "OnLineStateChange(ServerId:%d, State:%d)\n", id, state);
     std::string text;
-    bool hasText = ExtraText(msg, text);
+    bool hasText = account_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize(), text);
     return LineStateChange(id, (LINE_STATE)state, hasText ? text.c_str() : nullptr) ? 1 : 0;
 }
 
@@ -353,11 +345,7 @@ int CAccountManager::OnNewVoiceMessage(msgObject& msg) {
     unsigned unread = (unsigned)msg.lParam;
     if (unread != 0) m_iLastVMailAccountId = id;
 
-    // Extra data: two 32-bit words, the second the read count.
-    unsigned read = 0;
-    const unsigned char* data = static_cast<const unsigned char*>(msg.GetExtraData());
-    if (data && msg.GetExtraSize() >= 8) memcpy(&read, data + 4, sizeof read);
-    account->SetReadedVoiceMailCount(read);
+    account->SetReadedVoiceMailCount(account_sip::VoiceMailReadCount(msg.GetExtraData(), msg.GetExtraSize()));
     account->SetUnReadVoiceMailCount(unread);
 
     bool anyUnread = false;
@@ -381,7 +369,8 @@ int CAccountManager::OnNewVoiceMessage(msgObject& msg) {
 int CAccountManager::OnServerChange(msgObject& msg) {
     std::string server;
     int id;
-    if (!ExtraText(msg, server) || !ParamToInt(msg.wParam, id)) return 0;
+    if (!account_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize(), server) || !ParamToInt(msg.wParam, id))
+        return 0;
     CAccount* account = GetAccountByAccountId(id);
     if (!account) return 0;
     app_log(kLogModule, kLogInfo, "Change Account[%d] SIP Server to %s\n", id, server.c_str());
@@ -482,9 +471,8 @@ CAccount* CAccountManager::GetAccountByFullName(const char* fullName) {
 
 CAccount* CAccountManager::GetAccountByUserInfo(const sipua_user_info_t* info) {
     if (!info) return nullptr;
-    // Each text is read only inside its own 100-byte field.
-    std::string user(info->user_name, strnlen(info->user_name, sizeof info->user_name));
-    std::string server(info->server, strnlen(info->server, sizeof info->server));
+    std::string user = account_sip::PartyUser(*info);
+    std::string server = account_sip::PartyServer(*info);
     for (CAccount& a : m_listAccount)
         if (a.GetUserName() == user && a.GetServerName() == server) return &a;
     return nullptr;

@@ -181,24 +181,27 @@ int Load_URL::http_query(const char* method, const char* path, const char* extra
         close(fd);
         return -1;
     }
+    int status = http_read_status(fd, keepOpen);
+    if (status >= 0 && keepOpen) {
+        if (socketOut) *socketOut = fd;
+    } else {
+        close(fd);
+    }
+    return status;
+}
+
+int Load_URL::http_read_status(int fd, int logLine) {
     char line[kLineMax + 1];
     if (http_read_line(fd, line, kLineMax) <= 0) {
         Log(6, "Read error on socket while reading result\n");
-        close(fd);
         return -1;
     }
     int status = 0;
     if (sscanf(line, "HTTP/1.%*d %03d", &status) != 1) {
         Log(6, "Invalid answer from data server\n");
-        close(fd);
         return -1;
     }
-    if (keepOpen) {
-        app_log(TA_LOG_MODULE, 4, "recv header:\n%s \n ret = %d\n\n", line, status);
-        if (socketOut) *socketOut = fd;
-    } else {
-        close(fd);
-    }
+    if (logLine) app_log(TA_LOG_MODULE, 4, "recv header:\n%s \n ret = %d\n\n", line, status);
     return status;
 }
 
@@ -263,12 +266,33 @@ int Load_URL::http_get(char* path, char** data, int* length, char* contentType, 
         if (fd >= 0) close(fd);
         return status;
     }
+    status = http_read_body(fd, data, length, contentType, maxBody);
+    close(fd);
+    return status;
+}
+
+int Load_URL::http_read_answer(int fd, char** data, int* length, char* contentType, int maxBody) {
+    if (!data || !length) {
+        Log(6, "Null data pointer\n");
+        return -1;
+    }
+    *data = nullptr;
+    *length = 0;
+    if (contentType) contentType[0] = 0;
+    int status = http_read_status(fd, 1);
+    if (status != 200) {
+        app_log(TA_LOG_MODULE, 6, "Return Not 200OK, ret = %d\n", status);
+        return status;
+    }
+    return http_read_body(fd, data, length, contentType, maxBody);
+}
+
+int Load_URL::http_read_body(int fd, char** data, int* length, char* contentType, int maxBody) {
     long contentLength = -1;
     char line[kLineMax + 1];
     for (;;) {
         if (http_read_line(fd, line, kLineMax) <= 0) {
             Log(6, "Read error on socket while reading result\n");
-            close(fd);
             return -1;
         }
         if (line[0] == 0) break;
@@ -280,23 +304,19 @@ int Load_URL::http_get(char* path, char** data, int* length, char* contentType, 
     }
     if (contentLength <= 0) {
         Log(6, "No/Bad length in header\n");
-        close(fd);
         return -1;
     }
     if (contentLength > maxBody) {
         app_log(TA_LOG_MODULE, 6, "Body of %ld bytes above the limit of %d\n", contentLength, maxBody);
-        close(fd);
         *length = contentLength > 0x7fffffff ? 0x7fffffff : (int)contentLength;
         return 200;
     }
     char* body = (char*)malloc((size_t)contentLength);
     if (!body) {
         Log(6, "Can't allocate memory\n");
-        close(fd);
         return -1;
     }
     int got = http_read_buffer(fd, body, (int)contentLength);
-    close(fd);
     if (got != contentLength) {
         Log(6, "Read error while reading data\n");
         free(body);
@@ -321,24 +341,37 @@ int Load_URL::http_receive(char* url) {
     char* data = nullptr;
     int length = 0;
     int status = http_get(path, &data, &length, nullptr, kVerdictBodyLimit);
-    if (status == 200 && m_nResult != 3) {
-        const char* body = data;
-        int n = data ? length : 0;
-        if (data && n > 2 && memcmp(body, "\xEF\xBB\xBF", 3) == 0) body += 3, n -= 3;
-        if (!data)
-            m_nResult = 2;  // larger than any verdict
-        else if (n == 2 && memcmp(body, "OK", 2) == 0)
-            m_nResult = 0;
-        else if (n == 3 && memcmp(body, "NOK", 3) == 0)
-            m_nResult = 1;
-        else
-            m_nResult = 2;
-    }
+    Verdict(status, data, length);
     free(data);
     free(path);
     free(m_pHost);
     m_pHost = nullptr;
     return m_nResult;
+}
+
+int Load_URL::http_read_verdict(int fd) {
+    m_nResult = -1;
+    char* data = nullptr;
+    int length = 0;
+    int status = http_read_answer(fd, &data, &length, nullptr, kVerdictBodyLimit);
+    Verdict(status, data, length);
+    free(data);
+    return m_nResult;
+}
+
+void Load_URL::Verdict(int status, const char* data, int length) {
+    if (status != 200 || m_nResult == 3) return;
+    const char* body = data;
+    int n = data ? length : 0;
+    if (data && n > 2 && memcmp(body, "\xEF\xBB\xBF", 3) == 0) body += 3, n -= 3;
+    if (!data)
+        m_nResult = 2;  // larger than any verdict
+    else if (n == 2 && memcmp(body, "OK", 2) == 0)
+        m_nResult = 0;
+    else if (n == 3 && memcmp(body, "NOK", 3) == 0)
+        m_nResult = 1;
+    else
+        m_nResult = 2;
 }
 
 int Load_URL::http_Save_Remote_Book(char* path, char* url) {

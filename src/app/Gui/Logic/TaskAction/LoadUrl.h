@@ -34,6 +34,15 @@ public:
     int http_get(char* path, char** data, int* length, char* contentType, int maxBody);
     int http_query(const char* method, const char* path, const char* extra, int keepOpen, const char* data,
                    int dataLength, int* socket);
+    // The answer on a connected descriptor, which stays open: status line,
+    // headers and body, answered as http_get answers.
+    int http_read_answer(int fd, char** data, int* length, char* contentType, int maxBody);
+    // The verdict of a URL check's answer on a connected descriptor (as http_receive).
+    int http_read_verdict(int fd);
+    // The status of the status line, or -1; logLine logs the line.
+    int http_read_status(int fd, int logLine);
+    // Headers and body after a 200 status line.
+    int http_read_body(int fd, char** data, int* length, char* contentType, int maxBody);
     int http_read_line(int fd, char* buffer, int max);
     int http_read_buffer(int fd, char* buffer, int length);
     bool sockAsyncConnect(int fd, const struct sockaddr* addr, int timeoutMs);
@@ -44,6 +53,9 @@ public:
     static void SetSelectTimeoutForTest(int seconds);
 
 private:
+    // Sets the verdict from a check's answer (unless its body timed out).
+    void Verdict(int status, const char* data, int length);
+
     int m_nSelectTimeout;
     int m_nTries = 3;
     int m_nPort = 80;
