@@ -92,7 +92,10 @@ std::string IniDoc::Render() const {
 }
 
 void IniDoc::EndLastLine() {
-    if (!lines_.empty() && !*lines_.back().eol) lines_.back().eol = eol_;
+    if (lines_.empty() || *lines_.back().eol) return;
+    // A lone CR that ended the file stays text: before a bare LF it would turn into a line end.
+    const std::string& raw = lines_.back().raw;
+    lines_.back().eol = !raw.empty() && raw.back() == '\r' ? "\r\n" : eol_;
 }
 
 int IniDoc::Find(const std::string& section, const std::string& key) const {

@@ -290,6 +290,8 @@ TEST_F(IniTest, LineEndsAreKeptLineByLine) {
         {"[S]\r\nk=1\nv=a\rb\r\n; end", "[S]\r\nk=2\nv=a\rb\r\n; end\r\n\r\n[New]\r\nn=1\r\n"},
         {"[S]\nk=1\r\n", "[S]\nk=2\r\n\n[New]\nn=1\n"},
         {"[S]\nk=1", "[S]\nk=2\n\n[New]\nn=1\n"},
+        // A lone CR ends the last line: a CRLF after it keeps it text.
+        {"[S]\nk=1\nv=a\r", "[S]\nk=2\nv=a\r\r\n\n[New]\nn=1\n"},
         {"\xEF\xBB\xBF[S]\r\nk=1\r\n", "\xEF\xBB\xBF[S]\r\nk=2\r\n\r\n[New]\r\nn=1\r\n"},
     };
     for (const Case& c : cases) {
@@ -304,6 +306,9 @@ TEST_F(IniTest, LineEndsAreKeptLineByLine) {
     EXPECT_EQ(1, rirSetRegistryString(kUser, "S", "j", "x"));
     EXPECT_EQ("[S]\r\nv=a\rb\r\nj=x\r\n", ReadFile(kUser));
     EXPECT_EQ("a\rb", Fresh(kUser, "S", "v"));
+    WriteFile(kUser, "[S]\nv=a\r");
+    EXPECT_EQ(1, rirSetRegistryString(kUser, "T", "j", "x"));
+    EXPECT_EQ("a\r", Fresh(kUser, "S", "v"));
 }
 
 TEST_F(IniTest, ReadsGoThroughTheFileWrappers) {
