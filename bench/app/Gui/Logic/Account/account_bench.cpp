@@ -1,11 +1,13 @@
 // An account's label, read from the store at every call, beside a bare
-// hash-map look-up of the label's key.
+// hash-map look-up of the label's key; the readers of SIP stack extra data.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "Account.h"
+#include "AccountSipRecords.h"
 #include "bench_platform.h"
+#include "msgdefs/sip_records.h"
 #include "plat/plat_fs.h"
 
 namespace {
@@ -35,6 +37,31 @@ void BM_MapGetLabel(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(std::string(m.find(key)->second));
 }
 BENCHMARK(BM_MapGetLabel);
+
+void BM_ExtraText(benchmark::State& state) {
+    const char data[] = "Registered\0stray bytes after the text";
+    std::string text;
+    for (auto _ : state) {
+        account_sip::ExtraText(data, (int)sizeof data, text);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_ExtraText);
+
+void BM_VoiceMailReadCount(benchmark::State& state) {
+    const unsigned char words[8] = {3, 0, 0, 0, 7, 0, 0, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(account_sip::VoiceMailReadCount(words, (int)sizeof words));
+}
+BENCHMARK(BM_VoiceMailReadCount);
+
+void BM_PartyUserAndServer(benchmark::State& state) {
+    const sipua_user_info_t party = MakeSipUserInfo("Front desk", "2001", "pbx.example.net");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(account_sip::PartyUser(party));
+        benchmark::DoNotOptimize(account_sip::PartyServer(party));
+    }
+}
+BENCHMARK(BM_PartyUserAndServer);
 
 bench::Beside label_read("BM_AccountGetLabel", "BM_MapGetLabel");
 

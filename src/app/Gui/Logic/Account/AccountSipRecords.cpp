@@ -21,9 +21,13 @@ unsigned VoiceMailReadCount(const void* data, int size) {
     return read;
 }
 
-std::string FieldText(const char* field, size_t fieldSize) { return std::string(field, strnlen(field, fieldSize)); }
+std::string FieldText(const char* field, size_t fieldSize) {
+    return std::string(field, strnlen(field, fieldSize));
+}
 
-std::string PartyUser(const sipua_user_info_t& info) { return FieldText(info.user_name, sizeof info.user_name); }
+std::string PartyUser(const sipua_user_info_t& info) {
+    return FieldText(info.user_name, sizeof info.user_name);
+}
 
 std::string PartyServer(const sipua_user_info_t& info) { return FieldText(info.server, sizeof info.server); }
 
