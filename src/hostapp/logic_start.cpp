@@ -6,6 +6,9 @@
 #ifdef HAVE_ACCOUNT
 #include "AccountManager.h"
 #endif
+#ifdef HAVE_VOICE_CHANNEL
+#include "voice_api.h"
+#endif
 
 namespace hostapp {
 
@@ -15,6 +18,7 @@ bool g_started = false;
 
 void DefineLogicCommands(Script& s) {
     DefinePlatformModuleCommands(s);
+    DefineVoiceCommands(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -29,6 +33,9 @@ void DefineLogicCommands(Script& s) {
         g_bAfterInit = 0;
 #ifdef HAVE_ACCOUNT
         CAccountManager::GetInstance()->InitializeObject();
+#endif
+#ifdef HAVE_VOICE_CHANNEL
+        voice_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
