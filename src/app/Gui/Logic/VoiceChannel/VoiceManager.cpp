@@ -616,13 +616,8 @@ bool CVoiceManager::OnTimer(UINT_PTR id) {
         StopTone(TONE_NONE);
         return true;
     }
-    EHSOutbox out;
     bool claimed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) claimed = m_pEHS->OnTimer(id, out);
-    }
-    out.Deliver();
+    WithEHS([&](CWirelessHeadset& h, EHSOutbox& out) { claimed = h.OnTimer(id, out); });
     return claimed || m_pHandler->OnTimer(id);
 }
 
@@ -643,21 +638,11 @@ bool CVoiceManager::HasEHS() {
 }
 
 void CVoiceManager::OpenEHS() {
-    EHSOutbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) m_pEHS->Open(false, out);
-    }
-    out.Deliver();
+    WithEHS([](CWirelessHeadset& h, EHSOutbox& out) { h.Open(false, out); });
 }
 
 void CVoiceManager::PlayEHSRing() {
-    EHSOutbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) m_pEHS->PlayRing(out);
-    }
-    out.Deliver();
+    WithEHS([](CWirelessHeadset& h, EHSOutbox& out) { h.PlayRing(out); });
 }
 
 void CVoiceManager::StopEHSRing() {
@@ -692,34 +677,19 @@ void CVoiceManager::EHSRemove(int) {
 
 void CVoiceManager::EHSOnKeyPressed() {
     VOICE_INFO("[voice_EHSOnKeyPressed]\n");
-    EHSOutbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) m_pEHS->OnKeyPressed(false, out);
-    }
-    out.Deliver();
+    WithEHS([](CWirelessHeadset& h, EHSOutbox& out) { h.OnKeyPressed(false, out); });
 }
 
 void CVoiceManager::CloseEHS() {
-    EHSOutbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) m_pEHS->Close(false, out);
-    }
-    out.Deliver();
+    WithEHS([](CWirelessHeadset& h, EHSOutbox& out) { h.Close(false, out); });
 }
 
 void CVoiceManager::SwitchEHSStatus() {
     bool inUse = HeadsetInUse();
-    EHSOutbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_ehsMutex);
-        if (m_pEHS) {
-            VOICE_INFO("[voice_SwitchEHSStatus]\n");
-            m_pEHS->SwitchEHSStatus(inUse, out);
-        }
-    }
-    out.Deliver();
+    WithEHS([inUse](CWirelessHeadset& h, EHSOutbox& out) {
+        VOICE_INFO("[voice_SwitchEHSStatus]\n");
+        h.SwitchEHSStatus(inUse, out);
+    });
 }
 
 int CVoiceManager::GetEHSIndex() {

@@ -152,6 +152,17 @@ private:
     void OpenEHS();
     void PlayEHSRing();
     void StopEHSRing();
+    // Runs fn(headset, outbox) under the EHS mutex when a headset exists,
+    // then delivers the outbox outside it.
+    template <class Fn>
+    void WithEHS(Fn fn) {
+        EHSOutbox out;
+        {
+            std::lock_guard<std::mutex> lock(m_ehsMutex);
+            if (m_pEHS) fn(*m_pEHS, out);
+        }
+        out.Deliver();
+    }
 
     CVolumeManager m_volume;
     CWirelessHeadset* m_pEHS = nullptr;  // guarded by m_ehsMutex
