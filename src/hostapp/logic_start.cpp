@@ -9,6 +9,9 @@
 #ifdef HAVE_TASK_ACTION
 #include "taskaction_commands.h"
 #endif
+#ifdef HAVE_VOICE_CHANNEL
+#include "voice_api.h"
+#endif
 
 namespace hostapp {
 
@@ -21,6 +24,7 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TASK_ACTION
     DefineTaskActionCommands(s);
 #endif
+    DefineVoiceCommands(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -35,6 +39,9 @@ void DefineLogicCommands(Script& s) {
         g_bAfterInit = 0;
 #ifdef HAVE_ACCOUNT
         CAccountManager::GetInstance()->InitializeObject();
+#endif
+#ifdef HAVE_VOICE_CHANNEL
+        voice_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();

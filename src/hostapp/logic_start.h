@@ -11,4 +11,6 @@ void StopLogic();
 // Configuration, INI and device-layer commands (config, config-account,
 // config-change, config-read, expect-config, ini, expect-ini, net).
 void DefinePlatformModuleCommands(Script& s);
+// "voice ..." commands of the voice channel (none without the library).
+void DefineVoiceCommands(Script& s);
 }  // namespace hostapp

@@ -39,11 +39,13 @@ TEST_F(GuiCommonApiTest, FindFilesListsTheMatchingFilesOfOneFolder) {
     std::list<std::string> names;
     ASSERT_TRUE(
         CommonAPI_FindFilesInDirectory(names, "/phone/resource/sysdata/sound/", ".wav,.WAV", false, false));
-    EXPECT_EQ((std::list<std::string>{"Ring1.WAV", "Ring2.wav"}), names);
+    // Ring1.wav is the seed's built-in ring.
+    EXPECT_EQ((std::list<std::string>{"Ring1.WAV", "Ring1.wav", "Ring2.wav"}), names);
 
     std::list<std::string> paths;
     ASSERT_TRUE(CommonAPI_FindFilesInDirectory(paths, "/phone/resource/sysdata/sound", "", true, false));
     EXPECT_EQ((std::list<std::string>{"/phone/resource/sysdata/sound/Ring1.WAV",
+                                      "/phone/resource/sysdata/sound/Ring1.wav",
                                       "/phone/resource/sysdata/sound/Ring2.wav",
                                       "/phone/resource/sysdata/sound/notes.txt"}),
               paths);

@@ -12,3 +12,12 @@ typedef uintptr_t UINT_PTR;
 
 // A negative number carried in wParam reads back as the same number.
 #define RIR_WPARAM_OF(v) ((WPARAM)(intptr_t)(v))
+
+// A rectangle of the screen.
+struct chRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    chRect() = default;
+    chRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};

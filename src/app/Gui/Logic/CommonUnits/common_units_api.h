@@ -1,0 +1,22 @@
+// Services of the common units that other subsystems call.
+#pragma once
+
+#include <string>
+
+// Kinds of path whose alias CommonUnits_Hide2Real resolves.
+enum PHFileType {
+    PHFILE_CONTACT_IMAGE = 1,
+    PHFILE_PHOTO = 2,
+    PHFILE_RING = 3,
+    PHFILE_WALLPAPER = 4,
+};
+
+// Replaces a path alias ("Resource:...") by the real folder, in place, and
+// returns the result; other types leave the path unchanged.
+std::string CommonUnits_Hide2Real(std::string& path, PHFileType type);
+// Adds or updates an entry of the status list (17: headset icon).
+void CommonUnits_AddStatus(int statusId, const std::string& text);
+void CommonUnits_RemoveStatus(int statusId);
+// The connected Bluetooth headset rings in band, or stops.
+void Bluetooth_HSPlayRing();
+void Bluetooth_HSStopRing();

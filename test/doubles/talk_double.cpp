@@ -1,0 +1,79 @@
+#include <string>
+
+#include "Talk/talk_utility.h"
+#include "Talk/talklogic_api.h"
+#include "doubles.h"
+#include "host/host.h"
+#include "host/recorder.h"
+
+namespace {
+struct CallState {
+    bool sessionExist = false, inTalking = false, allRinging = false, mute = false, playKeyDTMF = false;
+    bool talking = false, colourRingback = false;
+};
+CallState g_state;
+bool g_hooked = false;
+
+void Hook() {
+    if (g_hooked) return;
+    g_hooked = true;
+    host::AddResetHook([] { g_state = CallState(); });
+}
+
+const char* B(bool v) { return v ? "1" : "0"; }
+
+bool Answer(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
+    Hook();
+    args.push_back({"ret", B(v)});
+    host::RecordCall(host::EvKind::Logic, name, std::move(args));
+    return v;
+}
+}  // namespace
+
+void doubles::SetSessionExist(bool v) {
+    Hook();
+    g_state.sessionExist = v;
+}
+void doubles::SetSessionInTalking(bool v) {
+    Hook();
+    g_state.inTalking = v;
+}
+void doubles::SetAllSessionRinging(bool v) {
+    Hook();
+    g_state.allRinging = v;
+}
+void doubles::SetMuteStatus(bool v) {
+    Hook();
+    g_state.mute = v;
+}
+void doubles::SetPlayKeyDTMF(bool v) {
+    Hook();
+    g_state.playKeyDTMF = v;
+}
+void doubles::SetTalkAndColorRingback(bool talking, bool colourRingback) {
+    Hook();
+    g_state.talking = talking;
+    g_state.colourRingback = colourRingback;
+}
+
+bool talkLogic_SessionExist(bool ignoreAutoRedial) {
+    return Answer("talkLogic_SessionExist", g_state.sessionExist, {{"ignore_redial", B(ignoreAutoRedial)}});
+}
+bool talkLogic_IsSessionInTalking() { return Answer("talkLogic_IsSessionInTalking", g_state.inTalking); }
+bool talkLogic_IsAllSessionRinging() { return Answer("talkLogic_IsAllSessionRinging", g_state.allRinging); }
+bool talkLogic_GetMuteStatus() { return Answer("talkLogic_GetMuteStatus", g_state.mute); }
+bool talkLogic_IsPlayKeyDTMF(int key) {
+    return Answer("talkLogic_IsPlayKeyDTMF", g_state.playKeyDTMF, {{"key", host::Hex((unsigned)key)}});
+}
+void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback) {
+    Hook();
+    talking = g_state.talking;
+    colourRingback = g_state.colourRingback;
+    host::RecordCall(host::EvKind::Logic, "talkLogic_GetTalkAndColorRingbackStatus",
+                     {{"talking", B(talking)}, {"colour_ringback", B(colourRingback)}});
+}
+
+bool IsDigitKey(int key) {
+    bool v = (key >= '0' && key <= '9') || key == '*' || key == '#' || (key >= 'A' && key <= 'D');
+    return Answer("IsDigitKey", v, {{"key", host::Hex((unsigned)key)}});
+}
