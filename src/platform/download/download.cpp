@@ -131,10 +131,10 @@ std::string Origin(const std::string& url) {
 void RecordTransfer(const char* name, const std::string& url, const std::string& user, const std::string& password,
                     const std::string& headers, size_t body, int result) {
     if (!password.empty()) host::AddSecret(password);
-    std::vector<std::pair<std::string, std::string>> args{{"url", dl_url_for_log(url)}};
-    if (!user.empty()) args.push_back({"user", user});
+    std::vector<std::pair<std::string, std::string>> args{{"url", host::Quote(dl_url_for_log(url))}};
+    if (!user.empty()) args.push_back({"user", host::Quote(user)});
     if (!password.empty()) args.push_back({"password", "***"});
-    if (!headers.empty()) args.push_back({"headers", headers});
+    if (!headers.empty()) args.push_back({"headers", host::Quote(headers)});
     if (body) args.push_back({"body", std::to_string(body)});
     args.push_back({"result", std::to_string(result)});
     host::RecordCall(host::EvKind::Http, name, std::move(args));
@@ -187,6 +187,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 }
 
 struct Outcome {
+    bool failed = false;
     int code = 0;  // 0 success, negative failure, positive HTTP status
     std::string text;
     std::string location;
@@ -336,6 +337,7 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
         }
         out.text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     }
+    out.failed = out.code != 0;
     curl_slist_free_all(headers);
     curl_easy_cleanup(h);
     return out;
@@ -371,12 +373,14 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
     Outcome out;
     host::download::Reply scripted;
     if (NextScripted(scripted)) {
-        out.code = scripted.ret == 0 ? 0 : scripted.code;
+        out.failed = scripted.ret != 0;
+        out.code = out.failed ? scripted.code : 0;
         out.text = scripted.text;
         out.location = scripted.location;
-        if (out.code == 0) {
+        if (!out.failed) {
             plat_fs::TempFile tmp(path);
             if (!tmp.File() || !tmp.Write(scripted.body.data(), scripted.body.size()) || !tmp.Commit()) {
+                out.failed = true;
                 out.code = DL_ERR_FILE;
                 out.text = "cannot write the file";
             }
@@ -385,6 +389,7 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
     }
     plat_fs::TempFile tmp(path);
     if (!tmp.File()) {
+        out.failed = true;
         out.code = DL_ERR_FILE;
         out.text = "cannot create the file";
         return out;
@@ -404,7 +409,8 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
         if (Origin(rq.url) != origin) rq.user.clear(), rq.password.clear();
         if (finalUrl) *finalUrl = rq.url;
     }
-    if (out.code == 0 && !tmp.Commit()) {
+    if (!out.failed && !tmp.Commit()) {
+        out.failed = true;
         out.code = DL_ERR_FILE;
         out.text = "cannot write the file";
     }
@@ -530,12 +536,12 @@ int dl_set_option(int id, const void* value) {
             case DL_OPTIONS_SSL_CA_TRUST_PATH:
             case DL_OPTIONS_SSL_CA_SERVER_FILE:
             case DL_OPTIONS_SSL_CA_TRUST_USE_PATH:
-            case DL_OPTIONS_SSL_CA_SERVER_USE_FILE: args.push_back({"value", text}); break;
+            case DL_OPTIONS_SSL_CA_SERVER_USE_FILE: args.push_back({"value", host::Quote(text)}); break;
             case DL_OPTIONS_RING_CFG: {
                 const dl_ring_cfg_t* row = static_cast<const dl_ring_cfg_t*>(value);
                 args.push_back({"row", std::to_string(row->index)});
                 args.push_back({"ring", std::to_string(row->ring)});
-                args.push_back({"text", std::string(row->text, strnlen(row->text, sizeof row->text))});
+                args.push_back({"text", host::Quote(std::string(row->text, strnlen(row->text, sizeof row->text)))});
                 break;
             }
             default: args.push_back({"value", std::to_string(number)}); break;
@@ -564,22 +570,24 @@ int dl_http_open(dl_handle_t* handle, dl_url_info_t* info, char* redirect, dl_er
     Outcome out;
     host::download::Reply scripted;
     if (NextScripted(scripted)) {
-        out.code = scripted.ret == 0 ? 0 : scripted.code;
+        out.failed = scripted.ret != 0;
+        out.code = out.failed ? scripted.code : 0;
         out.text = scripted.text;
         out.location = scripted.location;
-        if (out.code == 0) body->data = scripted.body;
+        if (!out.failed) body->data = scripted.body;
     } else {
         Sink sink;
         sink.mem = rq.method == DL_METHOD_GET ? &body->data : nullptr;
         out = Perform(Snapshot(), rq, sink);
         if (out.status >= 300 && out.status <= 399) {
+            out.failed = true;
             out.code = DL_ERR_REDIRECT;
             out.text = "redirected";
         }
     }
     if (!out.location.empty()) SetBuffer(redirect, DL_REDIRECT_SIZE, out.location);
     RecordTransfer(MethodName(rq.method), rq.url, rq.user, rq.password, rq.headers, rq.bodySize, out.code);
-    if (out.code != 0) {
+    if (out.failed) {
         Log(4, "%s %s failed: %d %s", MethodName(rq.method), dl_url_for_log(rq.url).c_str(), out.code,
             out.text.c_str());
         SetError(err, out.code, out.text);
@@ -619,14 +627,14 @@ int dl_http_recv_to_file(dl_url_info_t* info, const char* path, char* redirect, 
     rq.password = Text(info->password);
     std::string finalUrl;
     Outcome out = FetchToFile(rq, path, &finalUrl);
-    if (out.code != 0 && !out.location.empty())
+    if (out.failed && !out.location.empty())
         SetBuffer(redirect, DL_REDIRECT_SIZE, out.location);
     else if (!finalUrl.empty())
         SetBuffer(redirect, DL_REDIRECT_SIZE, finalUrl);
     else if (!out.location.empty())
         SetBuffer(redirect, DL_REDIRECT_SIZE, out.location);
     RecordTransfer("GET", rq.url, rq.user, rq.password, "", 0, out.code);
-    if (out.code != 0) {
+    if (out.failed) {
         Log(4, "GET %s failed: %d %s", dl_url_for_log(rq.url).c_str(), out.code, out.text.c_str());
         SetError(err, out.code, out.text);
         return -1;
@@ -677,7 +685,7 @@ int FileTransfer(const char* name, const char* scheme, const char* host, int por
     rq.protocols = scheme;
     Outcome out = FetchToFile(rq, path, nullptr);
     RecordTransfer(name, rq.url, rq.user, rq.password, "", 0, out.code);
-    if (out.code != 0) {
+    if (out.failed) {
         Log(4, "%s %s failed: %d %s", name, rq.url.c_str(), out.code, out.text.c_str());
         SetError(err, out.code, out.text);
         return -1;
@@ -716,7 +724,7 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
         if (row >= 0) {
             if (index) *index = ring;
             host::RecordCall(host::EvKind::Http, "RING",
-                             {{"text", alert}, {"row", std::to_string(row)}, {"ring", std::to_string(ring)}});
+                             {{"text", host::Quote(alert)}, {"row", std::to_string(row)}, {"ring", std::to_string(ring)}});
             return 1;
         }
     }
@@ -728,8 +736,8 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
         Request rq;
         rq.url = remote;
         Outcome out = FetchToFile(rq, kRingFile, nullptr);
-        code = out.code;
-        if (out.code == 0) {
+        code = out.failed && out.code == 0 ? DL_ERR_FAILED : out.code;
+        if (!out.failed) {
             snprintf(path, (size_t)size, "%s", kRingFile);
             result = 0;
         } else {

@@ -259,7 +259,7 @@ int tavrion_ldap_bind(int* handle) {
         }
     }
     *handle = ok ? slot : 0;
-    std::vector<std::pair<std::string, std::string>> args{{"server", uri}, {"dn", dn}};
+    std::vector<std::pair<std::string, std::string>> args{{"server", host::Quote(uri)}, {"dn", host::Quote(dn)}};
     if (!password.empty()) args.push_back({"password", "***"});
     args.push_back({"timeout", std::to_string(kTimeoutSeconds)});
     args.push_back({"result", std::to_string(*handle)});
@@ -302,7 +302,7 @@ int tavrion_ldap_search(int* handle, int* msgid, char* text) {
         id = 1;
     }
     *msgid = ok ? id : 0;
-    Record("search", {{"text", text}, {"filter", filter}, {"result", ok ? "1" : "0"}});
+    Record("search", {{"text", host::Quote(text)}, {"filter", host::Quote(filter)}, {"result", ok ? "1" : "0"}});
     return ok ? 1 : 0;
 }
 
