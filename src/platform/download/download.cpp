@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -161,7 +162,27 @@ struct Sink {
     bool http = true;  // only HTTP answers carry a status that decides
     bool tooLarge = false;
     bool fileFailed = false;
+    // Silence watch: the transfer is aborted after this long without a byte.
+    std::chrono::steady_clock::duration silence{};
+    std::chrono::steady_clock::time_point lastByte;
+    curl_off_t seen = -1;
+    bool stalled = false;
 };
+
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    Sink* s = static_cast<Sink*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != s->seen) {
+        s->seen = dlnow + ulnow;
+        s->lastByte = now;
+        return 0;
+    }
+    if (now - s->lastByte < s->silence) return 0;
+    s->stalled = true;
+    return 1;
+}
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
     Sink* s = static_cast<Sink*>(user);
@@ -256,8 +277,11 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
     // No proxy from the environment: the phone talks to its servers directly.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, (long)o.timeout);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, (long)o.timeout);
+    sink.silence = std::chrono::seconds(o.timeout);
+    sink.lastByte = std::chrono::steady_clock::now();
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
     curl_easy_setopt(h, CURLOPT_IPRESOLVE, o.ipv6 ? CURL_IPRESOLVE_WHATEVER : CURL_IPRESOLVE_V4);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE, o.maxFileSize);
     if (!o.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, o.userAgent.c_str());
@@ -302,7 +326,10 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
     if (http) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
     char* location = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.location = location;
-    if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (sink.stalled) {
+        out.code = DL_ERR_TIMEOUT;
+        out.text = "no data for " + std::to_string(o.timeout) + " s";
+    } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         out.code = DL_ERR_TOO_LARGE;
         out.text = "file too large";
     } else if (sink.fileFailed) {

@@ -12,6 +12,8 @@ logging.basicConfig(level=logging.ERROR)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, home, perm="elr")
 FTPHandler.authorizer = authorizer
+# Refused logins answer at once: the tests try a wrong password.
+FTPHandler.auth_failed_timeout = 0.05
 server = FTPServer(("127.0.0.1", 0), FTPHandler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
