@@ -1,6 +1,7 @@
 // The download library on libcurl. Options live in one locked store (they are
 // set on the GUI thread while workers transfer); each transfer takes a copy.
 #include <curl/curl.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <array>
@@ -82,7 +83,13 @@ void Reset() {
 
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Transfers run on many threads, so libcurl may not touch signals
+        // (CURLOPT_NOSIGNAL); a TLS peer that hangs up must not kill the process.
+        struct sigaction old;
+        if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 void Log(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

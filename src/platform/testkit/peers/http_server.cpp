@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFil
     (void)keyFile;
     return false;
 #else
+    // A client that refuses the certificate hangs up while the server writes.
+    signal(SIGPIPE, SIG_IGN);
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (!ctx) return false;
     if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
