@@ -446,7 +446,7 @@ void CTaskActionThreadManager::reload_distinct_ring() {
     for (int i = 0; i < 10; ++i) {
         memset(&record, 0, sizeof record);
         record.index = (unsigned char)i;
-        char section[16];
+        char section[24];
         snprintf(section, sizeof section, "AlertInfo%d", i);
         record.ring = (unsigned char)(rirGetRegistryInt(kUserIni, section, "Ringer", 1) & 0xff);
         // At most 125 characters; the rest of the record stays zero.
