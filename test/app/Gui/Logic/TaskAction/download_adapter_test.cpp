@@ -325,4 +325,18 @@ TEST_F(DownloadAdapterTest, AFailedHttpsDownloadKeepsTheOldFileAndAnEmptyBodyRem
     }
 }
 
+TEST_F(DownloadAdapterTest, AFileStepThatFailsKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    for (hostfs::Fault fault : {hostfs::Fault::Open, hostfs::Fault::Write, hostfs::Fault::Rename}) {
+        WriteFile("/tmp/dl.xml", "old");
+        hostfs::FailNext(fault, "dl.xml");
+        host::download::Push({0, 0, "", "<new/>", ""});
+        EXPECT_EQ(80, Download("http://h/f")) << (int)fault;
+        EXPECT_EQ("old", ReadFile("/tmp/dl.xml")) << (int)fault;
+        std::vector<std::string> names;
+        plat_fs::ListDir("/tmp", names);
+        EXPECT_EQ(std::vector<std::string>{"dl.xml"}, names) << (int)fault;
+        hostfs::ClearFaults();
+    }
+}
+
 }  // namespace

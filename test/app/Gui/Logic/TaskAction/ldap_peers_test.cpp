@@ -45,6 +45,7 @@ protected:
                       std::string(kReaderPassword) + "\n\n" + Person("u1", "bob", "100") + Person("u2", "Ann", "100") +
                       Person("u3", "carl", "1-00") + Person("u4", "ann", "100") + Person("u5", "Dora", "200") +
                       Person("u6", "Nonumber", "");
+        for (int i = 0; i < 16; ++i) config.ldif += Person("m" + std::to_string(i), "Many " + std::to_string(i), "500");
         ASSERT_TRUE(slapd_.Start(dir_, config)) << "slapd did not start";
         hostcfg::Set("LDAPServer", slapd_.Url());
         hostcfg::Set("LDAPBase", "dc=example,dc=com");
@@ -90,6 +91,8 @@ TEST_F(LdapPeersTest, ASearchByNumberReturnsTheNamesSortedOrExact) {
         {"100", 1, 1, {{"Ann", "100"}}},
         {"200", 0, 0, {{"Dora", "200"}}},
         {"300", 1, 0, {}},
+        // The size limit cuts the answer; what arrived is still used.
+        {"500", 0, 0, {}},
         // Filter syntax in the text is only text.
         {"*", 0, 0, {}},
         {"1)(cn=*", 0, 0, {}},
@@ -99,9 +102,13 @@ TEST_F(LdapPeersTest, ASearchByNumberReturnsTheNamesSortedOrExact) {
         EXPECT_TRUE(o.started) << c.text;
         ASSERT_EQ(1, o.calls) << c.text;
         EXPECT_EQ(0, o.error) << c.text;
+        if (std::string(c.text) == "500") {
+            EXPECT_EQ(15u, o.items.size());
+            continue;
+        }
         EXPECT_EQ(c.items, o.items) << c.text << " sort=" << c.sort << " exact=" << c.exact;
     }
-    EXPECT_EQ(6, host::testkit::CountSeen("ldap unbind result=0"));
+    EXPECT_EQ(7, host::testkit::CountSeen("ldap unbind result=0"));
 }
 
 TEST_F(LdapPeersTest, ABindWithTheConfiguredDnAndPasswordWorksAndNoLogShowsThePassword) {

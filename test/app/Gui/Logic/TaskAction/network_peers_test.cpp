@@ -298,6 +298,7 @@ TEST_F(NetworkTest, AFailedOrCutDownloadKeepsTheSavedFileWhole) {
         {false, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found", 404, true, "404"},
         {false, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n<half", 80, true, "cut"},
         {false, "garbage\r\n\r\n", 80, true, "malformed"},
+        {false, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9\r\n\r\n<new/>", 80, true, "two lengths"},
         {true, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n<half", 80, true, "cut https"},
         {true, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, true, "404 https"},
         // Nothing received over HTTPS: no file, and the old one is not passed off as fresh.
@@ -315,6 +316,16 @@ TEST_F(NetworkTest, AFailedOrCutDownloadKeepsTheSavedFileWhole) {
             EXPECT_EQ("<old/>", ReadFile("/tmp/dl.xml")) << c.what;
         }
     }
+}
+
+TEST_F(NetworkTest, AUrlWithControlCharactersNeverReachesTheServer) {
+    for (const char* tail : {"/a\r\nX-Injected: 1", "/a b", "/a\tb"}) {
+        WriteFile("/tmp/dl.xml", "<old/>");
+        Result r = Run(http_.Url(tail));
+        EXPECT_EQ(80, r.error) << tail;
+        EXPECT_EQ("<old/>", ReadFile("/tmp/dl.xml"));
+    }
+    EXPECT_EQ(0, http_.Connections());
 }
 
 TEST_F(NetworkTest, AStallingServerFailsTheDownloadWithinTheTimeOut) {
