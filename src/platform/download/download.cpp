@@ -400,6 +400,15 @@ bool NextScripted(host::download::Reply& r) {
     return true;
 }
 
+Outcome FromScripted(const host::download::Reply& r) {
+    Outcome out;
+    out.failed = r.ret != 0;
+    out.code = out.failed ? r.code : 0;
+    out.text = r.text;
+    out.location = r.location;
+    return out;
+}
+
 // A GET into a file: http and https hops are followed up to the limit, never
 // with credentials to another host. The file is replaced only by a complete 2xx.
 Outcome FetchToFile(const Request& first, const char* path, std::string* finalUrl) {
@@ -407,10 +416,7 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
     Outcome out;
     host::download::Reply scripted;
     if (NextScripted(scripted)) {
-        out.failed = scripted.ret != 0;
-        out.code = out.failed ? scripted.code : 0;
-        out.text = scripted.text;
-        out.location = scripted.location;
+        out = FromScripted(scripted);
         if (!out.failed) {
             plat_fs::TempFile tmp(path);
             if (!tmp.File() || !tmp.Write(scripted.body.data(), scripted.body.size()) || !tmp.Commit()) {
@@ -604,10 +610,7 @@ int dl_http_open(dl_handle_t* handle, dl_url_info_t* info, char* redirect, dl_er
     Outcome out;
     host::download::Reply scripted;
     if (NextScripted(scripted)) {
-        out.failed = scripted.ret != 0;
-        out.code = out.failed ? scripted.code : 0;
-        out.text = scripted.text;
-        out.location = scripted.location;
+        out = FromScripted(scripted);
         if (!out.failed) body->data = scripted.body;
     } else {
         Sink sink;
