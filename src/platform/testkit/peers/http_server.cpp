@@ -35,10 +35,11 @@ HttpServer::~HttpServer() {
 #endif
 }
 
-bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFile) {
+bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFile, const std::string& clientCa) {
 #ifdef PEERS_NO_TLS
     (void)certFile;
     (void)keyFile;
+    (void)clientCa;
     return false;
 #else
     // A client that refuses the certificate hangs up while the server writes.
@@ -49,6 +50,13 @@ bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFil
         SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(ctx);
         return false;
+    }
+    if (!clientCa.empty()) {
+        if (SSL_CTX_load_verify_locations(ctx, clientCa.c_str(), nullptr) != 1) {
+            SSL_CTX_free(ctx);
+            return false;
+        }
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     }
     tls_ = ctx;
     return Start();

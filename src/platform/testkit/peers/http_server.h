@@ -35,8 +35,9 @@ public:
 
     // False when no socket could be bound.
     bool Start();
-    // The same over TLS with a PEM certificate chain and key; false without TLS support.
-    bool StartTls(const std::string& certFile, const std::string& keyFile);
+    // The same over TLS with a PEM certificate chain and key; false without TLS
+    // support. With clientCa a client must show a certificate that CA signed.
+    bool StartTls(const std::string& certFile, const std::string& keyFile, const std::string& clientCa = "");
     void Stop();
     int Port() const { return port_; }
     // "http://127.0.0.1:PORT" (https with TLS) followed by the path.

@@ -66,6 +66,16 @@ protected:
         TaskAction_DestroyNetworkFileAction(a);
         return r;
     }
+    static std::string ReadHost(const std::string& path) {
+        std::string out;
+        FILE* f = fopen(path.c_str(), "rb");
+        if (!f) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        fclose(f);
+        return out;
+    }
     // Files of the folder, temporary ones included.
     std::vector<std::string> Names(const std::string& dir) {
         std::vector<std::string> names;
@@ -387,6 +397,35 @@ TEST_F(NetworkTest, TheServerCertificateIsAlwaysVerifiedAgainstTheTrustFolder) {
         hostcfg::Set("HttpsCNValidation", 1);
         hostcfg::Set("HttpsCaCert", 0);
         ASSERT_TRUE(host::peers::InstallCa(certs_.ca, HostPath("/config/certs/phoneca")));
+    }
+}
+
+TEST_F(NetworkTest, TheClientCertificateIsOfferedOnlyFromTheFileTheKeyNames) {
+    std::string pem = ReadHost(certs_.ipCert) + ReadHost(certs_.ipKey);
+    struct {
+        int devCert;  // -1: unset
+        const char* file;
+        bool ok;
+    } cases[] = {
+        {-1, "/config/certs/phonedev/WebServer.pem", true},
+        {1, "/config/certs/server/WebServer.pem", true},
+        {1, "/config/certs/phonedev/WebServer.pem", false},
+        {2, "/config/certs/phonedev/WebServer.pem", false},
+        {-1, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        CTaskActionThreadManager::RemoveInstance();
+        plat_fs::Remove("/config/certs/phonedev/WebServer.pem");
+        plat_fs::Remove("/config/certs/server/WebServer.pem");
+        if (c.file) WriteFile(c.file, pem);
+        if (c.devCert >= 0) hostcfg::Set("HttpsDevCert", c.devCert);
+        HttpServer tls;
+        ASSERT_TRUE(tls.StartTls(certs_.ipCert, certs_.ipKey, certs_.ca));
+        tls.Push(Ok("<mutual/>"));
+        Result r = Run(tls.Url("/f"));
+        EXPECT_EQ(c.ok, r.ok) << c.devCert << " " << (c.file ? c.file : "no file");
+        tls.Stop();
+        hostcfg::Set("HttpsDevCert", 0);
     }
 }
 
