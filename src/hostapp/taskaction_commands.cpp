@@ -5,6 +5,7 @@
 #include "FileAction.h"
 #include "TaskActionThread.h"
 #include "host/recorder.h"
+#include "ldap_hook.h"
 #include "taskaction_api.h"
 
 namespace hostapp {
@@ -28,6 +29,8 @@ ScriptReceiver* g_receiver = nullptr;
 }  // namespace
 
 void DefineTaskActionCommands(Script& s) {
+    // Call control's LDAP look-ups run as task actions, as in the GUI application.
+    host::gui::InstallLdapSearchHook();
     s.Define("taskaction", 3, {}, [](Args& a, std::string& error) {
         bool read = !a.words.empty() && a.words[0] == "read";
         bool write = !a.words.empty() && a.words[0] == "write";

@@ -372,6 +372,8 @@ std::string Event::Render() const {
         case EvKind::Device: return "device " + m.Name(name) + args(false);
         case EvKind::Logic: return "logic " + m.Name(name) + args(false);
         case EvKind::Query: return (to == "device" ? "device " : "gui ") + m.Name(name) + args(false);
+        case EvKind::Http: return "http " + m.Name(name) + args(false);
+        case EvKind::Ldap: return "ldap " + m.Name(name) + args(false);
         case EvKind::Config:
             return "config " + m.Name(name) + "=" + (secret ? std::string("***") : m.QuotedValue(text)) +
                    " changed=" + Dec(value);

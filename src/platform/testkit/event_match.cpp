@@ -14,6 +14,8 @@ EventMatch EventMatch::Replied(UINT id) { return {EvKind::Reply, "", "", id}; }
 EventMatch EventMatch::GuiCalled(const std::string& name) { return {EvKind::Gui, "", name, std::nullopt}; }
 EventMatch EventMatch::DeviceCalled(const std::string& name) { return {EvKind::Device, "", name, std::nullopt}; }
 EventMatch EventMatch::LogicCalled(const std::string& name) { return {EvKind::Logic, "", name, std::nullopt}; }
+EventMatch EventMatch::HttpCalled(const std::string& name) { return {EvKind::Http, "", name, std::nullopt}; }
+EventMatch EventMatch::LdapCalled(const std::string& name) { return {EvKind::Ldap, "", name, std::nullopt}; }
 EventMatch EventMatch::GuiQueried(const std::string& name) { return {EvKind::Query, "gui", name, std::nullopt}; }
 EventMatch EventMatch::DeviceQueried(const std::string& name) {
     return {EvKind::Query, "device", name, std::nullopt};

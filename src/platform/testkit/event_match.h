@@ -23,6 +23,9 @@ public:
     static EventMatch GuiCalled(const std::string& name);
     static EventMatch DeviceCalled(const std::string& name);
     static EventMatch LogicCalled(const std::string& name);
+    // Calls of the download library ("option" for dl_set_option) and of the LDAP client.
+    static EventMatch HttpCalled(const std::string& name);
+    static EventMatch LdapCalled(const std::string& name);
     // Calls that only ask (EvKind::Query); found only while queries are shown.
     static EventMatch GuiQueried(const std::string& name);
     static EventMatch DeviceQueried(const std::string& name);

@@ -31,6 +31,8 @@ enum class EvKind {
     Stimulus,   // something injected from outside (text)
     Logic,      // call into another logic library's stand-in (name, args)
     Query,      // GUI or device call that only asks (to = "gui" or "device", name, args with ret)
+    Http,       // download library call (name = call or "option", args; credentials masked)
+    Ldap,       // LDAP client call (name = call, args; bind password redacted)
 };
 
 struct Event {

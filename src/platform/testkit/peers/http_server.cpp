@@ -3,11 +3,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+
+#ifndef PEERS_NO_TLS
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#endif
 
 namespace host {
 namespace peers {
@@ -19,7 +28,40 @@ const size_t kMaxRequest = 64 * 1024;
 
 HttpServer::HttpServer() = default;
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+    Stop();
+#ifndef PEERS_NO_TLS
+    if (tls_) SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
+#endif
+}
+
+bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFile, const std::string& clientCa) {
+#ifdef PEERS_NO_TLS
+    (void)certFile;
+    (void)keyFile;
+    (void)clientCa;
+    return false;
+#else
+    // A client that refuses the certificate hangs up while the server writes.
+    signal(SIGPIPE, SIG_IGN);
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) return false;
+    if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(ctx);
+        return false;
+    }
+    if (!clientCa.empty()) {
+        if (SSL_CTX_load_verify_locations(ctx, clientCa.c_str(), nullptr) != 1) {
+            SSL_CTX_free(ctx);
+            return false;
+        }
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    }
+    tls_ = ctx;
+    return Start();
+#endif
+}
 
 bool HttpServer::Start() {
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -52,7 +94,7 @@ void HttpServer::Stop() {
 }
 
 std::string HttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 void HttpServer::Push(Answer answer) {
@@ -94,16 +136,82 @@ void HttpServer::Run() {
     }
 }
 
+namespace {
+
+// One accepted connection, plain or inside a TLS session.
+struct Conn {
+    int fd;
+    void* ssl;
+    bool Readable(int ms) {
+#ifndef PEERS_NO_TLS
+        if (ssl && SSL_pending(static_cast<SSL*>(ssl)) > 0) return true;
+#endif
+        pollfd p = {fd, POLLIN, 0};
+        return poll(&p, 1, ms) > 0;
+    }
+    ssize_t Recv(char* buf, size_t n) {
+#ifndef PEERS_NO_TLS
+        if (ssl) return SSL_read(static_cast<SSL*>(ssl), buf, (int)n);
+#endif
+        return recv(fd, buf, n, 0);
+    }
+    bool Send(const std::string& bytes) {
+#ifndef PEERS_NO_TLS
+        if (ssl) return SSL_write(static_cast<SSL*>(ssl), bytes.data(), (int)bytes.size()) > 0;
+#endif
+        return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0;
+    }
+};
+
+// The body length the request's headers announce (0 when none).
+size_t AnnouncedLength(const std::string& head) {
+    size_t pos = 0;
+    while ((pos = head.find("\r\n", pos)) != std::string::npos) {
+        pos += 2;
+        if (strncasecmp(head.c_str() + pos, "Content-Length:", 15) == 0)
+            return (size_t)strtoul(head.c_str() + pos + 15, nullptr, 10);
+    }
+    return 0;
+}
+
+}  // namespace
+
 void HttpServer::Serve(int fd) {
-    // The request: up to the blank line after the headers.
+#ifndef PEERS_NO_TLS
+    if (tls_) {
+        // The handshake may not hang the server: the socket waits 5 s at most.
+        timeval tv = {5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        SSL* ssl = SSL_new(static_cast<SSL_CTX*>(tls_));
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            Exchange(fd, ssl);
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+        ERR_clear_error();
+        return;
+    }
+#endif
+    Exchange(fd, nullptr);
+}
+
+void HttpServer::Exchange(int fd, void* ssl) {
+    Conn c{fd, ssl};
+    // The request: up to the blank line after the headers, then its body.
     std::string request;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!stop_ && request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequest &&
-           std::chrono::steady_clock::now() < deadline) {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, kStepMs) <= 0) continue;
+    size_t want = std::string::npos;
+    while (!stop_ && request.size() < kMaxRequest && std::chrono::steady_clock::now() < deadline) {
+        size_t end = request.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            if (want == std::string::npos) want = end + 4 + AnnouncedLength(request.substr(0, end + 2));
+            if (request.size() >= want) break;
+        }
+        if (!c.Readable(kStepMs)) continue;
         char buf[4096];
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        ssize_t n = c.Recv(buf, sizeof buf);
         if (n <= 0) break;
         request.append(buf, (size_t)n);
     }
@@ -121,15 +229,14 @@ void HttpServer::Serve(int fd) {
     if (!have) return;
     for (const Piece& piece : answer.pieces) {
         if (!Sleep(piece.delayMs)) return;
-        if (!piece.bytes.empty() && send(fd, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) < 0) return;
+        if (!piece.bytes.empty() && !c.Send(piece.bytes)) return;
     }
     // Held open until the time is up or the client closes its end.
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.holdMs);
     while (!stop_ && std::chrono::steady_clock::now() < end) {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, kStepMs) <= 0) continue;
+        if (!c.Readable(kStepMs)) continue;
         char buf[512];
-        if (recv(fd, buf, sizeof buf, 0) <= 0) return;
+        if (c.Recv(buf, sizeof buf) <= 0) return;
     }
 }
 

@@ -14,7 +14,9 @@ namespace peers {
 // Runs on its own OS thread, bound to 127.0.0.1 on a free port. Each
 // connection gets the next scripted answer (raw bytes, malformed ones
 // included), sent in pieces with pauses, then the connection is held open for
-// a while and closed. The exact bytes of every request are recorded.
+// a while and closed. The exact bytes of every request (headers and the body
+// its Content-Length announces) are recorded. With TLS the same runs inside
+// a TLS session (not in the ARM build, whose peer tests do not run).
 class HttpServer {
 public:
     struct Piece {
@@ -33,9 +35,12 @@ public:
 
     // False when no socket could be bound.
     bool Start();
+    // The same over TLS with a PEM certificate chain and key; false without TLS
+    // support. With clientCa a client must show a certificate that CA signed.
+    bool StartTls(const std::string& certFile, const std::string& keyFile, const std::string& clientCa = "");
     void Stop();
     int Port() const { return port_; }
-    // "http://127.0.0.1:PORT" followed by the path.
+    // "http://127.0.0.1:PORT" (https with TLS) followed by the path.
     std::string Url(const std::string& path) const;
 
     // Answers for the next connections, in order; without one a connection is closed unanswered.
@@ -48,10 +53,12 @@ public:
 private:
     void Run();
     void Serve(int fd);
+    void Exchange(int fd, void* ssl);
     bool Sleep(int ms);  // false when stopping
 
     int listen_ = -1;
     int port_ = 0;
+    void* tls_ = nullptr;  // SSL_CTX
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

@@ -8,7 +8,8 @@
 
 namespace NS_TA {
 
-enum TaskActionErrorType {
+// Also carries HTTP answers from 1 to 501, so the type is a plain int.
+enum TaskActionErrorType : int {
     TA_OK = 0,
     TA_PROTOCOL_NOT_SUPPORTED = 22,
     TA_OUT_OF_MEMORY = 40,

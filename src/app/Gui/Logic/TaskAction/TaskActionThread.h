@@ -50,8 +50,7 @@ public:
     bool CreateSpecialThread();
     bool InitThreadList(int count);
     bool ClearThreadList();
-    // Set-up of the download library and the distinctive-ring table: they land
-    // with the download adapter.
+    // Set-up of the download library (once per pool) and the distinctive-ring table.
     void InitDownloadLib(const std::string& caPath, const std::string& serverCertFile);
     void SetDownloadLibUserAgent();
     void reload_distinct_ring();

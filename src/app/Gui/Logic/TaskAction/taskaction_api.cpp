@@ -3,6 +3,8 @@
 #include <new>
 
 #include "FileAction.h"
+#include "LdapAction.h"
+#include "RingFileAction.h"
 #include "TaskActionThread.h"
 
 namespace {
@@ -27,9 +29,20 @@ NS_TA::CNetworkFileAction* TaskAction_CreateNetworkFileAction(const char* localP
     return Created(new (std::nothrow) NS_TA::CNetworkFileAction(localPath, remoteUrl));
 }
 
+NS_TA::CRingFileAction* TaskAction_CreateRingFileAction(const char* remoteUrl) {
+    if (!remoteUrl) return nullptr;
+    return Created(new (std::nothrow) NS_TA::CRingFileAction(remoteUrl));
+}
+
+NS_TA::CLdapAction* TaskAction_CreateLdapAction() { return NS_TA::CreateObject<NS_TA::CLdapAction>(); }
+
 int TaskAction_DestroyLocalFileAction(NS_TA::CLocalFileAction* action) { return action ? action->Release() : 0; }
 
 int TaskAction_DestroyNetworkFileAction(NS_TA::CNetworkFileAction* action) { return action ? action->Release() : 0; }
+
+int TaskAction_DestroyRingFileAction(NS_TA::CRingFileAction* action) { return action ? action->Release() : 0; }
+
+int TaskAction_DestroyLdapAction(NS_TA::CLdapAction* action) { return action ? action->Release() : 0; }
 
 bool TaskAction_ExecAction(void* action) {
     if (!action) return false;

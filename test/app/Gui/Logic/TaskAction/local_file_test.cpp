@@ -1,6 +1,7 @@
 // Local file actions on the test's root.
 #include <filesystem>
 
+#include "host/download.h"
 #include "taskaction_test_support.h"
 
 using namespace tatest;
@@ -136,12 +137,14 @@ TEST_F(LocalFileTest, AnAsynchronousReadComesBackWithItsContent) {
     EXPECT_EQ("<book/>", content);
 }
 
-TEST_F(LocalFileTest, ANetworkActionHasNoDownloadHelperYet) {
+TEST_F(LocalFileTest, AFailedNetworkTransferInEitherDirectionLeavesNoFile) {
+    host::download::UseScripted(true);
     for (bool read : {true, false}) {
+        host::download::Push({-1, 404, "not found", "", ""});
         NS_TA::CNetworkFileAction* a = TaskAction_CreateNetworkFileAction("/tmp/x", "http://127.0.0.1/x");
         a->SetRead(read);
         EXPECT_FALSE(TaskAction_ExecAction(a));
-        EXPECT_EQ(NS_TA::TA_OUT_OF_MEMORY, a->GetTaskActionErrorType());
+        EXPECT_EQ(404, a->GetTaskActionErrorType());
         EXPECT_EQ("", a->GetUserName());
         EXPECT_EQ(0, TaskAction_DestroyNetworkFileAction(a));
     }

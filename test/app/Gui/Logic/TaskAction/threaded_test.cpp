@@ -2,6 +2,8 @@
 // its queue in host::WaitIdle.
 #include <set>
 
+#include "RingFileAction.h"
+#include "rir/rir_registry.h"
 #include "taskaction_test_support.h"
 
 using namespace tatest;
@@ -98,6 +100,32 @@ TEST_F(ThreadedPoolTest, TwoWritesOfOnePathLeaveOneWholeContentAndNoTemporaryFil
         for (const std::string& n : names) EXPECT_NE(0u, n.rfind("book.xml.", 0)) << "left behind: " << n;
     }
     EXPECT_EQ(10, r.calls);
+}
+
+TEST_F(ThreadedPoolTest, TheRingTableReloadsOnTheGuiThreadWhileWorkersMatchAgainstIt) {
+    const char* ini = "/config/user/user.ini";
+    rirSetRegistryString(ini, "AlertInfo0", "Text", "Family");
+    CTaskActionThreadManager::GetInstance()->reload_distinct_ring();
+    Receiver r;
+    std::vector<int> rings;
+    r.onCallback = [&](NS_TA::CTaskAction* a) {
+        rings.push_back(static_cast<NS_TA::CRingFileAction*>(a)->GetRingIndex());
+        a->Release();
+    };
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        NS_TA::CRingFileAction* a = TaskAction_CreateRingFileAction("");
+        a->SetExtraInfo("Family");
+        a->SetSync(false);
+        a->SetCallback(&r);
+        ASSERT_TRUE(TaskAction_ExecAction(a));
+        // The distinctive-ring change as the settings pages announce it, on this thread.
+        rirSetRegistryInt(ini, "AlertInfo0", "Ringer", 3 + i % 2);
+        CTaskActionThreadManager::GetInstance()->reload_distinct_ring();
+    }
+    ASSERT_TRUE(host::WaitIdle(20000));
+    ASSERT_EQ((size_t)count, rings.size());
+    for (int ring : rings) EXPECT_TRUE(ring == 1 || ring == 3 || ring == 4) << "ring " << ring;
 }
 
 }  // namespace

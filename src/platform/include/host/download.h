@@ -1,0 +1,27 @@
+// Host control of the download library: a scripted backend for unit tests.
+#pragma once
+
+#include <string>
+
+namespace host {
+namespace download {
+
+// One scripted answer. ret is the call's result, code and text the error
+// record; body is what a successful transfer delivers; location goes into the
+// redirect buffer.
+struct Reply {
+    int ret = 0;
+    int code = 0;
+    std::string text;
+    std::string body;
+    std::string location;
+};
+
+// Scripted: every transfer takes the next answer and opens no socket (none
+// left: -3, "no scripted answer"). Off again after a platform reset.
+void UseScripted(bool on);
+void Push(const Reply& reply);
+int Pending();
+
+}  // namespace download
+}  // namespace host
