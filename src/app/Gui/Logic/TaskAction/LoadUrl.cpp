@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FileAction.h"
+#include "TaskAction.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 
@@ -396,36 +396,6 @@ int Load_URL::http_Save_Remote_Book(char* path, char* url) {
     free(m_pHost);
     m_pHost = nullptr;
     return written;
-}
-
-// ---------------------------------------------------------------------------
-
-bool CNetworkFileAction::CheckUrl() {
-    Load_URL* client = new (std::nothrow) Load_URL();
-    if (!client) {
-        SetTaskActionErrorType(TA_OUT_OF_MEMORY);
-        return false;
-    }
-    std::string url = EncodeHttp(m_strFilePathRemote);
-    int verdict = -1;
-    if (url.size() <= (size_t)Load_URL::kMaxUrl) {
-        char buffer[Load_URL::kMaxUrl + 1] = {0};
-        memcpy(buffer, url.data(), url.size());
-        // A zero byte inside the URL would check a different, cut URL.
-        if (strlen(buffer) == url.size()) verdict = client->http_receive(buffer);
-    } else {
-        app_log(TA_LOG_MODULE, 4, "TaskAction: URL of %zu characters refused for the check\n", url.size());
-    }
-    switch (verdict) {
-        case 0: SetTaskActionErrorType(TA_OK); break;
-        case 1: SetTaskActionErrorType(TA_URL_CHECK_NOK); break;
-        case 2: SetTaskActionErrorType(TA_URL_CHECK_UNKNOWN_ANSWER); break;
-        case 3: SetTaskActionErrorType(TA_URL_CHECK_TIMEOUT); break;
-        case -1: SetTaskActionErrorType(TA_URL_CHECK_FAILED); break;
-        default: SetTaskActionErrorType(TA_FAILED); break;
-    }
-    delete client;
-    return true;
 }
 
 // ---------------------------------------------------------------------------
