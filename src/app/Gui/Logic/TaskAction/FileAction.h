@@ -77,6 +77,7 @@ private:
     // The transfers of the download adapter.
     bool Download();
     bool Upload();
+    CNetworkFileActionDownloadHelper* PrepareHelper();
 
     std::string m_strFilePathRemote;
     std::string m_strUserName;

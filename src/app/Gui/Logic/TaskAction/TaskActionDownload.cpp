@@ -332,13 +332,19 @@ int CNetworkFileActionDownloadHelper::RingFileDownload(int* index, std::string* 
 // ---------------------------------------------------------------------------
 // Network file action
 
-bool CNetworkFileAction::Download() {
+// The helper takes this action's paths and credentials for one transfer.
+CNetworkFileActionDownloadHelper* CNetworkFileAction::PrepareHelper() {
     CNetworkFileActionDownloadHelper* h = m_pDownloadHelper;
     h->SetRemoteFilePath(m_strFilePathRemote);
     h->SetSavedFilePath(m_strFilePath);
     h->SetFileUsername(m_strUserName);
     h->SetFilePassword(m_strPassword);
     h->SetCharset(m_strCharset);
+    return h;
+}
+
+bool CNetworkFileAction::Download() {
+    CNetworkFileActionDownloadHelper* h = PrepareHelper();
     int code = h->DownloadFile();
     if (code != 0) {
         SetTaskActionErrorType((TaskActionErrorType)code);
@@ -362,12 +368,7 @@ bool CNetworkFileAction::Download() {
 }
 
 bool CNetworkFileAction::Upload() {
-    CNetworkFileActionDownloadHelper* h = m_pDownloadHelper;
-    h->SetRemoteFilePath(m_strFilePathRemote);
-    h->SetSavedFilePath(m_strFilePath);
-    h->SetFileUsername(m_strUserName);
-    h->SetFilePassword(m_strPassword);
-    h->SetCharset(m_strCharset);
+    CNetworkFileActionDownloadHelper* h = PrepareHelper();
     int code = m_bDelete ? h->TA_DeleteFile() : h->TA_PostFile(m_bPut);
     SetTaskActionErrorType((TaskActionErrorType)code);
     return code == 0;
