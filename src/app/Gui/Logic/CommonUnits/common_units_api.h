@@ -20,3 +20,14 @@ void CommonUnits_RemoveStatus(int statusId);
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();
+// Tells the Bluetooth headset manager that a call ended; always 1.
+int Bluetooth_EndCall();
+
+// The auto-provisioning codes: Init reloads them; Match gives 1 for a whole
+// code, 0 for the beginning of one, -1 otherwise.
+class CAutoPCodePaser {
+public:
+    void Init();
+    int MatchAutoProvisionPrefix(const std::string& text);
+};
+CAutoPCodePaser* GetParserInstance();
