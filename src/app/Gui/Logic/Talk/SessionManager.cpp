@@ -222,16 +222,11 @@ bool CSessionManager::SetFocusSession(CBaseSession* s) {
         rirWarningMessage(0, "SessionManager", 368, "[TALK] pSession == NULL || m_pFocusedSession == pSession");
         return false;
     }
-    CBaseSession* previous = m_pFocusedSession;
-    if (previous) previous->OnFocusEvent(false);
+    if (m_pFocusedSession) m_pFocusedSession->OnFocusEvent(false);
     int index = 0;
     for (CBaseSession* it : m_listSession) {
         if (it == s) {
-            s->SetLastSessionID(previous);
-            m_pFocusedSession = s;
-            s->OnFocusEvent(true);
-            CTalklogicManager::GetInstance()->SetLight(nullptr);
-            m_iFocusedIndex = index;
+            FocusAt(s, index);
             return true;
         }
         ++index;
@@ -248,14 +243,17 @@ bool CSessionManager::SetFocusSession(int index) {
         SetFirstUnhideSessionFocused();
         return true;
     }
-    CBaseSession* previous = m_pFocusedSession;
-    if (previous) previous->OnFocusEvent(false);
-    s->SetLastSessionID(previous);
+    if (m_pFocusedSession) m_pFocusedSession->OnFocusEvent(false);
+    FocusAt(s, index);
+    return true;
+}
+
+void CSessionManager::FocusAt(CBaseSession* s, int index) {
+    s->SetLastSessionID(m_pFocusedSession);
     m_pFocusedSession = s;
     s->OnFocusEvent(true);
     CTalklogicManager::GetInstance()->SetLight(nullptr);
     m_iFocusedIndex = index;
-    return true;
 }
 
 bool CSessionManager::SetFocusSessionByID(int sessionId) {

@@ -84,6 +84,8 @@ public:
 
 private:
     CSessionManager() = default;
+    // The focus moves to s (at index in the list); the old focus was told already.
+    void FocusAt(CBaseSession* s, int index);
     std::list<CBaseSession*> m_listSession;
     CBaseSession* m_pFocusedSession = nullptr;
     int m_iFocusedIndex = -1;

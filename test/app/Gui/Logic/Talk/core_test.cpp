@@ -189,10 +189,10 @@ TEST_F(TalkCoreTest, UIActionsReachTheirSession) {
     ASSERT_TRUE(SM()->SetFocusSession(a));
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, Action(99, TALK_ACTION_CANCEL));
-    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd*", mark)) << "an unknown id draws nothing";
+    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << "an unknown id draws nothing";
     EXPECT_EQ(0, Action(a->GetSessionID(), TALK_ACTION_FOCUS_CHANGE, (unsigned)b->GetSessionID()));
     EXPECT_EQ(b->GetSessionID(), talkLogic_GetFocusedSessionID());
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd*", mark));
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark));
     int idb = b->GetSessionID();
     // Action 6 ends the finished screen; a non-key action answers 0.
     EXPECT_EQ(2, Sessions());
@@ -288,7 +288,7 @@ TEST_F(TalkCoreTest, TimerDispatch) {
     msgObject msg(TM_TIMER, (WPARAM)&foreign, 0);
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, talk_ProcessTimer(msg));
-    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd*", mark));
+    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark));
     // A delayed redraw: updates meanwhile re-arm it; one redraw 50 ms after the last.
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
     tm->DelayUpdateUI(200);
@@ -296,9 +296,9 @@ TEST_F(TalkCoreTest, TimerDispatch) {
     host::Advance(30);
     tm->UpdateWnd(UPDATE_MUTE);
     host::Advance(49);
-    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd*", mark));
+    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark));
     host::Advance(1);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd*", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
     host::Advance(500);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd*", mark));
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark));
 }

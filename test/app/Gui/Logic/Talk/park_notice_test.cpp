@@ -36,7 +36,11 @@ TEST_F(ParkNoticeTest, ANoticeMakesOneSessionPerAccountAndEndsWithoutCallLog) {
     ASSERT_TRUE(Notice());
     EXPECT_STREQ("1001", (const char*)Notice()->strNumber);
     EXPECT_STREQ("Bob", (const char*)Notice()->strDisplay);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd*", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd session=1 dialog=\"CDlgParkNotifyUI\" * call=0 user=\"alice\" * "
+                           "number=\"1001\" display=\"Bob\"",
+                           mark))
+        << Transcript(mark);
     EXPECT_EQ(1, CountSeen("notify 0xA4B * w=1 *", mark)) << Transcript(mark);
 
     // A repeat (the service posts on every NOTIFY) updates the one session.
@@ -53,7 +57,7 @@ TEST_F(ParkNoticeTest, ANoticeMakesOneSessionPerAccountAndEndsWithoutCallLog) {
     mark = host::Mark();
     ParkNotice(0, 0, "1001", "Bob");
     EXPECT_EQ(0, Sessions());
-    EXPECT_EQ(0, CountSeen("gui CallLog_AddLog*", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui CallLog_AddLog *", mark)) << Transcript(mark);
     EXPECT_EQ("2002", configParser_GetConfigString("CallReturnNumber"));
     EXPECT_EQ(1, CountSeen("notify 0xA4B * w=0 *", mark)) << Transcript(mark);
     EXPECT_EQ(-1, talkLogic_GetFocusedSessionID());

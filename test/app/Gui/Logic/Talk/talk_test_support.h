@@ -16,6 +16,7 @@
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
+#include "talk_snapshot.h"
 #include "talklogic_api.h"
 #include "voice_api.h"
 
@@ -25,6 +26,7 @@ class TalkTest : public host::testkit::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        InstallTalkSnapshots();
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
