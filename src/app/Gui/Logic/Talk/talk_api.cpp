@@ -85,3 +85,22 @@ bool talkLogic_UnHoldSession(int callId) {
     TM()->UpdateWnd(UPDATE_DEFAULT);
     return true;
 }
+
+bool talkLogic_IsInTalk() { return SM()->IsSessionExist(IsTalkRoutine, nullptr, false); }
+CCallInfo* talkLogic_GetIncomingCallInfo() { return SM()->GetIncomingCallInfo(); }
+bool talkLogic_GetIncomingCallNum(std::string& out) { return SM()->GetIncomingCallName(out); }
+
+bool talkLogic_GetRemoteInfoByCallID(int callId, std::string& user, std::string& server) {
+    auto* s = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(callId));
+    CCallInfo* call = s ? s->GetCallInfo() : nullptr;
+    if (!call) return false;
+    user = call->m_tRemoteInfo.m_strName;
+    server = call->m_tRemoteInfo.m_strServer;
+    return true;
+}
+
+int talkLogic_GetDataByAccountBlaIndex(int accountId, int appearanceIndex, DataLogic2UI& out) {
+    return TM()->GetDataByAccountBlaIndex(accountId, appearanceIndex, out);
+}
+
+int talklogic_GetNumberOfAllowTranTo() { return SM()->GetNumberOfAllowTranTo(); }

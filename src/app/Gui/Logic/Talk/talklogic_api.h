@@ -146,6 +146,12 @@ bool talkLogic_ExitSession(int callId);
 void talkLogic_ExitFocusSession();
 bool talkLogic_HoldSession(int callId);
 bool talkLogic_UnHoldSession(int callId);
+bool talkLogic_IsInTalk();
+CCallInfo* talkLogic_GetIncomingCallInfo();
+bool talkLogic_GetIncomingCallNum(std::string& out);
+bool talkLogic_GetRemoteInfoByCallID(int callId, std::string& user, std::string& server);
+int talkLogic_GetDataByAccountBlaIndex(int accountId, int appearanceIndex, DataLogic2UI& out);
+int talklogic_GetNumberOfAllowTranTo();
 
 // A visible session exists; with the flag, not when every one is an auto-redial session.
 bool talkLogic_SessionExist(bool ignoreAutoRedial);

@@ -8,6 +8,7 @@
 #include "config/config_parser.h"
 #include "talk_test_support.h"
 #include "talk_utility.h"
+#include "host/gui_state.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Transcript;
@@ -301,4 +302,59 @@ TEST_F(TalkCoreTest, TimerDispatch) {
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
     host::Advance(500);
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark));
+}
+
+TEST_F(TalkCoreTest, MuteAndTalkDuration) {
+    configParser_SetConfigInt("AllowMute", 1);
+    CSingleSession* s = NewSession(ROUTINE_PARK_NOTIFY, 0);
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(s->SetMute(1, false));
+    EXPECT_TRUE(CTalklogicManager::GetInstance()->GetMuteStatus());
+    EXPECT_FALSE(s->SetMute(1, false)) << "already muted";
+    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=33 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("device ledlamp_PostEvent lamp=3 on=1", mark));
+    s->GetCallInfo()->m_bLocalHold = true;
+    EXPECT_FALSE(s->SetMute(-1, false)) << "a held call keeps the mute state";
+    EXPECT_TRUE(s->SetMute(-1, true));
+    EXPECT_FALSE(CTalklogicManager::GetInstance()->GetMuteStatus());
+    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=34 *", mark));
+
+    // Ending the last session unmutes the phone.
+    s->GetCallInfo()->m_bLocalHold = false;
+    ASSERT_TRUE(s->SetMute(1, false));
+    s->ExitSession(false, true);
+    EXPECT_FALSE(CTalklogicManager::GetInstance()->GetMuteStatus());
+
+    struct Row {
+        const char* shown;
+        int seconds;
+    } rows[] = {{"01:02:03", 3723}, {"", 0}, {"00:01:05", 65}, {"xx", 0}};
+    CSingleSession* t = NewSession(ROUTINE_PARK_NOTIFY, 0);
+    for (const Row& r : rows) {
+        host::gui::state().talkTime[t->GetSessionID()] = r.shown;
+        EXPECT_EQ(r.seconds, t->GetTalkDurationSec()) << r.shown;
+    }
+}
+
+TEST_F(TalkCoreTest, PhoneRequestsAndTheProvisioningRelay) {
+    uint64_t mark = host::Mark();
+    host::Broadcast(BROAD_MSG_UPDATE, 5, 7);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->autoServer 0xB0001 * w=5 l=7", mark)) << Transcript(mark);
+
+    // 0x30011 is action 6 on the focused session; 0x3002B ends the focused session.
+    CSingleSession* finished = NewSession(ROUTINE_FINISHED, 0);
+    ASSERT_TRUE(SM()->SetFocusSession(finished));
+    host::Post("app_Dalmor", PHONE_MSG_FOCUS_SESSION_ACTION, 0, 0);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sessions());
+    CSingleSession* notice = NewSession(ROUTINE_PARK_NOTIFY, 0);
+    ASSERT_TRUE(SM()->SetFocusSession(notice));
+    host::Post("app_Dalmor", PHONE_MSG_BT_HS_TERMINATED, 0, 0);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sessions());
+    mark = host::Mark();
+    host::Post("app_Dalmor", 0x30020, 1, 2);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("log 39 6 \"[Talk] Receive phone message[0x30020] wparam[1] lparam[2]\"", mark));
 }
