@@ -31,3 +31,19 @@ public:
     int MatchAutoProvisionPrefix(const std::string& text);
 };
 CAutoPCodePaser* GetParserInstance();
+
+// The remote-control gate: true carries the request out now.
+bool accessCtr_Process(void* msg);
+// The DND emergency exception holds the caller's number.
+bool CommonUnits_IsIncomingEmergency(const std::string& number);
+void Bluetooth_Callout(const char* target);
+void Bluetooth_CallIn(const char* number);
+void Bluetooth_AnswerCall();
+
+namespace NS_CU {
+class CEmergencyManager {
+public:
+    static CEmergencyManager* GetInstance();
+    bool IsEmergencyNumber(const std::string& number, bool prefix);
+};
+}  // namespace NS_CU
