@@ -1,6 +1,6 @@
 // The dial plan's questions over rule files of 10, 100 and 1000 rules, a hit
 // on the last rule and a miss, and the load of such files; beside a bare
-// PCRE2 compile-and-match loop over the same patterns.
+// PCRE2 compile-and-match loop over the same patterns; and the park notice's reader.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DialRuleController.h"
+#include "talklogic_api.h"
 #include "bench_platform.h"
 #include "plat/plat_fs.h"
 
@@ -102,4 +103,14 @@ bench::Beside dial_now_miss("BM_IsDialNowNumber/1000/0", "BM_BarePcre2/1000/0");
 bench::Beside replace("BM_GetReplaceNumber/1000/1", "BM_BarePcre2/1000/1");
 bench::Beside block("BM_IsBlockOutNumber/10/1", "BM_BarePcre2/10/1");
 
+}  // namespace
+
+namespace {
+// The park notice's reader (a fuzz target's parse function).
+void BM_DecodeParkNotify(benchmark::State& state) {
+    const std::string data = EncodeParkNotify("1001", "Bob Jones");
+    DataParkNotify notice;
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeParkNotify(data.data(), (int)data.size(), notice));
+}
+BENCHMARK(BM_DecodeParkNotify);
 }  // namespace
