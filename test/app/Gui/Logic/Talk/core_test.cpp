@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "DialRuleController.h"
 #include "DsskeyBindManager.h"
 #include "FinishedRoutine.h"
 #include "ParkNotifyRoutine.h"
@@ -357,4 +358,33 @@ TEST_F(TalkCoreTest, PhoneRequestsAndTheProvisioningRelay) {
     host::Post("app_Dalmor", 0x30020, 1, 2);
     host::RunUntilIdle();
     EXPECT_EQ(1, CountSeen("log 39 6 \"[Talk] Receive phone message[0x30020] wparam[1] lparam[2]\"", mark));
+}
+
+TEST_F(TalkCoreTest, EachDialRuleChangeReloadsItsKindOnly) {
+    WriteFile("/config/data/DialNow.xml", "<dialnow><Data DialNowRule=\"1xx\"/></dialnow>");
+    WriteFile("/config/data/DialBlock.xml", "<dialblock><data rule=\"9xx\"/></dialblock>");
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 6, 0);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 19, 0);
+    host::RunUntilIdle();
+    CDialRuleController* rules = GetControllerInstance();
+    ASSERT_TRUE(rules->IsDialNowNumber("123", 0));
+    ASSERT_TRUE(rules->IsBlockOutNumber("912", 0));
+    // Both files change; only the block-out change is announced.
+    WriteFile("/config/data/DialNow.xml", "<dialnow/>");
+    WriteFile("/config/data/DialBlock.xml", "<dialblock/>");
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 19, 0);
+    host::RunUntilIdle();
+    EXPECT_TRUE(rules->IsDialNowNumber("123", 0));
+    EXPECT_FALSE(rules->IsBlockOutNumber("912", 0));
+}
+
+TEST_F(TalkCoreTest, KeyBinderTimerRedrawsNothing) {
+    doubles::AddLineKey(0, 0);
+    CSingleSession* s = NewSession(ROUTINE_PARK_NOTIFY, 0);
+    host::Advance(1);
+    uint64_t mark = host::Mark();
+    CDsskeyBindManager::GetInstance()->ProcessAfterBind(s);
+    host::Advance(1);
+    EXPECT_EQ(1, CountSeen("logic CDssKeyLine::UpdateLineStatus key=0 state=10", mark));
+    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
 }
