@@ -281,7 +281,7 @@ bool CSingleSession::IsTalkSession() { return IsTalkRoutine(m_pRoutine); }
 bool CSingleSession::IsInTalking() { return IsTalkSession() && GetCallInfo() && GetCallInfo()->m_bTalkStart; }
 bool CSingleSession::IsInHold() { return GetCallInfo() && GetCallInfo()->m_bLocalHold; }
 bool CSingleSession::IsInHeld() { return GetCallInfo() && GetCallInfo()->m_bHeld; }
-void CSingleSession::SetRecord(int, DssKey_Type_t) {}
+void CSingleSession::SetRecord(int, DssKey_Type) {}
 bool CSingleSession::ProcessURLRecord(int, bool, const char*) { return false; }
 
 bool CSingleSession::SetMute(int mute, bool force) {

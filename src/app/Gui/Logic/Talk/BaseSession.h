@@ -5,6 +5,7 @@
 
 #include "BaseRoutine.h"
 #include "CallInfo.h"
+#include "DssKey/dsskey_api.h"
 #include "rir/rir_msg.h"
 #include "rir/rir_types.h"
 
@@ -16,7 +17,6 @@ struct DataLogic2UI;
 
 enum SPONSOR_TYPE { SPONSOR_TRAN = 0, SPONSOR_CONF = 1, SPONSOR_BOTH = 2 };
 typedef int HOLD_TYPE;
-typedef int DssKey_Type_t;
 
 class CBaseSession {
 public:
@@ -49,7 +49,7 @@ public:
     virtual bool IsInTalking() = 0;
     virtual bool IsInHold() = 0;
     virtual bool IsInHeld() = 0;
-    virtual void SetRecord(int keyIndex, DssKey_Type_t type) = 0;
+    virtual void SetRecord(int keyIndex, DssKey_Type type) = 0;
     virtual bool ProcessURLRecord(int id, bool ok, const char* text) = 0;
     virtual bool SetMute(int mute, bool force) = 0;
     virtual void ReStartTalk();
@@ -132,7 +132,7 @@ public:
     bool IsInTalking() override;
     bool IsInHold() override;
     bool IsInHeld() override;
-    void SetRecord(int keyIndex, DssKey_Type_t type) override;
+    void SetRecord(int keyIndex, DssKey_Type type) override;
     bool ProcessURLRecord(int id, bool ok, const char* text) override;
     bool SetMute(int mute, bool force) override;
     void ReStartTalk() override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BaseRoutine.h"
+#include "talklogic_api.h"
 
 struct AUTOREDIAL_DATA {
     int iRemainTimes = 0;
@@ -36,7 +37,7 @@ public:
     bool ProcessBeforeCallOut(const std::string&, CAccount*) override { return true; }
     void* GetDataToUI() override { return &m_tData; }
     bool CanBeSetAsNoFocused() override { return false; }
-    int GetHostSessionState() override { return SESSION_FINISHED_STATE; }
+    int GetHostSessionState() override { return SESSION_FINISHED; }
     bool ProcessNoBindDsskey(CDssKey* key, bool& update) override;
     bool ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) override;
     bool ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) override;
@@ -44,7 +45,6 @@ public:
     const DataCallFinished& GetData() const { return m_tData; }
 
 protected:
-    static const int SESSION_FINISHED_STATE = 13;
     bool CreateNewDial();
 
     int m_iDelayTimer = -1;

@@ -388,3 +388,24 @@ TEST_F(TalkCoreTest, KeyBinderTimerRedrawsNothing) {
     EXPECT_EQ(1, CountSeen("logic CDssKeyLine::UpdateLineStatus key=0 state=10", mark));
     EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
 }
+
+TEST_F(TalkCoreTest, OnlyAKeyActionAnswersOne) {
+    CSingleSession* s = NewSession(ROUTINE_PARK_NOTIFY, 0);
+    int id = s->GetSessionID();
+    std::string text;
+    struct Row {
+        int callCentre;
+        int key;
+        int result;
+    } rows[] = {{1, VOICE_KEY_ONHOOK, 1}, {1, VOICE_KEY_OFFHOOK, 1}, {0, VOICE_KEY_OFFHOOK, 0}, {1, '5', 0}};
+    for (const Row& r : rows) {
+        configParser_SetConfigInt("HeadsetTrainingSwitch", r.callCentre);
+        uint64_t mark = host::Mark();
+        EXPECT_EQ(r.result, Action(id, TALK_ACTION_KEYPRESS, (unsigned)r.key, 0, &text)) << std::hex << r.key;
+        if (r.result == 1) {
+            EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << "no redraw";
+        }
+        EXPECT_EQ(1, Sessions()) << "the notice stays";
+    }
+    EXPECT_EQ(0, Action(id, TALK_ACTION_NEWCALL)) << "any other action answers 0";
+}
