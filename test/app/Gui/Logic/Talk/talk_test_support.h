@@ -56,6 +56,13 @@ protected:
         host::RunUntilIdle();
     }
 
+    // A SIP stack message to "app_Dalmor" with its extra data (a party record,
+    // a media block, a text), pumped until idle.
+    void SipMessage(UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0) {
+        host::Post("app_Dalmor", id, w, l, data, size, "sip");
+        host::RunUntilIdle();
+    }
+
     // A park notice (0x9FD) as the call-park service posts it.
     void ParkNotice(int account, int parked, const std::string& number, const std::string& display) {
         std::string data = EncodeParkNotify(number.c_str(), display.c_str());
