@@ -12,6 +12,10 @@
 #ifdef HAVE_VOICE_CHANNEL
 #include "voice_api.h"
 #endif
+#ifdef HAVE_TALK_LOGIC
+#include "TalklogicManager.h"
+#include "talk_snapshot.h"
+#endif
 
 namespace hostapp {
 
@@ -25,6 +29,9 @@ void DefineLogicCommands(Script& s) {
     DefineTaskActionCommands(s);
 #endif
     DefineVoiceCommands(s);
+#ifdef HAVE_TALK_LOGIC
+    DefineTalkCommands(s);
+#endif
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -42,6 +49,10 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_VOICE_CHANNEL
         voice_Init();
+#endif
+#ifdef HAVE_TALK_LOGIC
+        talktest::InstallTalkSnapshots();
+        CTalklogicManager::GetInstance()->Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
@@ -61,6 +72,9 @@ void StopLogic() {
 #endif
     if (!g_started) return;
     // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_TALK_LOGIC
+    CTalklogicManager::GetInstance()->Uninit();
+#endif
     g_started = false;
 }
 

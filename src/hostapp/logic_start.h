@@ -13,4 +13,6 @@ void StopLogic();
 void DefinePlatformModuleCommands(Script& s);
 // "voice ..." commands of the voice channel (none without the library).
 void DefineVoiceCommands(Script& s);
+// "call FUNCTION ..." of call control (only with the library).
+void DefineTalkCommands(Script& s);
 }  // namespace hostapp

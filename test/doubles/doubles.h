@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "DssKey/dsskey_api.h"
+
 namespace doubles {
 // ActionUR_SendUrlAndData / ActionUR_SendUrl answer this (default 1).
 void SetActionUrlResult(int result);
@@ -21,4 +23,39 @@ void SetTalkAndColorRingback(bool talking, bool colourRingback);
 void SetHide2Real(const std::string& from, const std::string& to);
 // dsskey_EHSCtrl answers this (default 0).
 void SetEHSCtrlResult(int result);
+
+// The directory's contacts: local (name, photo, ring), remote and BroadSoft
+// phonebook names, blacklist. Photos default to the default contact image.
+struct Contact {
+    std::string name, image, ring;
+};
+void SetContact(const std::string& number, const Contact& contact);
+void SetRemoteContact(const std::string& number, const std::string& name);
+void SetBstContact(const std::string& number, const std::string& name);
+void SetBlackContact(const std::string& number);
+
+// DSS keys by absolute index (0 to 29 the phone's line keys); the double owns
+// them until the next reset. Every virtual call on one is recorded.
+CDssKeyLine* AddLineKey(int index, int account);
+CDssKeyBindSession* AddBindKey(int index, DssKey_Type type, const std::string& value, int account);
+void RemoveDssKey(int index);
+void SetNeedUpdateBlfList(bool need);
+
+// Forward and DND: available by default, every kind off.
+void SetForwardActive(bool active);
+void SetForward(int accountId, int type, bool on, const std::string& target, int ringCount = -1);
+void SetForwardSync(int accountId, int type, bool sync);
+// Targets beginning with the prefix are not allowed ("" allows all).
+void SetForwardBlockedPrefix(const std::string& prefix);
+void SetDNDActive(bool active);
+void SetDND(int accountId, bool on);
+void SetDNDSync(int accountId, bool sync);
+void SetDNDCustomMode(bool custom);
+
+// Common units, settings: the remote-control gate lets everything through by
+// default; no emergency numbers; no unread messages.
+void SetAccessAllowed(bool allowed);
+void SetEmergencyNumber(const std::string& number);
+void SetIncomingEmergency(const std::string& number);
+void SetAccountUnread(int count);
 }  // namespace doubles

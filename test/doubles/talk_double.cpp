@@ -1,6 +1,5 @@
 #include <string>
 
-#include "Talk/talk_utility.h"
 #include "Talk/talklogic_api.h"
 #include "doubles.h"
 #include "host/host.h"
@@ -73,7 +72,3 @@ void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback
                      {{"talking", B(talking)}, {"colour_ringback", B(colourRingback)}});
 }
 
-bool IsDigitKey(int key) {
-    bool v = (key >= '0' && key <= '9') || key == '*' || key == '#' || (key >= 'A' && key <= 'D');
-    return Answer("IsDigitKey", v, {{"key", host::Hex((unsigned)key)}});
-}

@@ -1,7 +1,10 @@
 #include "host/gui_state.h"
 
 #include "gui/app_hooks.h"
+#include "gui_record.h"
 #include "host/host.h"
+
+#include <map>
 
 int g_bAfterInit = 0;
 
@@ -25,6 +28,29 @@ struct ResetRegistrar {
 } registrar;
 
 }  // namespace
+
+}  // namespace gui
+}  // namespace host
+
+namespace host {
+namespace gui {
+namespace {
+std::map<std::string, std::function<RecordFields(const void*)>>& Snapshots() {
+    static std::map<std::string, std::function<RecordFields(const void*)>> snapshots;
+    return snapshots;
+}
+}  // namespace
+
+void SetRecordSnapshot(const std::string& function, std::function<RecordFields(const void*)> fields) {
+    Snapshots()[function] = std::move(fields);
+}
+
+void CallWithSnapshot(const char* function, const void* record) {
+    auto it = Snapshots().find(function);
+    RecordFields fields;
+    if (it != Snapshots().end() && it->second && record) fields = it->second(record);
+    Call(function, std::move(fields));
+}
 
 }  // namespace gui
 }  // namespace host

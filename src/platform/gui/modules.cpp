@@ -60,7 +60,7 @@ void hotDesking_Enter(const char* text, int index) {
     Call("hotDesking_Enter", {{"text", Text(text)}, {"index", Int(index)}});
 }
 
-void CallLog_AddLog(CallLogAddItemData*) { Call("CallLog_AddLog"); }
+void CallLog_AddLog(CallLogAddItemData* item) { CallWithSnapshot("CallLog_AddLog", item); }
 
 std::string CallLog_GetLastOutCall() {
     std::string n = state().lastOutCall;

@@ -10,9 +10,9 @@
 
 using namespace host::gui;
 
-void talkUI_UpdateWnd(void*) { Call("talkUI_UpdateWnd"); }
+void talkUI_UpdateWnd(void* data) { CallWithSnapshot("talkUI_UpdateWnd", data); }
 
-void talkUI_UpdateErrorInfo(void*) { Call("talkUI_UpdateErrorInfo"); }
+void talkUI_UpdateErrorInfo(void* info) { CallWithSnapshot("talkUI_UpdateErrorInfo", info); }
 
 void talkUI_ChangeUI(int sessionId) { Call("talkUI_ChangeUI", {{"session", Int(sessionId)}}); }
 

@@ -86,5 +86,13 @@ struct State {
 // is also the test thread, so the state takes no lock.
 State& state();
 
+// Fields a GUI call adds to its event, taken from its record during the call
+// (talkUI_UpdateWnd, talkUI_UpdateErrorInfo, CallLog_AddLog). The owner of
+// the record type installs them; without one the bare call is recorded.
+using RecordFields = std::vector<std::pair<std::string, std::string>>;
+void SetRecordSnapshot(const std::string& function, std::function<RecordFields(const void*)> fields);
+// The call's event with the snapshot's fields.
+void CallWithSnapshot(const char* function, const void* record);
+
 }  // namespace gui
 }  // namespace host

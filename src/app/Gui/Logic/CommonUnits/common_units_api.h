@@ -20,3 +20,30 @@ void CommonUnits_RemoveStatus(int statusId);
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();
+// Tells the Bluetooth headset manager that a call ended; always 1.
+int Bluetooth_EndCall();
+
+// The auto-provisioning codes: Init reloads them; Match gives 1 for a whole
+// code, 0 for the beginning of one, -1 otherwise.
+class CAutoPCodePaser {
+public:
+    void Init();
+    int MatchAutoProvisionPrefix(const std::string& text);
+};
+CAutoPCodePaser* GetParserInstance();
+
+// The remote-control gate: true carries the request out now.
+bool accessCtr_Process(void* msg);
+// The DND emergency exception holds the caller's number.
+bool CommonUnits_IsIncomingEmergency(const std::string& number);
+void Bluetooth_Callout(const char* target);
+void Bluetooth_CallIn(const char* number);
+void Bluetooth_AnswerCall();
+
+namespace NS_CU {
+class CEmergencyManager {
+public:
+    static CEmergencyManager* GetInstance();
+    bool IsEmergencyNumber(const std::string& number, bool prefix);
+};
+}  // namespace NS_CU

@@ -1,5 +1,50 @@
-// Key helpers of call control shared with other subsystems.
+// Free helpers of call control: timers, key classes, number clean-up and SIP
+// targets, password-dial masking, failure texts, media records, ids and ticks.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "msgdefs/voice_param.h"
+#include "rir/rir_msg.h"
+
+// Timer members: the interval in ms while running, -1 stopped; the member's
+// address is the thread-timer id.
+void SetTimer(int& timer);
+bool CancelTimer(int& timer);
+// The timer id of a member, as the host delivers it in TM_TIMER's wParam.
+inline UINT_PTR TimerId(const int& timer) { return (UINT_PTR)&timer; }
+
+// seconds * 1000 + offsetMs in 64 bits, clamped to the int range.
+int SecondsToTimerMs(long long seconds, int offsetMs);
+// "NormalRefuseCode", "DNDRefuseCode" or "FWDRefuseCode", guarded against
+// values the SIP stack would read as "forwarded" or "rings".
+int GetRefuseCode(const char* key);
+
+bool IsAllDigit(const char* text);
 // The dial-pad characters '0' to '9', '*', '#' and 'A' to 'D'.
 bool IsDigitKey(int key);
+bool IsSendDigitKey(int key);
+void ReplaceChar(std::string& text, char from, char to);
+void ReplaceSubString(std::string& text, const std::string& from, const std::string& to);
+// Removes the characters of "CallNumFilter".
+void RemoveInvalidChar(std::string& number);
+// The number with its password digits masked (for display and logs).
+std::string HidePSW(const std::string& number);
+std::string FormatSIPNumber(const std::string& number, const std::string& server);
+// user and server hold at least 100 bytes each.
+int GetSipInfoFromURI(std::string uri, char* user, char* server);
+bool IsValidIP(const char* text);
+bool IsChannelKeyToExit(int key);
+std::string GetDigitKeyString(int key);
+std::string GetCodeShowInfo(msgObject& msg);
+
+enum CODEC_TYPE { CODEC_TYPE_ALL = 1, CODEC_TYPE_AUDIO = 2, CODEC_TYPE_VIDEO = 3, CODEC_TYPE_VIDEO_ONE_SIDE = 4 };
+bool VoiceParamCompare(const VOICE_PARAM* a, const VOICE_PARAM* b);
+int NegotiationParamCodec(const VOICE_PARAM* local, const VOICE_PARAM* remote, CODEC_TYPE kind);
+void PrintVoice(const VOICE_PARAM* param);
+
+// A new call id, 1 to 2147483647, never one a live call record holds.
+int GetRand();
+// Packed local date and time: yy<<26 | month<<22 | day<<17 | h<<12 | m<<6 | s.
+int64_t GetCurrentTick();

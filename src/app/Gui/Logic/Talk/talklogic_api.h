@@ -1,5 +1,157 @@
-// Call-control queries that other subsystems call on "app_Dalmor".
+// Call control's public header: the records other libraries and the GUI
+// exchange with it, and its flat entry points.
 #pragma once
+
+#include <cstring>
+#include <string>
+
+#include "CallInfo.h"
+#include "RIRLib.h"
+#include "rir/rir_msg.h"
+
+enum SESSION_STATE : int {
+    SESSION_UNKNOWN = 0,
+    SESSION_PREDIAL = 1,
+    SESSION_DIALING = 2,
+    SESSION_PRETRAN = 3,
+    SESSION_RETRIEVE_PARK = 5,
+    SESSION_CONNECTING = 6,
+    SESSION_RINGBACK = 7,
+    SESSION_CONNECTING_TRAN = 8,
+    SESSION_RINGBACK_TRAN = 9,
+    SESSION_RINGING = 10,
+    SESSION_TALKING = 11,
+    SESSION_TALKING_TRAN = 12,
+    SESSION_FINISHED = 13,
+    SESSION_NETCONF_CONNECT = 14,
+    SESSION_NETCONF = 15,
+    SESSION_LOCALCONF = 18,
+    SESSION_BETRANSFERRED = 19,
+    SESSION_AUTO_REDIAL = 20,
+    SESSION_RECALL = 21,
+    SESSION_PARK_NOTIFY = 22,
+};
+
+// UI actions; only 44 has a name of its own.
+enum TALK_ACTION_TYPE : int {
+    TALK_ACTION_KEYPRESS = 1,
+    TALK_ACTION_TEXT_CHANGE = 2,
+    TALK_ACTION_CANCEL = 6,
+    TALK_ACTION_NEWCALL = 7,
+    TALK_ACTION_FOCUS_CHANGE = 20,
+    TALK_ACTION_RETRIEVE_PARK = 44,
+};
+
+enum UPDATE_REASON { UPDATE_DEFAULT = 0, UPDATE_MUTE = 1, UPDATE_HOLD = 2, UPDATE_VIDEO = 3 };
+
+struct DataUI2Logic {
+    TALK_ACTION_TYPE eAction = (TALK_ACTION_TYPE)0;
+    unsigned int wActionParam = 0;
+    int lActionParam = 0;
+    void* pData = nullptr;  // std::string* for actions 1 and 2, DataActionNumber* for 3, 4, 42, 44
+};
+
+// The number (and name) an action carries, when it carries one.
+struct DataActionNumber {
+    std::string number;
+    std::string name;
+};
+
+struct DataLogic2UI {
+    int iSessionID = -1;
+    std::string strSessionUIName;
+    UPDATE_REASON eUpateReason = UPDATE_DEFAULT;
+    bool bRingInVideoConf = false;
+    void* pData = nullptr;
+};
+
+struct Error_Info {
+    int iErrorCode = -1;
+    std::string strErrorText;
+};
+
+// The park notice's screen record.
+struct DataParkNotify {
+    RIR_StringHelper::chReferenceStringT<char> strNumber;
+    RIR_StringHelper::chReferenceStringT<char> strDisplay;
+};
+
+// The extra data of the park notice (0x9FD): number bytes, NUL, display
+// bytes, NUL; each text at most 255 bytes, cut at a UTF-8 character boundary.
+inline std::string EncodeParkNotify(const RIR_StringHelper::chReferenceStringT<char>& number,
+                                    const RIR_StringHelper::chReferenceStringT<char>& display) {
+    auto cut = [](const char* text, size_t length) {
+        if (length > 255) {
+            length = 255;
+            while (length > 0 && ((unsigned char)text[length] & 0xC0) == 0x80) --length;
+        }
+        return std::string(text, length);
+    };
+    std::string out = cut(number, (size_t)number.GetLength());
+    out.push_back('\0');
+    out += cut(display, (size_t)display.GetLength());
+    out.push_back('\0');
+    return out;
+}
+
+inline bool DecodeParkNotify(const void* data, int size, DataParkNotify& out) {
+    if (!data || size < 2) return false;
+    const char* p = (const char*)data;
+    if (p[size - 1] != '\0') return false;
+    const char* first = (const char*)memchr(p, '\0', (size_t)size);
+    if (first == p + size - 1) return false;  // only one NUL
+    size_t numberLength = (size_t)(first - p);
+    size_t displayLength = (size_t)size - numberLength - 2;
+    if (memchr(first + 1, '\0', displayLength)) return false;  // bytes after the second NUL
+    if (numberLength > 255 || displayLength > 255) return false;
+    out.strNumber = RIR_StringHelper::chReferenceStringT<char>(p, (int)numberLength);
+    out.strDisplay = RIR_StringHelper::chReferenceStringT<char>(first + 1, (int)displayLength);
+    return true;
+}
+
+// Optional parameters of a call out, held by value in every bindable DSS key.
+class CallOut_Param {
+public:
+    int iBLFIndex = -1;
+    unsigned char uFlags = 0;
+    RIR_StringHelper::chReferenceStringT<char> strLocalNumber;
+    bool bUseDialPlan = true;
+    int iCallOutType = -1;
+    RIR_StringHelper::chReferenceStringT<char> strCode;
+    RIR_StringHelper::chReferenceStringT<char> strPreDTMF;
+};
+
+struct BLAConnect_Param {
+    std::string strNumber;
+    std::string strDisplayName;
+    CallOut_Param tParam;
+};
+
+// Handlers registered by CTalklogicManager::Init.
+int talk_ProcessTimer(msgObject& msg);
+int talk_ProcessSIPMsg(msgObject& msg);
+int talk_GetWorkStatus(msgObject& msg);
+int talk_ProcessCableMSG(msgObject& msg);
+int talk_ConfigChangeMSG(msgObject& msg);
+int talk_ProcessUpdateMsg(msgObject& msg);
+int talk_ProcessPhoneMsg(msgObject& msg);
+
+// Entry points of the GUI and the other libraries (on "app_Dalmor").
+int talkLogic_UIEvent(int sessionId, TALK_ACTION_TYPE action, unsigned int wparam, int lparam, void* data);
+void talkLogic_SwitchFocusSession(bool forward);
+bool talkLogic_SetFocusSessionByID(int sessionId);
+int talkLogic_GetFocusedSessionID();
+int talkLogic_GetSessionStateBySessionID(int sessionId);
+bool talkLogic_ExitSession(int callId);
+void talkLogic_ExitFocusSession();
+bool talkLogic_HoldSession(int callId);
+bool talkLogic_UnHoldSession(int callId);
+bool talkLogic_IsInTalk();
+CCallInfo* talkLogic_GetIncomingCallInfo();
+bool talkLogic_GetIncomingCallNum(std::string& out);
+bool talkLogic_GetRemoteInfoByCallID(int callId, std::string& user, std::string& server);
+int talkLogic_GetDataByAccountBlaIndex(int accountId, int appearanceIndex, DataLogic2UI& out);
+int talklogic_GetNumberOfAllowTranTo();
 
 // A visible session exists; with the flag, not when every one is an auto-redial session.
 bool talkLogic_SessionExist(bool ignoreAutoRedial);

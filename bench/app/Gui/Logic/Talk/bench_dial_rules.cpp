@@ -1,0 +1,116 @@
+// The dial plan's questions over rule files of 10, 100 and 1000 rules, a hit
+// on the last rule and a miss, and the load of such files; beside a bare
+// PCRE2 compile-and-match loop over the same patterns; and the park notice's reader.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <benchmark/benchmark.h>
+#include <pcre2.h>
+
+#include <string>
+#include <vector>
+
+#include "DialRuleController.h"
+#include "talklogic_api.h"
+#include "bench_platform.h"
+#include "plat/plat_fs.h"
+
+namespace {
+
+// Rule i matches "9" + i + three more characters.
+std::string RuleText(int i) { return "9" + std::to_string(i) + "xxx"; }
+std::string LastHit(int n) { return "9" + std::to_string(n - 1) + "123"; }
+const char kMiss[] = "5551234";
+
+void WriteRules(int n) {
+    std::string plan = "<dialrule>", now = "<dialnow>", block = "<dialblock>";
+    for (int i = 0; i < n; ++i) {
+        plan += "<Data Prefix=\"" + RuleText(i) + "\" Replace=\"0$0\"/>";
+        now += "<Data DialNowRule=\"" + RuleText(i) + "\"/>";
+        block += "<data rule=\"" + RuleText(i) + "\"/>";
+    }
+    plat_fs::WriteFileAtomic("/config/data/DialPlan.xml", plan + "</dialrule>");
+    plat_fs::WriteFileAtomic("/config/data/DialNow.xml", now + "</dialnow>");
+    plat_fs::WriteFileAtomic("/config/data/DialBlock.xml", block + "</dialblock>");
+}
+
+CDialRuleController& Loaded(int n) {
+    bench::FreshPlatform();
+    WriteRules(n);
+    static CDialRuleController rules;
+    rules.LoadDialRule(DIAL_RULE_ALL);
+    return rules;
+}
+
+void BM_IsDialNowNumber(benchmark::State& state) {
+    int n = (int)state.range(0);
+    CDialRuleController& rules = Loaded(n);
+    const std::string number = state.range(1) ? LastHit(n) : kMiss;
+    for (auto _ : state) benchmark::DoNotOptimize(rules.IsDialNowNumber(number, 0));
+}
+BENCHMARK(BM_IsDialNowNumber)->ArgsProduct({{10, 100, 1000}, {1, 0}});
+
+void BM_GetReplaceNumber(benchmark::State& state) {
+    int n = (int)state.range(0);
+    CDialRuleController& rules = Loaded(n);
+    const std::string number = state.range(1) ? LastHit(n) : kMiss;
+    std::string out;
+    for (auto _ : state) benchmark::DoNotOptimize(rules.GetReplaceNumber(number, out, true, 0));
+}
+BENCHMARK(BM_GetReplaceNumber)->ArgsProduct({{10, 100, 1000}, {1, 0}});
+
+void BM_IsBlockOutNumber(benchmark::State& state) {
+    int n = (int)state.range(0);
+    CDialRuleController& rules = Loaded(n);
+    const std::string number = state.range(1) ? LastHit(n) : kMiss;
+    for (auto _ : state) benchmark::DoNotOptimize(rules.IsBlockOutNumber(number, 0));
+}
+BENCHMARK(BM_IsBlockOutNumber)->ArgsProduct({{10, 100, 1000}, {1, 0}});
+
+void BM_LoadDialRules(benchmark::State& state) {
+    int n = (int)state.range(0);
+    CDialRuleController& rules = Loaded(n);
+    for (auto _ : state) rules.LoadDialRule(DIAL_RULE_ALL);
+}
+BENCHMARK(BM_LoadDialRules)->Arg(10)->Arg(100)->Arg(1000);
+
+// The baseline: each pattern compiled and matched whole, as the rules do it.
+void BM_BarePcre2(benchmark::State& state) {
+    int n = (int)state.range(0);
+    std::vector<std::string> patterns;
+    for (int i = 0; i < n; ++i) {
+        std::string p = RuleText(i);
+        CDialRuleController::TransformString(p);
+        patterns.push_back(p);
+    }
+    const std::string number = state.range(1) ? LastHit(n) : kMiss;
+    pcre2_match_data* md = pcre2_match_data_create(4, nullptr);
+    for (auto _ : state) {
+        for (const std::string& p : patterns) {
+            int err;
+            PCRE2_SIZE off;
+            pcre2_code* re = pcre2_compile((PCRE2_SPTR)p.c_str(), p.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED, &err,
+                                           &off, nullptr);
+            int rc = re ? pcre2_match(re, (PCRE2_SPTR)number.c_str(), number.size(), 0, 0, md, nullptr) : -1;
+            pcre2_code_free(re);
+            if (rc >= 0) break;
+        }
+    }
+    pcre2_match_data_free(md);
+}
+BENCHMARK(BM_BarePcre2)->ArgsProduct({{10, 100, 1000}, {1, 0}});
+
+bench::Beside dial_now("BM_IsDialNowNumber/1000/1", "BM_BarePcre2/1000/1");
+bench::Beside dial_now_miss("BM_IsDialNowNumber/1000/0", "BM_BarePcre2/1000/0");
+bench::Beside replace("BM_GetReplaceNumber/1000/1", "BM_BarePcre2/1000/1");
+bench::Beside block("BM_IsBlockOutNumber/10/1", "BM_BarePcre2/10/1");
+
+}  // namespace
+
+namespace {
+// The park notice's reader (a fuzz target's parse function).
+void BM_DecodeParkNotify(benchmark::State& state) {
+    const std::string data = EncodeParkNotify("1001", "Bob Jones");
+    DataParkNotify notice;
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeParkNotify(data.data(), (int)data.size(), notice));
+}
+BENCHMARK(BM_DecodeParkNotify);
+}  // namespace

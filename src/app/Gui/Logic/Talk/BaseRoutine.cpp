@@ -1,0 +1,340 @@
+// Routine base, deferred deletion and the routine table.
+#include "BaseRoutine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Account/Account.h"
+#include "AutoRedialManager.h"
+#include "BaseSession.h"
+#include "BroadSoftSCA/sca_api.h"
+#include "FinishedRoutine.h"
+#include "ParkNotifyRoutine.h"
+#include "SessionManager.h"
+#include "TalklogicManager.h"
+#include "VoiceChannel/voice_api.h"
+#include "config/config_parser.h"
+#include "plat/plat_time.h"
+#include "rir/rir_timer.h"
+#include "talk_log.h"
+#include "talk_utility.h"
+
+// ---- deferred deletion
+
+int CDeleteManager::s_iDeleteInterval = 1;
+
+CBaseDeleteLater::~CBaseDeleteLater() = default;
+void CBaseDeleteLater::deleteLater() { CDeleteManager::deleteLater(this); }
+
+std::list<CBaseDeleteLater*>& CDeleteManager::Queue() {
+    static std::list<CBaseDeleteLater*> queue;
+    return queue;
+}
+
+void CDeleteManager::deleteLater(CBaseDeleteLater* obj) {
+    if (!obj) return;
+    std::list<CBaseDeleteLater*>& queue = Queue();
+    if (std::find(queue.begin(), queue.end(), obj) != queue.end()) {
+        app_log(TALK_LOG_MODULE, 4, "[deleteLater:Error] target already exist!!!\n");
+        return;
+    }
+    queue.push_back(obj);
+    s_iDeleteInterval = 1;
+    timerSetThreadTimer(TimerId(s_iDeleteInterval), s_iDeleteInterval);
+}
+
+bool CDeleteManager::OnTimer(UINT_PTR id) {
+    if (id != TimerId(s_iDeleteInterval)) return false;
+    timerKillThreadTimer(id);
+    DeleteTraget();
+    return true;
+}
+
+void CDeleteManager::DeleteTraget() {
+    std::list<CBaseDeleteLater*>& queue = Queue();
+    // A destructor may queue more; the walk reaches them too.
+    for (auto it = queue.begin(); it != queue.end(); ++it) delete *it;
+    queue.clear();
+}
+
+// ---- routine table
+
+namespace {
+struct RoutineRow {
+    const char* name;
+    const char* dialog;
+};
+const RoutineRow kRoutines[] = {
+    {"Unknown", ""},          {"Predial", "CDlgDialingUI"},   {"Dialing", "CDlgDialingUI"},
+    {"PreTran", "CDlgDialingUI"}, {"Connecting", "CDlgConnectUI"}, {"Ringback", "CDlgConnectUI"},
+    {"Ringing", "CDlgRingingUI"}, {"Talking", "CDlgTalkingUI"},   {"Finished", "CDlgFinishedUI"},
+    {"Connect-Conf", ""},     {"NetworkConf", "CDlgConnectUI"}, {"ATSConf", "CDlgTalkingUI"},
+    {"BLAConnect", "CDlgConnectUI"}, {"AutoRedial", "CDlgFinishedUI"}, {"Recall", "CDlgRingingUI"},
+    {"RetrievePark", "CDlgDialingUI"}, {"ParkNotify", "CDlgParkNotifyUI"}, {"", ""}, {"", "CDlgDialingUI"},
+};
+const int kRoutineRows = (int)(sizeof kRoutines / sizeof kRoutines[0]);
+}  // namespace
+
+const char* GetRoutineName(ROUTINE_STATE state) {
+    return state >= 0 && state <= ROUTINE_PARK_NOTIFY ? kRoutines[state].name : "";
+}
+
+const char* GetDlgNameByRoutineState(ROUTINE_STATE state) {
+    return state >= 0 && state < kRoutineRows ? kRoutines[state].dialog : "";
+}
+
+CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
+    switch (state) {
+        case ROUTINE_FINISHED:
+            return new CFinishedRoutine;
+        case ROUTINE_PARK_NOTIFY:
+            return new CParkNotifyRoutine;
+        default:
+            // The classes of the other states come with incoming and outgoing
+            // calls, transfer and conference.
+            return nullptr;
+    }
+}
+
+bool IsCallKindKey(int type) {
+    switch (type) {
+        case 9: case 10: case 12: case 13: case 14: case 15: case 16: case 23: case 24: case 39:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsDialRoutine(const CBaseRoutine*) { return false; }
+bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
+bool IsRingingRoutine(const CBaseRoutine*) { return false; }
+bool IsTalkRoutine(const CBaseRoutine*) { return false; }
+bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
+bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
+bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
+bool IsLocalConfSession(const CBaseSession*) { return false; }
+bool IsBeTransferredSession(const CBaseSession*) { return false; }
+
+// ---- routine base
+
+CBaseRoutine::~CBaseRoutine() {
+    if (m_iInvalidBLATimer != -1) timerKillThreadTimer(TimerId(m_iInvalidBLATimer));
+}
+
+void CBaseRoutine::BeforeRoutineDestroy(bool) {}
+void CBaseRoutine::BeforeExit() {}
+
+void CBaseRoutine::EndCall() {
+    if (m_pCallInfo && m_pCallInfo->m_pSipAccount && m_pCallInfo->m_iCallId != -1)
+        m_pCallInfo->m_pSipAccount->CallHangUp(m_pCallInfo->m_iCallId);
+}
+
+void CBaseRoutine::RefreshRoutine() {}
+void* CBaseRoutine::GetDataToUI() { return m_pCallInfo; }
+bool CBaseRoutine::CanBeSetAsNoFocused() { return true; }
+bool CBaseRoutine::DialByCurrentRoutine(const std::string&, const std::string&, int) { return false; }
+bool CBaseRoutine::BeAllowTransferTo() { return false; }
+bool CBaseRoutine::ProcessFuncKey(int, const std::string&, bool&, bool&) { return false; }
+
+void CBaseRoutine::DestroyCallInfo() {
+    if (!m_pCallInfo) return;
+    if (configParser_GetConfigInt("AutoReleaseLineBySrv") == 0) bsSCA_SeizeLine(m_pCallInfo, false);
+    delete m_pCallInfo;
+    m_pCallInfo = nullptr;
+}
+
+bool CBaseRoutine::ProcessChannelKey(int key, bool& update) {
+    if (IsChannelKeyToExit(key)) {
+        m_pCallSession->ExitSession(true, true);
+        // The session is gone: only the manager is asked from here on.
+        if (CSessionManager::GetInstance()->GetSessionListSize(true) > 0) voice_SwitchChannel(CHANNEL_AUTO);
+        return true;
+    }
+    if (voice_IsCallCenterMode() && key == VOICE_KEY_HANDFREE && !voice_GetHandfreeStatus())
+        voice_SwitchChannel(voice_GetHandsetStatus() ? (CHANNEL_MODE)9 : CHANNEL_HEADSET);
+    update = false;
+    return false;
+}
+
+void CBaseRoutine::SetCallInfo(CCallInfo* call) {
+    m_pCallInfo = call;
+    if (call) call->m_eStateOfRoutine = m_eRoutineState;
+}
+
+CAccount* CBaseRoutine::GetBindAccount() const { return m_pCallInfo ? m_pCallInfo->m_pSipAccount : nullptr; }
+
+void CBaseRoutine::SendDTMF(int key, bool) {
+    CCallInfo* call = m_pCallInfo;
+    if (!IsDigitKey(key) || !call || (call->m_iVideoFlag != 0 && call->m_iVideoFlag != 1) || !call->m_pSipAccount)
+        return;
+    DTMF_DIR dir = configParser_GetConfigInt("LocalDtmfTone") != 0 ? (DTMF_DIR)3 : (DTMF_DIR)2;
+    int type = call->m_pSipAccount->GetDTMFType();
+    if (type == 2 || call->m_iDoorPhoneKind == 1 || call->m_iDoorPhoneKind == 2) {
+        call->m_pSipAccount->SendDTMF(call->m_iCallId, key);
+    } else if (type == 3) {
+        voice_SendRemoteDTMF(-1, key, (DTMF_DIR)1);
+        call->m_pSipAccount->SendDTMF(call->m_iCallId, key);
+    } else if (call->m_bLocalHold || call->m_bHeld) {
+        voice_PlayDTMF(key, true);
+    } else {
+        voice_SendRemoteDTMF(call->m_iCallId, key, dir);
+    }
+}
+
+void CBaseRoutine::SendDTMF(const std::string& digits, bool flag) {
+    if (!m_pCallInfo || !m_pCallInfo->m_pSipAccount) return;
+    unsigned pause = m_pCallInfo->m_pSipAccount->GetDTMFType() == 0 ? 200000 : 10000;
+    for (char c : digits) {
+        if (!IsDigitKey((unsigned char)c)) {
+            TALK_INFO("CTalkRoutine::SendPreDTMF strPreDTMF Error(%s)\n", digits.c_str());
+            continue;
+        }
+        SendDTMF((unsigned char)c, flag);
+        plat_time::USleep(pause);
+    }
+}
+
+void CBaseRoutine::StartTalk(CCallInfo* call) {
+    if (!call) return;
+    CSessionManager::GetInstance()->HoldAllSession(m_pCallSession);
+    if (call->m_bPreviewMedia) {
+        voice_ResetTalk(&call->m_tVPMParam, call->m_iCallId);
+        call->m_bPreviewMedia = false;
+    } else {
+        call->m_iVideoFlag = call->m_tVPMParam.iVideoLocalPort != 0 || call->m_tVPMParam.iVideoRemotePort != 0;
+        bool inConf = m_pCallSession && m_pCallSession->InLocalConf();
+        if (!call->m_bTalkStart) {
+            voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, !call->m_bLocalVideo, call->GetAccountID());
+        } else if (inConf) {
+            voice_StopTalk(call->m_iCallId);
+            voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, !call->m_bLocalVideo, call->GetAccountID());
+        } else {
+            voice_ResetTalk(&call->m_tVPMParam, call->m_iCallId);
+        }
+    }
+    call->m_bTalkStart = true;
+    if (call->m_bFarMute) {
+        if (m_pCallSession && m_pCallSession->InLocalConf())
+            voice_SetFarMute(call->m_iCallId, &call->m_tVPMParam, true);
+        else
+            call->m_bFarMute = false;
+    }
+    CTalklogicManager::GetInstance()->ProcessBeforeAnswerCall(m_pCallSession);
+}
+
+void CBaseRoutine::StartTalkBySIPMsgParam(msgObject& msg, CCallInfo* call) {
+    if (!call || !msg.GetExtraData()) return;
+    // A media block counts only whole.
+    if (msg.GetExtraSize() < (int)sizeof(VOICE_PARAM)) {
+        TALK_WARNING("media block of %d bytes ignored\n", msg.GetExtraSize());
+        return;
+    }
+    memcpy(&call->m_tVPMParam, msg.GetExtraData(), sizeof(VOICE_PARAM));
+    StartTalk(call);
+}
+
+void CBaseRoutine::StopTalk(int callId) {
+    // Paging's media switch comes with multicast paging.
+    voice_StopTalk(callId);
+}
+
+void CBaseRoutine::StopTalk(CCallInfo* call, bool hold, bool forceStop) {
+    if (!call || !call->m_bTalkStart) return;
+    call->m_bPreviewMedia = false;
+    TALK_INFO("void CBaseRoutine::StopTalk [%d]\n", (int)hold);
+    CSessionManager* sm = CSessionManager::GetInstance();
+    if (hold && !forceStop && !call->m_bVoiceHold && sm->GetSessionListSize(false) == 1 &&
+        !(m_pCallSession && m_pCallSession->BeMulticastPage())) {
+        call->m_bVoiceHold = true;
+        voice_Hold(call->m_iCallId);
+        return;
+    }
+    call->m_bVoiceHold = false;
+    call->m_bTalkStart = false;
+    voice_StopTalk(call->m_iCallId);
+}
+
+void CBaseRoutine::StopTalkBeforeDelete() {
+    if (!m_pCallInfo) return;
+    if (m_pCallInfo->m_bNetworkSetup) {
+        m_pCallInfo->m_bNetworkSetup = false;
+        voice_SetdownNetwork(m_pCallInfo->m_iCallId);
+    }
+    if (m_pCallInfo->m_bTalkStart) StopTalk(m_pCallInfo, false, false);
+}
+
+void CBaseRoutine::ProcessRingbackSIPMsg(msgObject& msg) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return;
+    LPARAM kind = msg.lParam;
+    if (kind == 0 || kind == 2) {
+        call->m_bSecondRingback = kind == 2;
+        TONE_TYPE tone = kind == 2 ? (TONE_TYPE)14 : (TONE_TYPE)1;
+        if (call->m_bEarlyMedia) {
+            if (configParser_GetConfigInt("Deal180After183") == 0) return;
+            StopTalk(call, false, false);
+            call->m_bEarlyMedia = false;
+        }
+        voice_PlayTone(tone, 0, (CHANNEL_MODE)0, 1);
+        return;
+    }
+    if (call->m_bEarlyMedia && configParser_GetConfigInt("BeChangeSec183to180") != 0) {
+        StopTalk(call, false, false);
+        call->m_bEarlyMedia = false;
+        voice_PlayTone((TONE_TYPE)1, 0, (CHANNEL_MODE)0, 1);
+        return;
+    }
+    bool same = false;
+    if (call->m_bEarlyMedia) {
+        same = msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) &&
+               VoiceParamCompare((const VOICE_PARAM*)msg.GetExtraData(), &call->m_tVPMParam);
+    } else {
+        voice_StopTone((TONE_TYPE)-1);
+    }
+    call->m_bEarlyMedia = true;
+    if (!same) StartTalkBySIPMsgParam(msg, call);
+}
+
+void CBaseRoutine::ProcessAfterCallFinished(void* data, bool allowRedial, bool busy, bool endCall) {
+    CCallInfo* call = m_pCallInfo;
+    CSingleSession* session = m_pCallSession;
+    bool skipFinished = false;
+    if (configParser_GetConfigInt("ForceToPlayBusytone") == 0 || !busy)
+        skipFinished = configParser_GetConfigInt("BusytoneDelay") == 0;
+    if (call && (call->m_bSilentAnswer || call->m_bAddToNetworkConf)) skipFinished = true;
+    session->CancelSponsor(SPONSOR_BOTH);
+    StopTalk(call, false, false);
+    // Auto redial (step 3) comes with the auto-redial routine of outgoing calls.
+    (void)allowRedial;
+    if (session->GetHostSession() || skipFinished) {
+        session->ExitSession(endCall, true);
+        return;
+    }
+    session->EnterRoutine(ROUTINE_FINISHED, call, data, true);
+}
+
+bool CBaseRoutine::ReplaceRemoteInfo(CCallInfo* call, const sipua_user_info_t* party) {
+    return call && party && call->SetRemoteInfo(party, false);
+}
+
+bool CBaseRoutine::BeTransferred(msgObject&) {
+    // The be-transferred pair comes with transfer and conference.
+    return false;
+}
+
+void CBaseRoutine::SetInvalidBLATimer() {
+    m_iInvalidBLATimer = 1;
+    timerSetThreadTimer(TimerId(m_iInvalidBLATimer), 1);
+}
+
+void CBaseRoutine::CancelInvalidBLATimer() {
+    if (m_iInvalidBLATimer == -1) return;
+    m_iInvalidBLATimer = -1;
+    timerKillThreadTimer(TimerId(m_iInvalidBLATimer));
+}
+
+void CBaseRoutine::ShowInvalidBLA() {
+    CancelInvalidBLATimer();
+    static char text[] = "Share line unavailable";
+    m_pCallSession->EnterRoutine(ROUTINE_FINISHED, m_pCallInfo, text, true);
+}

@@ -1,0 +1,111 @@
+// Routines (a call's current state), their deferred deletion and their factory.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "CallInfo.h"
+#include "rir/rir_msg.h"
+
+class CAccount;
+class CSingleSession;
+class CDssKey;
+class CDssKeyBindSession;
+struct DataUI2Logic;
+
+class CBaseDeleteLater {
+public:
+    virtual ~CBaseDeleteLater();
+    virtual void deleteLater();
+};
+
+// Objects queued here are deleted on the next expiry of a 1 ms timer, after
+// the message that queued them has been handled.
+class CDeleteManager {
+public:
+    static void deleteLater(CBaseDeleteLater* obj);
+    static bool OnTimer(UINT_PTR id);
+    static void DeleteTraget();
+
+private:
+    static std::list<CBaseDeleteLater*>& Queue();
+    static int s_iDeleteInterval;
+};
+
+class CBaseRoutine : public CBaseDeleteLater {
+public:
+    ~CBaseRoutine() override;
+    virtual void AfterRoutineCreate(void* data) = 0;
+    virtual void BeforeRoutineDestroy(bool replaced);
+    virtual void BeforeExit();
+    virtual void EndCall();
+    virtual void OnFocusEvent(bool focused) = 0;
+    virtual bool OnTimer(UINT_PTR id, bool& update) = 0;
+    virtual bool OnSIPMsg(msgObject& msg, bool& update) = 0;
+    virtual void RefreshRoutine();
+    virtual bool OnActionEvent(DataUI2Logic* action, bool& update) = 0;
+    virtual bool ProcessBeforeCallOut(const std::string& number, CAccount* account) = 0;
+    virtual void* GetDataToUI();
+    virtual bool CanBeSetAsNoFocused();
+    virtual bool DialByCurrentRoutine(const std::string& number, const std::string& name, int account);
+    virtual void DestroyCallInfo();
+    virtual int GetHostSessionState() = 0;
+    virtual bool BeAllowTransferTo();
+    virtual bool ProcessNoBindDsskey(CDssKey* key, bool& update) = 0;
+    virtual bool ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) = 0;
+    virtual bool ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) = 0;
+    virtual bool ProcessChannelKey(int key, bool& update);
+    virtual bool ProcessFuncKey(int key, const std::string& text, bool& update, bool& keyNotTaken);
+
+    void SetSession(CSingleSession* session) { m_pCallSession = session; }
+    void SetCallInfo(CCallInfo* call);
+    CCallInfo* GetCallInfo() const { return m_pCallInfo; }
+    CSingleSession* GetSession() const { return m_pCallSession; }
+    ROUTINE_STATE GetRoutineState() const { return m_eRoutineState; }
+    CAccount* GetBindAccount() const;
+    bool BeHaveThisCallID(int id) const { return m_pCallInfo && m_pCallInfo->m_iCallId == id; }
+    void Delete() { CBaseDeleteLater::deleteLater(); }
+
+    void SendDTMF(int key, bool flag);
+    void SendDTMF(const std::string& digits, bool flag);
+    void StartTalk(CCallInfo* call);
+    void StartTalkBySIPMsgParam(msgObject& msg, CCallInfo* call);
+    void StopTalk(int callId);
+    void StopTalk(CCallInfo* call, bool hold, bool forceStop);
+    void StopTalkBeforeDelete();
+    void ProcessRingbackSIPMsg(msgObject& msg);
+    void ProcessAfterCallFinished(void* data, bool allowRedial, bool busy, bool endCall);
+    bool ReplaceRemoteInfo(CCallInfo* call, const sipua_user_info_t* party);
+    bool BeTransferred(msgObject& msg);
+    void SetInvalidBLATimer();
+    void CancelInvalidBLATimer();
+    void ShowInvalidBLA();
+
+protected:
+    explicit CBaseRoutine(ROUTINE_STATE state) : m_eRoutineState(state) {}
+
+    CSingleSession* m_pCallSession = nullptr;
+    CCallInfo* m_pCallInfo = nullptr;
+    const ROUTINE_STATE m_eRoutineState;
+    int m_iInvalidBLATimer = -1;
+};
+
+const char* GetRoutineName(ROUTINE_STATE state);
+const char* GetDlgNameByRoutineState(ROUTINE_STATE state);
+CBaseRoutine* GetRoutineByState(ROUTINE_STATE state);
+
+// Call-kind keys during a call.
+bool IsCallKindKey(int type);
+
+// Kind tests against routine and session classes that are not built yet:
+// false until the class exists.
+bool IsDialRoutine(const CBaseRoutine* r);
+bool IsConnectingRoutine(const CBaseRoutine* r);
+bool IsRingingRoutine(const CBaseRoutine* r);
+bool IsTalkRoutine(const CBaseRoutine* r);
+bool IsNetworkConfRoutine(const CBaseRoutine* r);
+bool IsAutoRedialRoutine(const CBaseRoutine* r);
+bool IsFinishedRoutine(const CBaseRoutine* r);
+class CBaseSession;
+bool IsLocalConfSession(const CBaseSession* s);
+bool IsBeTransferredSession(const CBaseSession* s);

@@ -1,0 +1,81 @@
+// The centre of call control: message entry, timer dispatch, screen updates,
+// phone-wide call flags and lamps.
+#pragma once
+
+#include <string>
+
+#include "talklogic_api.h"
+
+class CBaseSession;
+class CSingleSession;
+class CBaseRoutine;
+class CDssKey;
+class CAccount;
+
+class CTalklogicManager {
+public:
+    static CTalklogicManager* GetInstance();
+
+    int Init();
+    void Uninit();
+
+    int OnSIPMsg(msgObject& msg);
+    int OnCableMSG(msgObject& msg);
+    int OnConfigChange(msgObject& msg);
+    int OnUpdateMsg(msgObject& msg);
+    int ProcessPhoneMsg(msgObject& msg);
+    int OnTimer(UINT_PTR id);
+    int ProcessCallParkNotifyMsg(msgObject& msg);
+    int EnterCallParkNotify(msgObject& msg);
+
+    void UpdateWnd(UPDATE_REASON reason);
+    void DelayUpdateUI(unsigned int ms);
+    bool IsDelayUpdate() const { return m_uDelayUpdate != 0xFFFFFFFFu; }
+    void GetDataToUI(DataLogic2UI& data);
+    int GetDataByAccountBlaIndex(int account, int index, DataLogic2UI& data);
+    void ShowInfo(int code);
+
+    bool GetMuteStatus() const { return m_bMute; }
+    void SetMuteStatus(bool mute) { m_bMute = mute; }
+    bool GetCallInIntercom() const { return m_bCallInIntercom; }
+    void SetCallInIntercom(bool on) { m_bCallInIntercom = on; }
+    void SetLight(CBaseSession* session);
+    void SetExistAllSessionTimer();
+    void CancelExistAllSessionTimer();
+    bool IsNetworkAvailable();
+    void ExitOtherModule();
+
+    void StopAutoRedial();
+    CBaseRoutine* GetDialRoutineFromCurrentSession();
+    bool BeDialRoutine() { return GetDialRoutineFromCurrentSession() != nullptr; }
+    bool SetNumberToCurrentSession(const std::string& number);
+    void ProcessBeforeAnswerCall(CSingleSession* session);
+    int GetAmountOfSession(bool visibleOnly);
+    bool IsMaxSessionNum();
+    int GetFocusedSessionIndex();
+
+    int ProcessAction(int sessionId, DataUI2Logic* action);
+    bool ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_TYPE action, unsigned int wparam, int lparam,
+                             void* data);
+
+    // Entries of the outgoing-call issue; until then nothing is held, created or opened.
+    bool CallOutByDsskey(CDssKey* key, bool flag, const std::string& text);
+    bool DialByDsskey(CDssKey* key, bool flag);
+    bool EnterDialUI(const std::string& number, int account, int kind);
+    bool EnterDialUI(CDssKey* key, const std::string& text);
+
+    static std::string GetNameFromContact(const char* number, bool searchRemote);
+    static bool SearchFromLDAP(CSingleSession* session);
+
+    // Accounts removed while calls ran (configuration change 3).
+    void ForgetRemovedAccounts();
+
+private:
+    CTalklogicManager() = default;
+
+    bool m_bMute = false;
+    int m_iExitAllTimer = -1;
+    bool m_bCallInIntercom = false;
+    bool m_bCableConnected = true;
+    unsigned int m_uDelayUpdate = 0xFFFFFFFFu;
+};

@@ -1,0 +1,106 @@
+// Call control's flat entry points.
+#include <vector>
+
+#include "BaseSession.h"
+#include "SessionManager.h"
+#include "TalklogicManager.h"
+#include "talk_log.h"
+#include "talklogic_api.h"
+
+namespace {
+CSessionManager* SM() { return CSessionManager::GetInstance(); }
+CTalklogicManager* TM() { return CTalklogicManager::GetInstance(); }
+}  // namespace
+
+int talkLogic_UIEvent(int sessionId, TALK_ACTION_TYPE action, unsigned int wparam, int lparam, void* data) {
+    DataUI2Logic record;
+    record.eAction = action;
+    record.wActionParam = wparam;
+    record.lActionParam = lparam;
+    record.pData = data;
+    return TM()->ProcessAction(sessionId, &record);
+}
+
+void talkLogic_SwitchFocusSession(bool forward) {
+    std::vector<int> ids;
+    int index = SM()->GetAllSessionID(ids);
+    int n = (int)ids.size();
+    if (n <= 1) return;
+    if (forward) index = index + 1 >= n ? 0 : index + 1;
+    else index = index <= 0 ? n - 1 : index - 1;
+    bool a = SM()->ProcessBeforeSwitchSession();
+    bool b = SM()->SetFocusSessionByID(ids[(size_t)index]);
+    if (a || b) TM()->UpdateWnd(UPDATE_DEFAULT);
+}
+
+bool talkLogic_SetFocusSessionByID(int sessionId) {
+    if (SM()->GetSessionListSize(true) < 2 || SM()->IsFocusedSession(sessionId)) {
+        TALK_WARNING("Not need set focus session !\n");
+        return false;
+    }
+    bool a = SM()->ProcessBeforeSwitchSession();
+    bool b = !a && SM()->SetFocusSessionByID(sessionId);
+    if (!a && !b) return false;
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+int talkLogic_GetFocusedSessionID() {
+    CBaseSession* s = SM()->GetFocusedSession();
+    return s ? s->GetSessionID() : -1;
+}
+
+int talkLogic_GetSessionStateBySessionID(int sessionId) {
+    CBaseSession* s = SM()->GetSession(sessionId);
+    return s ? s->GetSessionState() : 0;
+}
+
+bool talkLogic_ExitSession(int callId) {
+    CBaseSession* s = SM()->GetSessionByCallID(callId);
+    if (!s) return false;
+    s->ExitSession(true, true);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+void talkLogic_ExitFocusSession() {
+    CBaseSession* s = SM()->GetFocusedSession();
+    if (!s) return;
+    s->ExitSession(true, true);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+}
+
+bool talkLogic_HoldSession(int callId) {
+    CBaseSession* s = SM()->GetSessionByCallID(callId);
+    if (!s) return false;
+    s->HoldSession(true, 0, false);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+bool talkLogic_UnHoldSession(int callId) {
+    CBaseSession* s = SM()->GetSessionByCallID(callId);
+    if (!s) return false;
+    s->HoldSession(false, 0, false);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+bool talkLogic_IsInTalk() { return SM()->IsSessionExist(IsTalkRoutine, nullptr, false); }
+CCallInfo* talkLogic_GetIncomingCallInfo() { return SM()->GetIncomingCallInfo(); }
+bool talkLogic_GetIncomingCallNum(std::string& out) { return SM()->GetIncomingCallName(out); }
+
+bool talkLogic_GetRemoteInfoByCallID(int callId, std::string& user, std::string& server) {
+    auto* s = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(callId));
+    CCallInfo* call = s ? s->GetCallInfo() : nullptr;
+    if (!call) return false;
+    user = call->m_tRemoteInfo.m_strName;
+    server = call->m_tRemoteInfo.m_strServer;
+    return true;
+}
+
+int talkLogic_GetDataByAccountBlaIndex(int accountId, int appearanceIndex, DataLogic2UI& out) {
+    return TM()->GetDataByAccountBlaIndex(accountId, appearanceIndex, out);
+}
+
+int talklogic_GetNumberOfAllowTranTo() { return SM()->GetNumberOfAllowTranTo(); }

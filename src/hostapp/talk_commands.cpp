@@ -1,0 +1,168 @@
+// Script command of call control:
+//   call FUNCTION ARG... [text=] [name=]
+// calls a talkLogic_* entry point from the table below (a session argument
+// may be "focus", the focused session's id), records
+// "stimulus call FUNCTION -> N" ("-> void" for a void function) and keeps N
+// for expect-reply.
+#include <climits>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "logic_start.h"
+#include "script.h"
+#include "talklogic_api.h"
+
+namespace hostapp {
+
+namespace {
+
+struct Call {
+    std::vector<std::string> words;
+    std::string text, name;
+};
+
+struct Row {
+    const char* usage;
+    size_t args;
+    // Returns false for a bad argument; sets result, or leaves it empty for void.
+    std::function<bool(const Call&, std::string& result)> run;
+};
+
+bool Int(const std::string& word, int& v) {
+    if (word == "focus") {
+        v = talkLogic_GetFocusedSessionID();
+        return true;
+    }
+    long long n;
+    if (!ParseNumber(word, n, INT_MIN, INT_MAX)) return false;
+    v = (int)n;
+    return true;
+}
+
+bool Bool(const std::string& word, bool& v) {
+    int n;
+    if (!Int(word, n) || (n != 0 && n != 1)) return false;
+    v = n == 1;
+    return true;
+}
+
+std::string R(long v) { return std::to_string(v); }
+
+const std::map<std::string, Row>& Table() {
+    static const std::map<std::string, Row> table = {
+        {"talkLogic_UIEvent",
+         {"SESSION ACTION W L", 4,
+          [](const Call& c, std::string& r) {
+              int session, action, w, l;
+              if (!Int(c.words[0], session) || !Int(c.words[1], action) || !Int(c.words[2], w) ||
+                  !Int(c.words[3], l))
+                  return false;
+              // Actions 1 and 2 carry the input text, number actions the number and name.
+              std::string input = c.text;
+              DataActionNumber number{c.text, c.name};
+              void* data = nullptr;
+              if (action == 1 || action == 2) data = &input;
+              else if ((action == 3 || action == 4 || action == 42 || action == 44) && !c.text.empty())
+                  data = &number;
+              r = R(talkLogic_UIEvent(session, (TALK_ACTION_TYPE)action, (unsigned)w, l, data));
+              return true;
+          }}},
+        {"talkLogic_SwitchFocusSession",
+         {"FORWARD", 1,
+          [](const Call& c, std::string&) {
+              bool forward;
+              if (!Bool(c.words[0], forward)) return false;
+              talkLogic_SwitchFocusSession(forward);
+              return true;
+          }}},
+        {"talkLogic_SetFocusSessionByID",
+         {"SESSION", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_SetFocusSessionByID(id));
+              return true;
+          }}},
+        {"talkLogic_GetFocusedSessionID",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = R(talkLogic_GetFocusedSessionID());
+              return true;
+          }}},
+        {"talkLogic_GetSessionStateBySessionID",
+         {"SESSION", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_GetSessionStateBySessionID(id));
+              return true;
+          }}},
+        {"talkLogic_SessionExist",
+         {"IGNORE_REDIAL", 1,
+          [](const Call& c, std::string& r) {
+              bool ignore;
+              if (!Bool(c.words[0], ignore)) return false;
+              r = R(talkLogic_SessionExist(ignore));
+              return true;
+          }}},
+        {"talkLogic_ExitSession",
+         {"CALLID", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_ExitSession(id));
+              return true;
+          }}},
+        {"talkLogic_ExitFocusSession",
+         {"", 0,
+          [](const Call&, std::string&) {
+              talkLogic_ExitFocusSession();
+              return true;
+          }}},
+        {"talkLogic_HoldSession",
+         {"CALLID", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_HoldSession(id));
+              return true;
+          }}},
+        {"talkLogic_UnHoldSession",
+         {"CALLID", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_UnHoldSession(id));
+              return true;
+          }}},
+    };
+    return table;
+}
+
+}  // namespace
+
+void DefineTalkCommands(Script& s) {
+    s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
+        auto it = a.words.empty() ? Table().end() : Table().find(a.words[0]);
+        if (it == Table().end()) {
+            error = "call FUNCTION ARG... [text=] [name=]: unknown function";
+            return false;
+        }
+        const Row& row = it->second;
+        Call c{std::vector<std::string>(a.words.begin() + 1, a.words.end()), a.Field("text"), a.Field("name")};
+        std::string result;
+        if (c.words.size() != row.args || !row.run(c, result)) {
+            error = std::string("call ") + it->first + " " + row.usage;
+            return false;
+        }
+        Note("call " + it->first + " -> " + (result.empty() ? "void" : result));
+        if (!result.empty()) s.SetLastReply(true, std::stoi(result));
+        host::RunUntilIdle();
+        return true;
+    });
+}
+
+}  // namespace hostapp

@@ -1,0 +1,9 @@
+// A library of its own that casts call control's classes, as the DSS-key and
+// shared-line libraries do.
+#pragma once
+
+class CBaseSession;
+class CBaseRoutine;
+
+bool ProbeIsSingleSession(CBaseSession* session);
+bool ProbeIsParkNotifyRoutine(CBaseRoutine* routine);

@@ -1,0 +1,68 @@
+#include "talk_snapshot.h"
+
+#include <string>
+
+#include "Account/Account.h"
+#include "BaseSession.h"
+#include "FinishedRoutine.h"
+#include "SessionManager.h"
+#include "host/gui_state.h"
+#include "host/recorder.h"
+#include "talklogic_api.h"
+
+namespace talktest {
+namespace {
+using host::gui::RecordFields;
+
+std::string N(long v) { return std::to_string(v); }
+std::string Q(const std::string& s) { return host::Quote(s); }
+
+RecordFields Screen(const void* p) {
+    const DataLogic2UI* d = static_cast<const DataLogic2UI*>(p);
+    RecordFields f = {{"session", N(d->iSessionID)},
+                      {"dialog", Q(d->strSessionUIName)},
+                      {"reason", N(d->eUpateReason)},
+                      {"videoconf", d->bRingInVideoConf ? "1" : "0"}};
+    auto* single = dynamic_cast<CSingleSession*>(CSessionManager::GetInstance()->GetSession(d->iSessionID));
+    if (CCallInfo* call = single ? single->GetCallInfo() : nullptr) {
+        f.push_back({"call", N(call->m_iCallId)});
+        f.push_back({"user", Q(call->m_pSipAccount ? call->m_pSipAccount->GetUserName() : "")});
+        f.push_back({"remote", Q(call->m_tRemoteInfo.m_strName)});
+    }
+    if (!d->pData) return f;
+    if (d->strSessionUIName == "CDlgParkNotifyUI") {
+        const DataParkNotify* n = static_cast<const DataParkNotify*>(d->pData);
+        f.push_back({"number", Q((const char*)n->strNumber)});
+        f.push_back({"display", Q((const char*)n->strDisplay)});
+    } else if (d->strSessionUIName == "CDlgFinishedUI") {
+        const DataCallFinished* n = static_cast<const DataCallFinished*>(d->pData);
+        f.push_back({"failed", n->bFailed ? "1" : "0"});
+        f.push_back({"text", Q(n->strText)});
+        f.push_back({"newcall", n->bAllowNewCall ? "1" : "0"});
+        f.push_back({"redial", n->bAutoRedial ? "1" : "0"});
+    }
+    return f;
+}
+
+RecordFields Error(const void* p) {
+    const Error_Info* e = static_cast<const Error_Info*>(p);
+    return {{"code", N(e->iErrorCode)}, {"text", Q(e->strErrorText)}};
+}
+
+RecordFields CallLog(const void* p) {
+    const CallLogAddItemData* e = static_cast<const CallLogAddItemData*>(p);
+    return {{"type", N(e->m_eCallType)},         {"start", N(e->m_tStartTime)},
+            {"duration", N(e->m_iDuration)},     {"local", Q(e->m_strLocalUser)},
+            {"localserver", Q(e->m_strLocalServer)}, {"number", Q(e->m_strRemoteNumber)},
+            {"server", Q(e->m_strRemoteServer)}, {"display", Q(e->m_strRemoteDisplayName)},
+            {"fwdnumber", Q(e->m_strForwardNumber)}, {"fwdserver", Q(e->m_strForwardServer)},
+            {"fwddisplay", Q(e->m_strForwardDisplayName)}};
+}
+}  // namespace
+
+void InstallTalkSnapshots() {
+    host::gui::SetRecordSnapshot("talkUI_UpdateWnd", Screen);
+    host::gui::SetRecordSnapshot("talkUI_UpdateErrorInfo", Error);
+    host::gui::SetRecordSnapshot("CallLog_AddLog", CallLog);
+}
+}  // namespace talktest

@@ -1,0 +1,87 @@
+// Fixture of the call-control tests: two accounts (0 registered), the voice
+// channel and the talk manager started, and helpers for the messages and
+// UI actions call control takes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Account/AccountManager.h"
+#include "BaseSession.h"
+#include "SessionManager.h"
+#include "TalklogicManager.h"
+#include "doubles.h"
+#include "host/device_state.h"
+#include "host/host.h"
+#include "host_test.h"
+#include "msgdefs/msgdefs.h"
+#include "plat/plat_fs.h"
+#include "talk_snapshot.h"
+#include "talklogic_api.h"
+#include "voice_api.h"
+
+namespace talktest {
+
+class TalkTest : public host::testkit::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        InstallTalkSnapshots();
+        std::vector<std::string> names;
+        plat_fs::ListDir("/config/user/voip", names);
+        for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
+        WriteAccount(0, "alice", "pbx.example");
+        WriteAccount(1, "bob", "pbx.example");
+        CAccountManager::GetInstance()->InitializeObject();
+        voice_Init();
+        CTalklogicManager::GetInstance()->Init();
+        host::RunUntilIdle();
+        Register(0);
+    }
+
+    void TearDown() override {
+        // Sessions and queued routines go before the platform does.
+        SM()->ExitAllSession(nullptr);
+        host::Advance(2);
+        HostTest::TearDown();
+    }
+
+    void WriteAccount(int id, const std::string& user, const std::string& server) {
+        WriteFile(AccountFile(id), "[account]\nEnable=1\nUserName=" + user + "\nRegisterName=" + user +
+                                       "\n[sipserver1]\nserver=" + server + "\n");
+    }
+    static std::string AccountFile(int id) { return "/config/user/voip/sipAccount" + std::to_string(id) + ".cfg"; }
+    void Register(int id) {
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), 2, nullptr, 0, "sip");
+        host::RunUntilIdle();
+    }
+
+    // A SIP stack message to "app_Dalmor" with its extra data (a party record,
+    // a media block, a text), pumped until idle.
+    void SipMessage(UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0) {
+        host::Post("app_Dalmor", id, w, l, data, size, "sip");
+        host::RunUntilIdle();
+    }
+
+    // A park notice (0x9FD) as the call-park service posts it.
+    void ParkNotice(int account, int parked, const std::string& number, const std::string& display) {
+        std::string data = EncodeParkNotify(number.c_str(), display.c_str());
+        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), parked, data.data(), (int)data.size());
+        host::RunUntilIdle();
+    }
+    void RawParkNotice(int account, const std::string& bytes) {
+        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), 1, bytes.data(), (int)bytes.size());
+        host::RunUntilIdle();
+    }
+
+    static CSessionManager* SM() { return CSessionManager::GetInstance(); }
+    static CSingleSession* Focused() { return dynamic_cast<CSingleSession*>(SM()->GetFocusedSession()); }
+    static int Sessions() { return SM()->GetSessionListSize(false); }
+    static int Action(int session, int action, unsigned w = 0, int l = 0, void* data = nullptr) {
+        int r = talkLogic_UIEvent(session, (TALK_ACTION_TYPE)action, w, l, data);
+        host::RunUntilIdle();
+        return r;
+    }
+};
+
+}  // namespace talktest
