@@ -114,6 +114,8 @@ bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
+bool DialRoutinePlaysKeyDTMF(const CBaseRoutine*, int) { return false; }
+bool BeTransferredIsCurrentTalk(const CBaseSession*) { return true; }
 
 // ---- routine base
 

@@ -109,3 +109,7 @@ bool IsFinishedRoutine(const CBaseRoutine* r);
 class CBaseSession;
 bool IsLocalConfSession(const CBaseSession* s);
 bool IsBeTransferredSession(const CBaseSession* s);
+// Delegations to those classes: CDialRoutine::IsPlayKeyDTMF and
+// CBeTransferredSession::IsCurrentTalk.
+bool DialRoutinePlaysKeyDTMF(const CBaseRoutine* r, int key);
+bool BeTransferredIsCurrentTalk(const CBaseSession* s);

@@ -104,3 +104,49 @@ int talkLogic_GetDataByAccountBlaIndex(int accountId, int appearanceIndex, DataL
 }
 
 int talklogic_GetNumberOfAllowTranTo() { return SM()->GetNumberOfAllowTranTo(); }
+
+// The voice channel's questions about the calls.
+
+bool talkLogic_SessionExist(bool ignoreAutoRedial) {
+    int visible = SM()->GetSessionListSize(true);
+    if (visible == 0) return false;
+    return !ignoreAutoRedial || SM()->GetAutoRedialSessionNum() != visible;
+}
+
+bool talkLogic_IsSessionInTalking() {
+    if (SM()->GetSessionListSize(true) == 0) return false;
+    auto* single = dynamic_cast<CSingleSession*>(SM()->GetFocusedSession());
+    if (!single) return true;  // no focus, or a conference or transfer pair
+    return IsTalkRoutine(single->GetRoutine());
+}
+
+bool talkLogic_IsAllSessionRinging() { return SM()->IsAllSessionRinging(); }
+
+bool talkLogic_GetMuteStatus() { return TM()->GetMuteStatus(); }
+
+bool talkLogic_IsPlayKeyDTMF(int key) {
+    auto* single = dynamic_cast<CSingleSession*>(SM()->GetFocusedSession());
+    return single && IsDialRoutine(single->GetRoutine()) && DialRoutinePlaysKeyDTMF(single->GetRoutine(), key);
+}
+
+void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback) {
+    CBaseSession* focus = SM()->GetFocusedSession();
+    if (!focus) {
+        talking = false;
+        colourRingback = false;
+        return;
+    }
+    if (focus->IsTalkSession()) {
+        talking = true;
+        if (IsBeTransferredSession(focus) && !BeTransferredIsCurrentTalk(focus)) {
+            talking = false;
+            CCallInfo* sub = focus->GetCallInfoAsSub();
+            colourRingback = sub && sub->m_bEarlyMedia;
+        }
+    } else if (focus->IsRingingSession() && SM()->IsSessionExist(IsTalkRoutine, nullptr, false)) {
+        talking = true;
+    }
+    auto* single = dynamic_cast<CSingleSession*>(focus);
+    CCallInfo* call = single ? single->GetCallInfo() : nullptr;
+    if (call && call->m_bEarlyMedia) colourRingback = true;
+}

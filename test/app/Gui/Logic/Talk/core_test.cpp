@@ -409,3 +409,38 @@ TEST_F(TalkCoreTest, OnlyAKeyActionAnswersOne) {
     }
     EXPECT_EQ(0, Action(id, TALK_ACTION_NEWCALL)) << "any other action answers 0";
 }
+
+TEST_F(TalkCoreTest, TheVoiceChannelsQueriesFollowTheSessions) {
+    configParser_SetConfigInt("AllowMute", 1);
+    bool talking = true, colour = true;
+    EXPECT_FALSE(talkLogic_SessionExist(false));
+    EXPECT_FALSE(talkLogic_IsSessionInTalking());
+    talkLogic_GetTalkAndColorRingbackStatus(talking, colour);
+    EXPECT_FALSE(talking);
+    EXPECT_FALSE(colour) << "no focused session: both false";
+
+    CSingleSession* s = NewSession(ROUTINE_FINISHED, 0);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(talkLogic_IsSessionInTalking()) << "no focused session counts as talking";
+    SM()->SetFocusSessionByID(s->GetSessionID());
+    ASSERT_EQ(s, Focused());
+    EXPECT_TRUE(talkLogic_SessionExist(false));
+    EXPECT_TRUE(talkLogic_SessionExist(true)) << "no auto-redial session";
+    EXPECT_FALSE(talkLogic_IsSessionInTalking()) << "a finished screen is no talk";
+    EXPECT_FALSE(talkLogic_IsAllSessionRinging());
+    EXPECT_FALSE(talkLogic_IsPlayKeyDTMF('1')) << "not a dial screen";
+
+    // A routine that is no talk, ringing or early media leaves the caller's values.
+    talking = true;
+    colour = false;
+    talkLogic_GetTalkAndColorRingbackStatus(talking, colour);
+    EXPECT_TRUE(talking);
+    EXPECT_FALSE(colour);
+    s->GetCallInfo()->m_bEarlyMedia = true;
+    talkLogic_GetTalkAndColorRingbackStatus(talking, colour);
+    EXPECT_TRUE(colour) << "the focused call's early media";
+
+    EXPECT_FALSE(talkLogic_GetMuteStatus());
+    ASSERT_TRUE(s->SetMute(1, false));
+    EXPECT_TRUE(talkLogic_GetMuteStatus());
+}

@@ -74,8 +74,8 @@ TEST_F(VoiceEhsTest, InsertCommandsTheHookThatFitsTheChannel) {
 TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved) {
     Start();
     Insert(1);
-    doubles::SetSessionExist(true);
-    doubles::SetAllSessionRinging(true);
+    callstate::SetSessionExist(true);
+    callstate::SetAllSessionRinging(true);
     uint64_t mark = host::Mark();
     voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");
     EXPECT_EQ(1u, Pulses(mark)) << "one pulse at once";
@@ -88,7 +88,7 @@ TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved)
 
     // Answered on the headset key: the ring stops, the hook is opened, and
     // 500 ms later the hook is commanded again to its recorded state.
-    doubles::SetAllSessionRinging(false);
+    callstate::SetAllSessionRinging(false);
     voice_StopRing();
     mark = host::Mark();
     voice_OnChannelKeyPress(VOICE_KEY_EHS_OPEN);
@@ -98,7 +98,7 @@ TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved)
     EXPECT_EQ(0u, Pulses(mark));
 
     // A ring that is still pulsing ends with the headset's removal.
-    doubles::SetAllSessionRinging(true);
+    callstate::SetAllSessionRinging(true);
     voice_PlayRing("/data/userdata/sound/Other.wav");
     mark = host::Mark();
     Remove(1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VoiceManager.h"
+#include "call_state_seam.h"
 #include "config/hostcfg.h"
 #include "doubles.h"
 #include "host/host.h"

@@ -73,10 +73,10 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TONE_HANDFREE, voice_GetVolume(VT_AUTO)) << "idle with a tone";
     voice_StopTone(TONE_NONE);
 
-    doubles::SetSessionExist(true);
+    callstate::SetSessionExist(true);
     voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
     EXPECT_EQ(VT_TONE_HANDSET, voice_GetVolume(VT_AUTO));
-    doubles::SetTalkAndColorRingback(true, false);
+    callstate::SetTalkAndColorRingback(true, false);
     EXPECT_EQ(VT_TALK_HANDSET, voice_GetVolume(VT_AUTO));
     voice_SwitchChannel(CHANNEL_GROUP);
     EXPECT_EQ(VT_GROUP, voice_GetVolume(VT_AUTO));
@@ -84,16 +84,16 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TALK_HEADSET, voice_GetVolume(VT_AUTO));
 
     // Every call rings and the ring plays: the ring volume, whatever the channel.
-    doubles::SetAllSessionRinging(true);
+    callstate::SetAllSessionRinging(true);
     uint64_t mark = host::Mark();
     voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");
     EXPECT_EQ(VT_RING, voice_GetVolume(VT_AUTO));
     EXPECT_EQ((std::vector<std::string>{"0x70014 1 1"}), Sent(mark, {VPM_MSG_VOLUME}));
 
     // Talk media applies the talk volume.
-    doubles::SetAllSessionRinging(false);
+    callstate::SetAllSessionRinging(false);
     voice_StopRing();
-    doubles::SetTalkAndColorRingback(false, false);
+    callstate::SetTalkAndColorRingback(false, false);
     voice_OnChannelKeyPress(VOICE_KEY_HANDFREE);
     VOICE_PARAM media = {};
     mark = host::Mark();

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "Talk/talklogic_api.h"
-#include "doubles.h"
+#include "call_state_seam.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
@@ -29,27 +29,27 @@ bool Answer(const char* name, bool v, std::vector<std::pair<std::string, std::st
 }
 }  // namespace
 
-void doubles::SetSessionExist(bool v) {
+void callstate::SetSessionExist(bool v) {
     Hook();
     g_state.sessionExist = v;
 }
-void doubles::SetSessionInTalking(bool v) {
+void callstate::SetSessionInTalking(bool v) {
     Hook();
     g_state.inTalking = v;
 }
-void doubles::SetAllSessionRinging(bool v) {
+void callstate::SetAllSessionRinging(bool v) {
     Hook();
     g_state.allRinging = v;
 }
-void doubles::SetMuteStatus(bool v) {
+void callstate::SetMuteStatus(bool v) {
     Hook();
     g_state.mute = v;
 }
-void doubles::SetPlayKeyDTMF(bool v) {
+void callstate::SetPlayKeyDTMF(bool v) {
     Hook();
     g_state.playKeyDTMF = v;
 }
-void doubles::SetTalkAndColorRingback(bool talking, bool colourRingback) {
+void callstate::SetTalkAndColorRingback(bool talking, bool colourRingback) {
     Hook();
     g_state.talking = talking;
     g_state.colourRingback = colourRingback;
