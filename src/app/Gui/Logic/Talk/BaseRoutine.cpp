@@ -9,6 +9,8 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "FinishedRoutine.h"
+#include "RingingRoutine.h"
+#include "TalkRoutine.h"
 #include "ParkNotifyRoutine.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -89,6 +91,10 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CFinishedRoutine;
         case ROUTINE_PARK_NOTIFY:
             return new CParkNotifyRoutine;
+        case ROUTINE_RINGING:
+            return new CRingingRoutine;
+        case ROUTINE_TALKING:
+            return new CTalkRoutine;
         default:
             // The classes of the other states come with incoming and outgoing
             // calls, transfer and conference.
@@ -107,8 +113,8 @@ bool IsCallKindKey(int type) {
 
 bool IsDialRoutine(const CBaseRoutine*) { return false; }
 bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
-bool IsRingingRoutine(const CBaseRoutine*) { return false; }
-bool IsTalkRoutine(const CBaseRoutine*) { return false; }
+bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
+bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
 bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
 bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }

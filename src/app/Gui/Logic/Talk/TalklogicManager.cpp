@@ -68,11 +68,6 @@ void CTalklogicManager::Uninit() {
     GetControllerInstance()->UnLoadDialRule(DIAL_RULE_ALL);
 }
 
-int CTalklogicManager::OnSIPMsg(msgObject&) {
-    // SIP dispatch comes with incoming calls.
-    return 0;
-}
-
 int CTalklogicManager::OnCableMSG(msgObject& msg) {
     if (msg.message == 0x2003) {
         m_bCableConnected = true;

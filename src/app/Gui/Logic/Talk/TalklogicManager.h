@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CallInfo.h"
 #include "talklogic_api.h"
 
 class CBaseSession;
@@ -20,6 +21,17 @@ public:
     void Uninit();
 
     int OnSIPMsg(msgObject& msg);
+    void PrintSIPMessage(msgObject& msg);
+    int ProcessIncomingCall(msgObject& msg);
+    bool RefuseCallByDNDOn(CAccount* account);
+    bool IsRefuseIntercomCall();
+    bool IsRefuseBLACall(CAccount* account) { return account == nullptr; }
+    bool ProcessCallForward(CAccount* account, int callId, int forwardKind);
+    void SaveNoTalkingCallLog(CAccount* account, const sipua_ext_user_info_t* record, CALL_TYPE type, int callId,
+                              int forwardKind);
+    int ProcessMakeCallMessage(msgObject& msg);
+    bool ProcessClickToDial(unsigned int wParam, int lParam, bool& update);
+    void UpdateCallerImage(int callId, const char* url);
     int OnCableMSG(msgObject& msg);
     int OnConfigChange(msgObject& msg);
     int OnUpdateMsg(msgObject& msg);
@@ -72,6 +84,8 @@ public:
 
 private:
     CTalklogicManager() = default;
+    static std::string ExtraText(msgObject& msg);
+    bool ProcessCallCenterInfo(msgObject& msg);
 
     bool m_bMute = false;
     int m_iExitAllTimer = -1;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "BaseSession.h"
+#include "RingingRoutine.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "talk_log.h"
@@ -149,4 +150,34 @@ void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback
     auto* single = dynamic_cast<CSingleSession*>(focus);
     CCallInfo* call = single ? single->GetCallInfo() : nullptr;
     if (call && call->m_bEarlyMedia) colourRingback = true;
+}
+
+// Incoming calls.
+
+namespace {
+CRingingRoutine* RingingOf(CBaseSession* s) {
+    auto* single = dynamic_cast<CSingleSession*>(s);
+    return single ? dynamic_cast<CRingingRoutine*>(single->GetRoutine()) : nullptr;
+}
+}  // namespace
+
+bool talkLogic_AnswerCall(int callId) {
+    CRingingRoutine* r = RingingOf(SM()->GetSessionByCallID(callId));
+    if (!r || !r->AnswerIncomingCall(true, -1)) return false;
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+bool talkLogic_AcceptIncomingCall() {
+    CRingingRoutine* r = RingingOf(SM()->GetFocusedSession());
+    if (!r || !r->AnswerIncomingCall(true, -1)) return false;
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+bool talkLogic_IsSessionCallIncoming() { return RingingOf(SM()->GetFocusedSession()) != nullptr; }
+
+bool talkLogic_IsSessionPlayingRing() {
+    CRingingRoutine* r = RingingOf(SM()->GetFocusedSession());
+    return r && r->IsPlayingRing();
 }

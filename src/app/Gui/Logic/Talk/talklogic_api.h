@@ -165,3 +165,9 @@ bool talkLogic_IsPlayKeyDTMF(int key);
 // Whether the focused call talks and whether it has colour ringback; outputs
 // no rule names keep the caller's values.
 void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback);
+
+// Incoming calls: answer by call id or the focused ringing call.
+bool talkLogic_AnswerCall(int callId);
+bool talkLogic_AcceptIncomingCall();
+bool talkLogic_IsSessionCallIncoming();
+bool talkLogic_IsSessionPlayingRing();

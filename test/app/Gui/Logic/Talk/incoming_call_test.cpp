@@ -1,0 +1,235 @@
+// Incoming calls: screening, ringing, one final response, answer and talk.
+#include <cstring>
+#include <string>
+
+#include "RingingRoutine.h"
+#include "TalkRoutine.h"
+#include "config/config_parser.h"
+#include "event_match.h"
+#include "host/gui_state.h"
+#include "records.h"
+#include "talk_test_support.h"
+
+using host::testkit::CountSeen;
+using host::testkit::EventMatch;
+using host::testkit::Find;
+using host::testkit::Transcript;
+using talktest::TalkTest;
+
+namespace {
+class IncomingCallTest : public TalkTest {
+protected:
+    void SetUp() override {
+        TalkTest::SetUp();
+        // Account 0 keeps missed calls in the call log.
+        WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nMissCallLog=1\n"
+                                  "[sipserver1]\nserver=pbx.example\n");
+    }
+    // A clean phone for each row of a table after the first.
+    void Fresh(bool first) {
+        if (first) return;
+        TearDown();
+        SetUp();
+    }
+    void Income(int callId, int account, const host::testkit::SipParty& party, int size = -1) {
+        sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(party);
+        SipMessage(0xA000D, callId, account, &rec, size < 0 ? (int)sizeof rec : size);
+    }
+    static host::testkit::SipParty Bob() {
+        host::testkit::SipParty p;
+        p.display = "Bob";
+        p.user = "1001";
+        p.server = "pbx.test";
+        return p;
+    }
+    static int Replies(uint64_t mark) { return (int)Find(EventMatch::Replied(0xA000D), mark).size(); }
+    static bool RepliedWith(int value, uint64_t mark) {
+        return !Find(EventMatch::Replied(0xA000D).Value(value), mark).empty();
+    }
+    static int Posts(UINT id, uint64_t mark) {
+        return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size();
+    }
+    static CRingingRoutine* Ringing() {
+        CSingleSession* s = Focused();
+        return s ? dynamic_cast<CRingingRoutine*>(s->GetRoutine()) : nullptr;
+    }
+};
+
+struct ScreenRow {
+    const char* name;
+    void (*setup)();
+    const char* autoAnswer;
+    bool noForward;
+    int reply;
+    int forwards;    // 0x40009 posts
+    int callLogs;    // CallLog_AddLog entries
+    int sessions;
+};
+
+const ScreenRow kScreenRows[] = {
+    {"blacklisted, even with forward always", [] {
+         doubles::SetBlackContact("1001");
+         doubles::SetForward(0, 1, true, "2000");
+     }, "", false, 486, 0, 0, 0},
+    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0},
+    {"forward always skipped by the no-forward byte", [] { doubles::SetForward(0, 1, true, "2000"); }, "", true, 1, 0,
+     0, 1},
+    {"refused intercom, no busy forward", [] { configParser_SetConfigInt("IntercomAllowance", 0); }, "0", false, 486,
+     0, 0, 0},
+    {"refused intercom, busy forward", [] {
+         configParser_SetConfigInt("IntercomAllowance", 0);
+         doubles::SetForward(0, 2, true, "3000");
+     }, "0", false, 0, 1, 1, 0},
+    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0},
+    {"DND with a busy forward", [] {
+         doubles::SetDND(0, true);
+         doubles::SetForward(0, 2, true, "3000");
+     }, "", false, 0, 1, 1, 0},
+    {"DND, emergency caller", [] {
+         doubles::SetDND(0, true);
+         doubles::SetIncomingEmergency("1001");
+     }, "", false, 1, 0, 0, 1},
+    {"a plain call rings", [] {}, "", false, 1, 0, 0, 1},
+};
+}  // namespace
+
+TEST_F(IncomingCallTest, ScreeningDecidesTheReplyForwardAndCallLog) {
+    for (const ScreenRow& row : kScreenRows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == kScreenRows);
+        configParser_SetConfigInt("SaveCallLogSwitch", 1);
+        configParser_SetConfigInt("IntercomAllowance", 1);
+        row.setup();
+        uint64_t mark = host::Mark();
+        host::testkit::SipParty p = Bob();
+        p.autoAnswer = row.autoAnswer;
+        p.noForward = row.noForward;
+        Income(5, 0, p);
+        EXPECT_TRUE(RepliedWith(row.reply, mark)) << Transcript(mark);
+        EXPECT_EQ(row.forwards, Posts(0x40009, mark)) << Transcript(mark);
+        EXPECT_EQ(row.callLogs, CountSeen("gui CallLog_AddLog *", mark)) << Transcript(mark);
+        EXPECT_EQ(row.sessions, Sessions());
+    }
+}
+
+TEST_F(IncomingCallTest, UnknownAccountShortRecordAndCallWaitingOff) {
+    uint64_t mark = host::Mark();
+    Income(5, 7, Bob());
+    EXPECT_TRUE(RepliedWith(404, mark)) << Transcript(mark);
+    mark = host::Mark();
+    Income(5, 0, Bob(), 200);
+    EXPECT_TRUE(RepliedWith(-1, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sessions());
+
+    // Call waiting off: a second call is refused while the first rings.
+    configParser_SetConfigInt("CallWaitingSwitch", 0);
+    configParser_SetConfigInt("SaveCallLogSwitch", 1);
+    Income(5, 0, Bob());
+    ASSERT_EQ(1, Sessions());
+    mark = host::Mark();
+    Income(6, 0, Bob());
+    EXPECT_TRUE(RepliedWith(486, mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui CallLog_AddLog *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, Sessions());
+}
+
+TEST_F(IncomingCallTest, ConfiguredRefuseCodesOutsideTheRangeFallBack) {
+    struct {
+        const char* key;
+        int value, code;
+        bool forwardAlways;
+    } rows[] = {{"NormalRefuseCode", 1, 486, false}, {"FWDRefuseCode", 1, 302, true}, {"NormalRefuseCode", 603, 603, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + std::to_string(row.value));
+        Fresh(&row == rows);
+        configParser_SetConfigInt(row.key, row.value);
+        if (row.forwardAlways)
+            doubles::SetForward(0, 1, true, "2000");
+        else
+            doubles::SetBlackContact("1001");
+        uint64_t mark = host::Mark();
+        Income(5, 0, Bob());
+        EXPECT_TRUE(RepliedWith(row.code, mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(IncomingCallTest, AnAcceptedCallRingsOnItsScreen) {
+    uint64_t mark = host::Mark();
+    Income(5, 0, Bob());
+    // The first reply 1 reaches the stack; the dispatcher's second is recorded too.
+    EXPECT_GE(Replies(mark), 1);
+    EXPECT_TRUE(RepliedWith(1, mark)) << Transcript(mark);
+    ASSERT_TRUE(Ringing());
+    EXPECT_EQ(SESSION_RINGING, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
+    EXPECT_TRUE(talkLogic_IsSessionCallIncoming());
+    EXPECT_TRUE(talkLogic_IsSessionPlayingRing());
+    EXPECT_EQ("/phone/resource/sysdata/sound/Ring1.wav", Ringing()->GetRingPath());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd session=1 dialog=\"CDlgRingingUI\" *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=7 *", mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, OneFinalResponsePerCall) {
+    // Refused from the screen before the answer: one refuse and no second.
+    uint64_t mark = host::Mark();
+    Income(5, 0, Bob());
+    Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, Posts(0x40008, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Posts(0x40004, mark)) << Transcript(mark);
+
+    // The auto-refuse timeout refuses once.
+    configParser_SetConfigInt("AutoRefuseTime", 10);
+    mark = host::Mark();
+    Income(6, 0, Bob());
+    host::Advance(10001);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, Posts(0x40008, mark)) << Transcript(mark);
+
+    // Ended any other way (all sessions exit): one refuse from the end of the call.
+    configParser_SetConfigInt("AutoRefuseTime", 0);
+    mark = host::Mark();
+    Income(7, 0, Bob());
+    host::Advance(50);
+    EXPECT_EQ(1, Sessions());
+    SM()->ExitAllSession(nullptr);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, Posts(0x40008, mark)) << Transcript(mark);
+
+    // After the answer, on-hook hangs up only.
+    mark = host::Mark();
+    Income(8, 0, Bob());
+    EXPECT_TRUE(talkLogic_AnswerCall(8));
+    EXPECT_FALSE(talkLogic_AnswerCall(8));
+    int session = talkLogic_GetFocusedSessionID();
+    Action(session, TALK_ACTION_KEYPRESS, VOICE_KEY_ONHOOK);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
+    EXPECT_EQ(1, Posts(0x40004, mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, AnswerThenTalkThenTheFarEndHangsUp) {
+    configParser_SetConfigInt("BusytoneDelay", 3);
+    Income(5, 0, Bob());
+    int session = talkLogic_GetFocusedSessionID();
+    uint64_t mark = host::Mark();
+    std::string offhook;
+    Action(session, TALK_ACTION_KEYPRESS, VOICE_KEY_OFFHOOK, 0, &offhook);
+    Action(session, TALK_ACTION_KEYPRESS, VOICE_KEY_OFFHOOK, 0, &offhook);
+    EXPECT_EQ(1, Posts(0x40007, mark)) << Transcript(mark);
+    // Without the stack's confirmation the call talks after 500 ms.
+    host::Advance(501);
+    host::RunUntilIdle();
+    CSingleSession* s = Focused();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(IsTalkRoutine(s->GetRoutine()));
+    EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
+
+    host::gui::state().talkTime[session] = "00:00:07";
+    mark = host::Mark();
+    SipMessage(0xA000E, 5, 0);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *", mark)) << Transcript(mark);
+    host::Advance(3001);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sessions());
+}
