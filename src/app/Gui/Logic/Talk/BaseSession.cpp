@@ -6,7 +6,9 @@
 #include "Account/Account.h"
 #include "CommonUnits/common_units_api.h"
 #include "DsskeyBindManager.h"
+#include "RingingRoutine.h"
 #include "SessionManager.h"
+#include "TalkRoutine.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
@@ -129,9 +131,18 @@ int CBaseSession::SetDataLogicToUI(DataLogic2UI& out) {
     return 1;
 }
 
-bool CBaseSession::ProcessIncomingCall(bool) {
-    // Ringing routines come with incoming calls: nothing rings yet.
-    return false;
+bool CBaseSession::ProcessIncomingCall(bool answer) {
+    CSessionManager* sm = CSessionManager::GetInstance();
+    CSingleSession* s = sm->GetFirstIncomingCallSession();
+    auto* ringing = s ? dynamic_cast<CRingingRoutine*>(s->GetRoutine()) : nullptr;
+    if (!ringing) return false;
+    if (answer) {
+        ringing->AnswerIncomingCall(false, -1);
+        sm->SetFocusSession(s);
+    } else {
+        ringing->RefuseIncomingCall(true);
+    }
+    return true;
 }
 
 bool CBaseSession::OnURLRecrdMsg(msgObject& msg) {
@@ -253,8 +264,8 @@ void CSingleSession::BeforeDelSession() {
     CBaseSession::BeforeDelSession();
 }
 
-void CSingleSession::HoldSession(bool, HOLD_TYPE, bool) {
-    // Holding is the talk routine's, which comes with incoming calls.
+void CSingleSession::HoldSession(bool hold, HOLD_TYPE type, bool confMember) {
+    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->HoldRoutine(hold, type, confMember, false);
 }
 
 namespace {

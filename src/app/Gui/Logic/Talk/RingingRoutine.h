@@ -1,13 +1,17 @@
-// An incoming call that alerts: ring choice, automatic refuse and forward,
-// answer and refuse.
+// An incoming call that alerts: ring choice and download, automatic answer,
+// refuse and forward, and what the user and the keys do to it.
 #pragma once
 
 #include <string>
 
 #include "BaseRoutine.h"
+#include "TaskAction.h"
 #include "msgdefs/sip_records.h"
+#include "talklogic_api.h"
 
-class CRingingRoutine : public CBaseRoutine {
+class CDssKeyBLFBase;
+
+class CRingingRoutine : public CBaseRoutine, public NS_TA::CTaskActionCallbackBase {
 public:
     CRingingRoutine();
     ~CRingingRoutine() override;
@@ -20,19 +24,38 @@ public:
     bool OnSIPMsg(msgObject& msg, bool& update) override;
     void RefreshRoutine() override { PlayRing(); }
     bool OnActionEvent(DataUI2Logic* action, bool& update) override;
-    bool ProcessBeforeCallOut(const std::string&, CAccount*) override { return true; }
-    int GetHostSessionState() override { return 10; }
-    bool ProcessNoBindDsskey(CDssKey*, bool&) override { return false; }
-    bool ProcessFocusSessionInDsskey(CDssKeyBindSession*, bool&) override { return false; }
-    bool ProcessUnFocusSessionInDsskey(CDssKeyBindSession*, bool&) override { return false; }
+    bool ProcessBeforeCallOut(const std::string& number, CAccount* account) override;
+    void* GetDataToUI() override;
+    bool DialByCurrentRoutine(const std::string& number, const std::string& name, int account) override;
+    int GetHostSessionState() override { return SESSION_RINGING; }
+    bool ProcessNoBindDsskey(CDssKey* key, bool& update) override;
+    bool ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) override;
+    bool ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) override;
     bool ProcessChannelKey(int key, bool& update) override;
+    bool ProcessFuncKey(int key, const std::string& text, bool& update, bool& keyNotTaken) override;
 
-    virtual void RefuseIncomingCall(bool useRefuseCode);
-    virtual bool AnswerIncomingCall(bool focus, int callMode);
+    virtual void RefuseIncomingCall(bool byUser);
+    virtual bool AnswerIncomingCall(bool switchChannel, int callMode);
+    void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
+    virtual bool OnTextChange(const char* text);
+
+    bool ForwardIncomingCall(const char* target);
+    void IgnoreCurrentSession();
+    void EnterPreFWD();
+    void ExitPreFWD();
+    void EnterCallInfo();
+    void ExitrCallInfo();
+    bool BeShowSilence() const;
+    bool OnKeyPress(int key);
+    bool SetCallCenterInfo(std::string& xml);
+    void SetShowCallInfo(bool show) { m_dataRing.m_bShowCallInfo = show; }
+    bool OnVolumeChange(int volume);
 
     void PlayRing();
     void StopRing();
     bool IsNeedToPlayRing();
+    void PlayCallWaitingTone();
+    void StopCallWaitingTone();
     bool IsPlayingRing() const { return m_bRingPlaying; }
     bool IsInFWD() const { return m_bInPreForward; }
     bool IsIgnored() const { return false; }
@@ -40,31 +63,49 @@ public:
     bool IsAnswering() const { return m_bAnswering; }
     const std::string& GetRingPath() const { return m_strRingPath; }
     const sipua_ext_user_info_t& GetRecord() const { return m_tRecord; }
+    const CallCenterInfo& GetCallCenterInfo() const { return m_callCenterInfo; }
 
 protected:
+    explicit CRingingRoutine(ROUTINE_STATE state);
     void GetFWDDisplay();
-    void GetIncomingCallRing(bool haveRecord);
+    void GetIncomingCallPic();
+    void GetIncomingCallRing();
+    bool GetRingFromSIPInfo();
+    void GetCallWaitingToneType();
     bool ProcessAutoAnswer();
+    bool AutoAnswerBySIPInfo(int sessions);
     void SetAutoAnswerTimer(int ms, bool tone);
     void CancelAutoAnswerTimer();
+    void SetRefuseTimer();
     void EnterTalk(msgObject* established);
+    void ForgetRingAction();
 
     std::string m_strForwardText;
     bool m_bInPreForward = false;
     std::string m_strRingPath;
     bool m_bRingDownloading = false;
+    int m_eAnswerChannel = 0;
     bool m_bSilenced = false;
     bool m_bAnswering = false;
-    // Sent the one final response of the call (refuse or forward).
-    bool m_bFinalSent = false;
     int m_iAutoAnswerTimer = -1;
     int m_iRefuseTimer = -1;
     int m_iAutoRefuseTimer = -1;
     int m_iForwardTimer = -1;
-    int m_iAnswerFallbackTimer = -1;
+    int m_iIntercomToneTimer = -1;
+    DataDial m_dataPreForward;
+    int m_eWaitingToneType = 4;
+    DataRing m_dataRing;
     bool m_bRingPlaying = false;
     bool m_bRemoteAnswerAllowed = true;
+    int m_iAnswerFallbackTimer = -1;
+    NS_TA::CTaskAction* m_pRingAction = nullptr;
+    bool m_bInCallInfo = false;
+    CallCenterInfo m_callCenterInfo;
+    int m_iLastRingVolume = 0;
+    // The one final response of the call (refuse or forward) was sent, or
+    // the far end ended the call.
+    bool m_bFinalSent = false;
     bool m_bHaveRecord = false;
-    std::string m_strFwdDisplay, m_strFwdNumber;
+    // The routine's own copy of the caller's record.
     sipua_ext_user_info_t m_tRecord;
 };

@@ -14,6 +14,7 @@
 #include "Directory/directory_api.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FinishedRoutine.h"
+#include "RingingRoutine.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -336,9 +337,16 @@ bool CTalklogicManager::ProcessClickToDial(unsigned int wParam, int lParam, bool
     return false;
 }
 
-bool CTalklogicManager::ProcessCallCenterInfo(msgObject&) {
-    // The ringing screen's call-centre details come with the ringing routine.
-    return false;
+bool CTalklogicManager::ProcessCallCenterInfo(msgObject& msg) {
+    if (!CallCenter_IsCallInfoOn()) return false;
+    CBaseRoutine* r = CSessionManager::GetInstance()->FindRoutineByCallID((int)msg.wParam);
+    auto* ringing = dynamic_cast<CRingingRoutine*>(r);
+    if (!ringing || r->GetRoutineState() != ROUTINE_RINGING) return false;
+    std::string xml = ExtraText(msg);
+    ringing->SetCallCenterInfo(xml);
+    ringing->SetShowCallInfo(true);
+    ringing->EnterCallInfo();
+    return true;
 }
 
 void CTalklogicManager::UpdateCallerImage(int callId, const char* url) {

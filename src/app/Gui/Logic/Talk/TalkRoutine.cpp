@@ -1,63 +1,485 @@
 // The talk routine.
 #include "TalkRoutine.h"
 
+#include <cstring>
+
 #include "Account/Account.h"
 #include "BaseSession.h"
+#include "CommonUnits/common_units_api.h"
+#include "DsskeyBindManager.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
-#include "gui/talk_ui.h"
+#include "VoiceChannel/voice_api.h"
+#include "config/config_parser.h"
 #include "talk_log.h"
 #include "talk_utility.h"
 
-void CTalkRoutine::AfterRoutineCreate(void*) {
-    if (m_pCallInfo) m_pCallInfo->m_eStateOfRoutine = ROUTINE_TALKING;
+namespace {
+bool HasSRTP(const VOICE_PARAM& p) { return p.szAudioSrtpEncode[0] != '\0' || p.szAudioSrtpDecode[0] != '\0'; }
+const size_t kHoldWordOffset = 716;
+}  // namespace
+
+CTalkRoutine::~CTalkRoutine() {
+    CancelTimer(m_iRecordTipTimer);
+    CancelTimer(m_iHoldAlertTimer);
+    CancelTimer(m_iHoldGuardTimer);
+    CancelTimer(m_iBlindTranTimer);
+    CancelTimer(m_iTranFailedTimer);
+    CancelTimer(m_iPreDTMFTimer);
 }
 
-bool CTalkRoutine::HoldRoutine(bool hold) {
-    CAccount* account = GetBindAccount();
-    if (!m_pCallInfo || m_pCallInfo->m_bLocalHold == hold) return false;
-    m_pCallInfo->m_bLocalHold = hold;
-    if (account) account->SetHold(m_pCallInfo->m_iCallId, hold, false);
-    if (hold)
-        StopTalk(m_pCallInfo, true, false);
-    else
-        StartTalk(m_pCallInfo);
+void CTalkRoutine::AfterRoutineCreate(void*) {
+    voice_SwitchEHSStatus();
+    SetTalkState();
+    if (m_pCallInfo) m_pCallInfo->SetOriginalRemoteInfo();
+    CTalklogicManager::GetInstance()->StopAutoRedial();
+    m_iPreDTMFTimer = 200;
+    SetTimer(m_iPreDTMFTimer);
+    // A conference once talking comes with transfer and conference.
+    if (m_pCallInfo) m_pCallInfo->m_bConfWhenEstablished = false;
+    Bluetooth_AnswerCall();
+}
+
+void CTalkRoutine::SetTalkState() {
+    if (!m_pCallInfo) return;
+    m_pCallInfo->m_iTalkState = m_pCallInfo->m_bLocalHold ? 1 : m_pCallInfo->m_bHeld ? 2 : 0;
+}
+
+void CTalkRoutine::SendAutoDTMF() {
+    if (m_pCallInfo && !m_pCallInfo->m_strPreDTMF.empty()) {
+        TALK_INFO("SendPreDTMF(%s)\n", m_pCallInfo->m_strPreDTMF.c_str());
+        std::string digits = m_pCallInfo->m_strPreDTMF;
+        m_pCallInfo->m_strPreDTMF.clear();
+        SendDTMF(digits, true);
+    }
+    CancelTimer(m_iPreDTMFTimer);
+}
+
+bool CTalkRoutine::HoldRoutine(bool hold, HOLD_TYPE type, bool confMember, bool stopMedia) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return false;
+    if ((!hold && !call->m_bLocalHold) || (hold && call->m_bLocalHold && !call->m_bVoiceHold)) {
+        TALK_WARNING("[TALK] Current Routine is already hold or unhold!\n");
+        return false;
+    }
+    bool inConf = m_pCallSession->InLocalConf();
+    if (!inConf && call->m_bLocalHold) {
+        if (m_iHoldGuardTimer != -1) return false;
+        m_iHoldGuardTimer = 300;
+        SetTimer(m_iHoldGuardTimer);
+    }
+    CSessionManager* sm = CSessionManager::GetInstance();
+    if (!hold && !confMember) sm->HoldAllSession(m_pCallSession);
+    if (call->m_eCallType == CT_MULTICAST) return HoldPagingTalk(hold);
+    CTalklogicManager* tm = CTalklogicManager::GetInstance();
+    if (type == 0) {
+        if (configParser_GetConfigInt("NotHoldByIntercomCall") != 0 && tm->GetCallInIntercom() && call->m_bHeld)
+            tm->SetCallInIntercom(false);
+        else
+            call->SendHoldMsg(hold);
+    } else if (type == 1 || type == 2) {
+        if (call->GetBLAType() == 1) {
+            char text[64];
+            snprintf(text, sizeof text, "appearance-index=%d", call->m_iBLAIndex);
+            TALK_INFO("[TALK] HoldRoutine:[hold:%d] [str:%s]\n", hold ? 1 : 0, text);
+            if (call->m_pSipAccount)
+                call->m_pSipAccount->PostSIPClientThreadMsgEx(type == 1 ? 0x40017 : 0x40018, (unsigned)call->m_iCallId,
+                                                              hold ? 1 : 0, (int)strlen(text) + 1, text);
+        } else {
+            call->SendHoldMsg(hold);
+        }
+    }
+    call->m_bLocalHold = hold;
+    if (hold) {
+        call->m_iTalkState = 1;
+        if (!inConf)
+            StopTalk(call, true, stopMedia);
+        else
+            call->m_bTalkStart = false;
+        if (!confMember) SetHoldAlertTimer();
+    } else {
+        if (call->m_bHeld) {
+            call->m_iTalkState = 2;
+        } else {
+            call->m_iTalkState = 0;
+            if (call->m_iDoorPhoneKind != 1 && call->m_iDoorPhoneKind != 2) {
+                StopTalk(call, false, false);
+                call->SetVPMParam();
+                // An SRTP call's media restart from the far end's answer.
+                if (!HasSRTP(call->m_tVPMParam)) {
+                    voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, !call->m_bLocalVideo, call->GetAccountID());
+                    call->m_bTalkStart = true;
+                }
+                tm->ProcessBeforeAnswerCall(m_pCallSession);
+            }
+        }
+        CancelHoldAlertTimer();
+    }
+    call->SendActionURL(hold ? 31 : 32, nullptr);
+    if (!confMember) CDsskeyBindManager::GetInstance()->ProcessAfterBind(m_pCallSession);
+    tm->SetLight(nullptr);
+    return true;
+}
+
+bool CTalkRoutine::HoldPagingTalk(bool hold) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call || call->m_eCallType != CT_MULTICAST) {
+        TALK_WARNING("[TALK] Not Paging Talking !\n");
+        return false;
+    }
+    // The paging switch comes with multicast paging.
+    call->m_bLocalHold = hold;
+    if (hold) {
+        call->m_iTalkState = 1;
+        StopTalk(call, false, false);
+        SetHoldAlertTimer();
+    } else {
+        call->m_iTalkState = 0;
+        StopTalk(call, false, false);
+        voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, false, 0);
+        call->m_bTalkStart = true;
+        CTalklogicManager::GetInstance()->ProcessBeforeAnswerCall(m_pCallSession);
+        CancelHoldAlertTimer();
+    }
+    call->SendActionURL(hold ? 31 : 32, nullptr);
+    CDsskeyBindManager::GetInstance()->ProcessAfterBind(m_pCallSession);
+    return true;
+}
+
+void CTalkRoutine::SetHoldAlertTimer() {
+    if (configParser_GetConfigInt("PlayHoldToneSwitch") == 0) return;
+    int delay = configParser_GetConfigInt("PlayHoldToneDelay");
+    m_iHoldAlertTimer = delay == 0 ? 30000 : SecondsToTimerMs(delay, 1);
+    SetTimer(m_iHoldAlertTimer);
+}
+
+void CTalkRoutine::CancelHoldAlertTimer() { CancelTimer(m_iHoldAlertTimer); }
+
+bool CTalkRoutine::IsPlayHoldAlert() {
+    CSessionManager* sm = CSessionManager::GetInstance();
+    CBaseSession* focused = sm->GetFocusedSession();
+    if (m_pCallSession == focused && !m_pCallSession->IsHide()) return true;
+    CBaseSession* host = m_pCallSession->GetHostSession();
+    return host && host == focused && !host->IsHide();
+}
+
+bool CTalkRoutine::ReStartTalk(const void* block) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return false;
+    if (block) {
+        std::memcpy(reinterpret_cast<char*>(&call->m_tVPMParam) + 668, static_cast<const char*>(block) + 668, 32);
+        if (call->m_bTalkStart && !call->m_bVoiceHold &&
+            VoiceParamCompare(static_cast<const VOICE_PARAM*>(block), &call->m_tVPMParam))
+            return false;
+        std::memcpy(&call->m_tVPMParam, block, sizeof(VOICE_PARAM));
+    }
+    if (call->m_iDoorPhoneKind == 1 || call->m_iDoorPhoneKind == 2) {
+        if (voice_SetupNetwork(call->m_iCallId, &call->m_tVPMParam)) call->m_bNetworkSetup = true;
+    }
+    StartTalk(call);
     return true;
 }
 
 bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
+    CCallInfo* call = m_pCallInfo;
+    const void* block = msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? msg.GetExtraData() : nullptr;
+    bool handled = false;
+    if (msg.message != 0xA001D && m_iTranFailedTimer != -1) {
+        CancelTimer(m_iTranFailedTimer);
+        handled = true;
+    }
     switch (msg.message) {
-        case 0xA0006:
-            // A re-negotiation: the new media replace the old.
-            StartTalkBySIPMsgParam(msg, m_pCallInfo);
+        case 0xA0003:
+            update = false;
+            return (block && ReStartTalk(block)) || handled;
+        case 0xA0005:
+            update = false;
+            ProcessRingbackSIPMsg(msg);
             return true;
-        case 0xA000E: {
-            std::string text = talkUI_GetTalkTimeBySessionId(m_pCallSession->GetSessionID());
-            ProcessAfterCallFinished((void*)text.c_str(), true, true, false);
+        case 0xA0006:
+        case 0xA0007: {
+            update = false;
+            if (call->m_iTalkState != 0) {
+                if (block) std::memcpy(&call->m_tVPMParam, block, sizeof(VOICE_PARAM));
+                TALK_INFO("reveived PHONE_MSG_CALL_ESTABLISHED, but not in TS_TALK!\n");
+                return handled;
+            }
+            voice_StopTone(TONE_NONE);
+            if (!block) return handled;
+            int video = call->m_iVideoFlag;
+            bool srtp = call->IsSRTPEncrypt(), tls = call->IsTLSEncrypt();
+            bool restarted = ReStartTalk(block);
+            if (video != call->m_iVideoFlag || srtp != call->IsSRTPEncrypt() || tls != call->IsTLSEncrypt())
+                update = true;
+            return restarted || handled;
+        }
+        case 0xA0008: {
+            bool held = msg.lParam != 0;
+            if (held == call->m_bHeld) return true;
+            call->m_bHeld = held;
+            CTalklogicManager::GetInstance()->SetLight(nullptr);
+            if (!call->m_bLocalHold) {
+                if (held) {
+                    call->m_iTalkState = 2;
+                    if (m_pCallSession->InLocalConf()) {
+                        if (block) std::memcpy(&call->m_tVPMParam, block, sizeof(VOICE_PARAM));
+                    } else if (block) {
+                        ReStartTalk(block);
+                    } else {
+                        VOICE_PARAM copy = call->m_tVPMParam;
+                        int32_t word = 2;
+                        std::memcpy(reinterpret_cast<char*>(&copy) + kHoldWordOffset, &word, sizeof word);
+                        std::memcpy(&call->m_tVPMParam, &copy, sizeof copy);
+                        StartTalk(call);
+                    }
+                } else {
+                    call->m_iTalkState = 0;
+                }
+            }
             return true;
         }
         case 0xA0009: {
             std::string text = GetCodeShowInfo(msg);
-            ProcessAfterCallFinished((void*)text.c_str(), true, false, false);
+            ProcessAfterCallFinished((void*)text.c_str(), true, true, true);
             return true;
         }
-        default:
+        case 0xA000A:
+        case 0xA0015: {
+            const void* data = msg.GetExtraData();
+            bool changed = data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t) &&
+                           ReplaceRemoteInfo(call, static_cast<const sipua_user_info_t*>(data));
             update = false;
+            CTalklogicManager::GetInstance()->DelayUpdateUI(200);
+            if (msg.message == 0xA000A) call->SendActionURL(39, nullptr);
+            return changed || handled;
+        }
+        case 0xA000B:
+            BeTransferred(msg);
+            return true;
+        case 0xA000C: {
+            const void* data = msg.GetExtraData();
+            if (data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t))
+                call->SetRemoteInfo(static_cast<const sipua_user_info_t*>(data), false);
+            else
+                update = false;
+            if (call->m_iCallId != (int)msg.lParam) {
+                call->m_bHeld = false;
+                StopTalk(call, false, false);
+                call->m_iCallId = (int)msg.lParam;
+                if (!call->m_bLocalHold) {
+                    m_pCallSession->OnSubSessionChanged(nullptr);
+                    call->m_iTalkState = 0;
+                    StartTalk(call);
+                }
+            }
+            return true;
+        }
+        case 0xA000E: {
+            if (m_bTransferPending) {
+                call->SendActionURL(29, nullptr);
+                m_pCallSession->ExitSession(true, true);
+                return true;
+            }
+            std::string text = m_pCallSession->GetTalkDuration();
+            ProcessAfterCallFinished((void*)text.c_str(), false, false, true);
+            return true;
+        }
+        case 0xA0017:
+            if (msg.lParam != 0) {
+                if (!call->m_bLocalHold) return HoldRoutine(true, 0, false, false);
+            } else if (call->m_bLocalHold) {
+                return HoldRoutine(false, 0, false, false);
+            }
+            return handled;
+        case 0xA001A:
+            voice_ResendIFrame(call->m_iCallId);
+            return true;
+        default:
+            // The transfer result comes with transfer and conference.
+            return handled;
+    }
+}
+
+bool CTalkRoutine::OnTimer(UINT_PTR id, bool& update) {
+    if (id == TimerId(m_iRecordTipTimer)) {
+        CancelTimer(m_iRecordTipTimer);
+        if (m_pCallInfo) m_pCallInfo->m_iURLRecordTip = 0;
+        return true;
+    }
+    if (id == TimerId(m_iHoldAlertTimer)) {
+        update = false;
+        if (m_iTranFailedTimer != -1) {
+            CancelHoldAlertTimer();
+        } else if (IsPlayHoldAlert()) {
+            voice_PlayToneInTalk(TONE_PARK_HOLD, 300, CHANNEL_HANDFREE);
+        }
+        return true;
+    }
+    if (id == TimerId(m_iHoldGuardTimer)) {
+        update = false;
+        CancelTimer(m_iHoldGuardTimer);
+        return true;
+    }
+    if (id == TimerId(m_iPreDTMFTimer)) {
+        SendAutoDTMF();
+        return true;
+    }
+    return false;
+}
+
+void CTalkRoutine::OnFocusEvent(bool focused) {
+    TALK_INFO("[CTalkRoutine::OnFocusEvent] bFocused=%d\n", focused ? 1 : 0);
+    // Record lamps come with recording.
+}
+
+bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
+    CCallInfo* call = m_pCallInfo;
+    if (configParser_GetConfigInt("HeadSetKeyInTalkSwitch") == 0 && voice_GetHeadsetStatus()) return true;
+    if (call && !call->m_bLocalHold && IsChannelKeyToExit(key)) {
+        m_pCallSession->ExitSession(true, true);
+        if (CSessionManager::GetInstance()->GetSessionListSize(true) > 0) voice_SwitchChannel(CHANNEL_AUTO);
+        return true;
+    }
+    update = false;
+    switch (key) {
+        case VOICE_KEY_ONHOOK:
+            voice_SwitchChannel(CHANNEL_AUTO);
+            return true;
+        case VOICE_KEY_EHS_CLOSE:
+            return true;
+        case VOICE_KEY_HANDFREE:
+            if (voice_IsCallCenterMode()) break;
+            if (voice_GetHandsetStatus() && voice_GetHandfreeStatus() && call && call->m_iTalkState == 0) {
+                if (configParser_GetConfigInt("GroupListenInTalkingEnable") == 1) {
+                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Open GroupListening\n");
+                    voice_SwitchChannel((CHANNEL_MODE)7);
+                } else {
+                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Forbid GroupListening,Open Handfree\n");
+                    voice_SwitchChannel(CHANNEL_HANDFREE);
+                }
+            }
+            return true;
+        default:
+            break;
+    }
+    return CBaseRoutine::ProcessChannelKey(key, update);
+}
+
+bool CTalkRoutine::OnKeyPress(int key) {
+    if (IsDigitKey(key)) {
+        SendDTMF(key, true);
+        return true;
+    }
+    return false;
+}
+
+bool CTalkRoutine::ProcessFuncKey(int key, const std::string&, bool& update, bool& keyNotTaken) {
+    (void)update;
+    bool used = OnKeyPress(key);
+    keyNotTaken = !used;
+    return used;
+}
+
+bool CTalkRoutine::ControlLocalVideo(bool mute) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return false;
+    if (call->m_bLocalHold || call->m_bHeld)
+        TALK_WARNING("[TALK] Current Routine is at hold or held status, can't control local video!\n");
+    if (call->m_bLocalVideo != !mute) {
+        call->m_bLocalVideo = !mute;
+        voice_SetMuteVideo(call->m_iCallId, mute);
+        return true;
+    }
+    TALK_WARNING("[TALK] Current Routine is already %s local video!\n", call->m_bLocalVideo ? "start" : "stop");
+    return false;
+}
+
+bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
+    if (!action || !m_pCallInfo) return false;
+    CTalklogicManager* tm = CTalklogicManager::GetInstance();
+    CCallInfo* call = m_pCallInfo;
+    switch ((int)action->eAction) {
+        case 6:
+            if (call->m_bLocalHold && action->wActionParam == 2) return false;
+            m_pCallSession->ExitSession(true, true);
+            return true;
+        case 8:
+            update = false;
+            m_pCallSession->ProcessIncomingCall(true);
+            return true;
+        case 9:
+            m_pCallSession->ProcessIncomingCall(false);
+            return true;
+        case 12:
+        case 13:
+            HoldRoutine(action->eAction == 12, 0, false, false);
+            update = false;
+            tm->UpdateWnd(UPDATE_HOLD);
+            return true;
+        case 15:
+            m_pCallSession->SetMute(-1, false);
+            update = false;
+            tm->UpdateWnd(UPDATE_MUTE);
+            return true;
+        case 21:
+        case 22: {
+            bool result = false;
+            if (!call->m_bLocalHold && !call->m_bHeld) result = ControlLocalVideo(action->eAction == 21);
+            update = false;
+            tm->UpdateWnd(UPDATE_VIDEO);
+            return result;
+        }
+        case 23:
+        case 48:
+            CancelTimer(m_iTranFailedTimer);
+            m_dataTalking.m_bParkFailed = false;
+            return true;
+        case 26:
+            call->m_bVideoPhone = action->wActionParam != 0;
+            update = false;
+            return true;
+        case 30:
+            if (call->m_iTalkState == 0) {
+                voice_SwitchChannel((CHANNEL_MODE)7);
+                return true;
+            }
+            update = false;
+            return false;
+        case 31:
+        case 32:
+        case 33:
+            HoldRoutine(!call->m_bLocalHold, action->eAction == 31 ? 1 : action->eAction == 32 ? 2 : 0, false, false);
+            update = false;
+            tm->UpdateWnd(UPDATE_HOLD);
+            return true;
+        case 45: {
+            update = false;
+            return call->m_pSipAccount && call->m_pSipAccount->SendOEMFlash(call->m_iCallId);
+        }
+        default:
             return false;
     }
 }
 
-bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
-    if (!action) return false;
-    if (action->eAction == TALK_ACTION_CANCEL) {
-        m_pCallSession->ExitSession(true, true);
-        return true;
-    }
-    update = false;
-    return false;
+bool CTalkRoutine::ProcessBeforeCallOut(const std::string&, CAccount*) {
+    if (m_pCallInfo && !m_pCallInfo->m_bLocalHold) HoldRoutine(true, 0, false, false);
+    return true;
 }
 
-bool CTalkRoutine::ProcessBeforeCallOut(const std::string&, CAccount*) {
-    if (m_pCallInfo && !m_pCallInfo->m_bLocalHold) HoldRoutine(true);
-    return true;
+void* CTalkRoutine::GetDataToUI() {
+    m_dataTalking.m_iKind = m_bTransferPending ? 1 : 0;
+    m_dataTalking.m_bAllowTransfer = IsAllowTran();
+    m_dataTalking.m_bAllowConference = IsAllowConf();
+    m_dataTalking.m_bAllowSwap = IsAllowSwap();
+    m_dataTalking.m_bTransferFailed = IsTranFailed();
+    m_dataTalking.m_pCallInfo = m_pCallInfo;
+    m_dataTalking.m_bSRTP = m_pCallInfo && m_pCallInfo->IsSRTPEncrypt();
+    return &m_dataTalking;
+}
+
+void CTalkRoutine::BeforeRoutineDestroy(bool replaced) {
+    CBaseRoutine::BeforeRoutineDestroy(replaced);
+    if (m_pCallInfo && (m_pCallInfo->m_iTalkState == 0 || m_pCallInfo->m_iTalkState == 2))
+        StopTalk(m_pCallInfo, false, false);
+    CancelTimer(m_iTranFailedTimer);
 }

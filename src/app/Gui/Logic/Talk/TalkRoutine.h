@@ -1,22 +1,30 @@
-// An established call: hold and resume, the far end's events, hang-up.
+// An established call: hold and resume, DTMF, the far end's events, keys and
+// the talk screen.
 #pragma once
 
 #include <string>
 
 #include "BaseRoutine.h"
+#include "talklogic_api.h"
+
+typedef int HOLD_TYPE;
 
 class CTalkRoutine : public CBaseRoutine {
 public:
     CTalkRoutine() : CBaseRoutine(ROUTINE_TALKING) {}
-    ~CTalkRoutine() override = default;
+    ~CTalkRoutine() override;
 
     void AfterRoutineCreate(void* data) override;
-    void OnFocusEvent(bool) override {}
-    bool OnTimer(UINT_PTR, bool&) override { return false; }
+    void BeforeRoutineDestroy(bool replaced) override;
+    void OnFocusEvent(bool focused) override;
+    bool OnTimer(UINT_PTR id, bool& update) override;
     bool OnSIPMsg(msgObject& msg, bool& update) override;
     bool OnActionEvent(DataUI2Logic* action, bool& update) override;
     bool ProcessBeforeCallOut(const std::string& number, CAccount* account) override;
-    int GetHostSessionState() override { return 11; }
+    void* GetDataToUI() override;
+    int GetHostSessionState() override { return m_bTransferPending ? SESSION_TALKING_TRAN : SESSION_TALKING; }
+    bool BeAllowTransferTo() override { return GetHostSessionState() == SESSION_TALKING; }
+    // Transfer, conference and park come with their own issue.
     bool ProcessNoBindDsskey(CDssKey*, bool& update) override {
         update = false;
         return false;
@@ -29,6 +37,37 @@ public:
         update = false;
         return false;
     }
+    bool ProcessChannelKey(int key, bool& update) override;
+    bool ProcessFuncKey(int key, const std::string& text, bool& update, bool& keyNotTaken) override;
+    virtual bool IsAllowAddToConf() { return false; }
+    virtual bool ControlLocalVideo(bool mute);
+    virtual bool IsAllowConf() { return false; }
+    virtual bool IsAllowTran() { return false; }
+    bool IsAllowSwap() { return false; }
 
-    bool HoldRoutine(bool hold);
+    bool HoldRoutine(bool hold, HOLD_TYPE type, bool confMember, bool stopMedia);
+    bool HoldPagingTalk(bool hold);
+    bool ReStartTalk(const void* block);
+    void SetTalkState();
+    bool IsPlayHoldAlert();
+    bool IsTranFailed() const { return m_iTranFailedTimer != -1; }
+    bool OnKeyPress(int key);
+    void SendAutoDTMF();
+    const DataTalking2UI& GetData() const { return m_dataTalking; }
+
+protected:
+    void SetHoldAlertTimer();
+    void CancelHoldAlertTimer();
+
+    int m_iRecordTipTimer = -1;
+    int m_iHoldAlertTimer = -1;
+    DataTalking2UI m_dataTalking;
+    int m_iHoldGuardTimer = -1;
+    bool m_bTransferPending = false;
+    int m_iTranFailedTimer = -1;
+    int m_iBlindTranTimer = -1;
+    int m_iPreDTMFTimer = 200;
+    bool m_bInPrePark = false;
+    DataDial m_dataPrePark;
+    bool m_bQuickAlert = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "CallInfo.h"
@@ -63,6 +64,49 @@ struct DataLogic2UI {
     UPDATE_REASON eUpateReason = UPDATE_DEFAULT;
     bool bRingInVideoConf = false;
     void* pData = nullptr;
+};
+
+// Dial-screen record (dial, pre-forward and park screens).
+struct DataDial {
+    int iDialMode = 0;  // 2 pre-forward of a ringing call
+    std::string strNumber;
+    CCallInfo* pCallInfo = nullptr;
+    int iKeyCode = 255;
+    bool bTLS = false;
+    std::list<CCallInfo*> listTranTargets;
+};
+
+// Ringing-screen record.
+struct DataRing {
+    bool m_bShowCallInfo = false;
+    bool m_bRecall = false;
+    bool m_bShowSilence = false;
+    std::string m_strDisplay;  // forwarded-by display name
+    std::string m_strNumber;   // forwarded-by number
+    CCallInfo* m_pCallInfo = nullptr;
+};
+
+// Call-centre details of a ringing call; numbers -1 when absent.
+struct CallCenterInfo {
+    std::string m_strUserId;
+    std::string m_strCallCenterName;
+    int m_iCallsInQueue = -1;
+    int m_iWaitTime = -1;
+    int m_iLongestWaitingTime = -1;
+    void Reset() { *this = CallCenterInfo(); }
+};
+
+// Talk-screen record.
+struct DataTalking2UI {
+    unsigned m_iKind = 0;  // 0 talking, 1 transfer pending, 2 in a transfer, 3 transferred pair, 4 network conference
+    bool m_bAllowTransfer = true;
+    bool m_bAllowConference = true;
+    bool m_bAllowSwap = false;
+    bool m_bTransferFailed = false;
+    bool m_bParkFailed = false;
+    RIR_StringHelper::chReferenceStringT<char> m_strParkFailed;
+    CCallInfo* m_pCallInfo = nullptr;
+    bool m_bSRTP = false;
 };
 
 struct Error_Info {

@@ -233,3 +233,192 @@ TEST_F(IncomingCallTest, AnswerThenTalkThenTheFarEndHangsUp) {
     host::RunUntilIdle();
     EXPECT_EQ(0, Sessions());
 }
+
+namespace {
+struct RingRow {
+    const char* name;
+    void (*setup)(IncomingCallTest*);
+    const char* alertInfo;
+    const char* expected;
+};
+}  // namespace
+
+class RingChoiceTest : public IncomingCallTest {
+public:
+    void Write(const std::string& path) { WriteFile(path, "RIFF"); }
+    void AccountRing(const std::string& ring) {
+        WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nRingFile=" + ring +
+                                      "\n[sipserver1]\nserver=pbx.example\n");
+    }
+};
+
+TEST_F(RingChoiceTest, TheFirstExistingRingWins) {
+    static const RingRow rows[] = {
+        {"contact ring first", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/data/userdata/sound/Bob.wav");
+             doubles::SetContact("1001", {"Bob", "", "/data/userdata/sound/Bob.wav"});
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/B.wav");
+         }, "ringtone-2", "/data/userdata/sound/Bob.wav"},
+        {"a contact ring of DeFault is skipped", [](IncomingCallTest*) {
+             doubles::SetContact("1001", {"Bob", "", "DeFault"});
+         }, "", "/phone/resource/sysdata/sound/Ring1.wav"},
+        {"ringtone-N takes the Nth sorted sound", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/C.wav");
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/B.wav");
+         }, "ringtone-2", "/phone/resource/sysdata/sound/C.wav"},
+        {"ringtone past the list falls to the account ring", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/data/userdata/sound/Mine.wav");
+             static_cast<RingChoiceTest*>(t)->AccountRing("/data/userdata/sound/Mine.wav");
+         }, "ringtone-9", "/data/userdata/sound/Mine.wav"},
+        {"Bellcore-dr2 with AlertInfo on takes the system ring folder", [](IncomingCallTest* t) {
+             configParser_SetConfigInt("AlertInfo", 1);
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/ring/R1.wav");
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/ring/R2.wav");
+         }, "Bellcore-dr2", "/phone/resource/sysdata/ring/R2.wav"},
+        {"Bellcore-dr2 with AlertInfo off takes the sound folder", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/ring/R1.wav");
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/ring/R2.wav");
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/B.wav");
+         }, "Bellcore-dr2", "/phone/resource/sysdata/sound/Ring1.wav"},
+        {"a bare account ring is a resource", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/MyRing.wav");
+             doubles::SetHide2Real("Resource:MyRing.wav", "/phone/resource/sysdata/sound/MyRing.wav");
+             static_cast<RingChoiceTest*>(t)->AccountRing("MyRing.wav");
+         }, "", "/phone/resource/sysdata/sound/MyRing.wav"},
+        {"the phone's ring", [](IncomingCallTest* t) {
+             static_cast<RingChoiceTest*>(t)->Write("/data/userdata/sound/Phone.wav");
+             configParser_SetConfigString("CurrentRing", "/data/userdata/sound/Phone.wav");
+         }, "", "/data/userdata/sound/Phone.wav"},
+        {"the built-in default", [](IncomingCallTest*) {
+             configParser_SetConfigString("CurrentRing", "/nowhere/x.wav");
+         }, "", "/phone/resource/sysdata/sound/Ring1.wav"},
+    };
+    for (const RingRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        row.setup(this);
+        host::testkit::SipParty p = Bob();
+        p.alertInfo = row.alertInfo;
+        uint64_t mark = host::Mark();
+        Income(5, 0, p);
+        ASSERT_TRUE(Ringing());
+        EXPECT_EQ(row.expected, Ringing()->GetRingPath());
+        EXPECT_EQ(1, CountSeen(std::string("post * VPM_MSG_RING * text=\"") + row.expected + "\\0\"", mark))
+            << Transcript(mark);
+    }
+}
+
+namespace {
+struct AutoAnswerRow {
+    const char* instruction;
+    int sessions;           // visible sessions with this call
+    int answerAfterMs;      // -1: no answer
+    bool refused;           // refused after 100 ms
+};
+const AutoAnswerRow kAutoAnswerRows[] = {
+    {"normal", 1, 300, false},   {"normal", 2, -1, false},   {"normal", 3, -1, true},
+    {"urgent", 2, 300, false},   {"urgent", 3, -1, true},    {"silent", 1, 100, false},
+    {"silent", 2, -1, false},    {"5", 1, 5000, false},      {"5", 2, -1, false},
+    {"5;force", 3, 5000, false}, {"2;device=speaker;force=true", 2, 2000, false},
+    {"2;device=speaker;force=false", 2, -1, false},
+};
+}  // namespace
+
+TEST_F(IncomingCallTest, TheCallersAutoAnswerInstruction) {
+    for (const AutoAnswerRow& row : kAutoAnswerRows) {
+        SCOPED_TRACE(std::string(row.instruction) + " with " + std::to_string(row.sessions) + " sessions");
+        Fresh(&row == kAutoAnswerRows);
+        configParser_SetConfigInt("CallWaitingSwitch", 1);
+        for (int i = 1; i < row.sessions; ++i) Income(10 + i, 0, Bob());
+        host::testkit::SipParty p = Bob();
+        p.autoAnswer = row.instruction;
+        uint64_t mark = host::Mark();
+        Income(5, 0, p);
+        if (row.answerAfterMs > 0) {
+            host::Advance(row.answerAfterMs - 1);
+            EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size());
+            host::Advance(1);
+            host::RunUntilIdle();
+            EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size())
+                << Transcript(mark);
+        } else {
+            host::Advance(6000);
+            host::RunUntilIdle();
+            EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size())
+                << Transcript(mark);
+            EXPECT_EQ(row.refused ? 1 : 0,
+                      (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40008).W(5), mark).size())
+                << Transcript(mark);
+        }
+    }
+}
+
+TEST_F(IncomingCallTest, RefusingWithABusyForwardForwardsOnceAndLogsTheTarget) {
+    configParser_SetConfigInt("SaveCallLogSwitch", 1);
+    Income(5, 0, Bob());
+    doubles::SetForward(0, 2, true, "3000");
+    uint64_t mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, Posts(0x40009, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui CallLog_AddLog type=4 * fwdnumber=\"3000\" *", mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
+    struct {
+        int rings;
+        int firesAfterMs;
+    } rows[] = {{25, 116000}, {2, 12000}, {0, 1}, {-1, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rings);
+        Fresh(&row == rows);
+        doubles::SetForward(0, 4, true, "4000", row.rings);
+        uint64_t mark = host::Mark();
+        Income(5, 0, Bob());
+        if (row.firesAfterMs > 1) {
+            host::Advance(row.firesAfterMs - 1);
+            EXPECT_EQ(1, Sessions());
+        }
+        host::Advance(1);
+        host::RunUntilIdle();
+        EXPECT_EQ(0, Sessions());
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40009).W(5).ExtraText("4000"), mark).size())
+            << Transcript(mark);
+        EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(IncomingCallTest, PreForwardScreenBackAndForward) {
+    Income(5, 0, Bob());
+    int session = talkLogic_GetFocusedSessionID();
+    uint64_t mark = host::Mark();
+    Action(session, 11);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=2 number=\"\"", mark))
+        << Transcript(mark);
+    Action(session, TALK_ACTION_CANCEL);
+    EXPECT_EQ(1, Sessions());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgRingingUI\" *", mark)) << Transcript(mark);
+    Action(session, 11);
+    std::string text = "2002";
+    Action(session, TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
+    DataActionNumber none;
+    Action(session, 3, 0, 0, &none);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, Posts(0x40009, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, CallCentreInformationFillsItsScreen) {
+    host::gui::state().callInfoOn = true;
+    Income(5, 0, Bob());
+    std::string xml =
+        "<info><waitTime>12</waitTime><ccUserId>agent7</ccUserId><callCenterName>Sales</callCenterName>"
+        "<numCallsInQueue>x</numCallsInQueue><longestWaitingTime>40</longestWaitingTime></info>";
+    uint64_t mark = host::Mark();
+    SipMessage(0xA0046, 5, 2, xml.data(), (int)xml.size());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgACDCallInfo\" * user=\"agent7\" centre=\"Sales\" "
+                           "queue=0 wait=12 longest=40",
+                           mark))
+        << Transcript(mark);
+}

@@ -40,6 +40,36 @@ RecordFields Screen(const void* p) {
         f.push_back({"text", Q(n->strText)});
         f.push_back({"newcall", n->bAllowNewCall ? "1" : "0"});
         f.push_back({"redial", n->bAutoRedial ? "1" : "0"});
+    } else if (d->strSessionUIName == "CDlgRingingUI") {
+        const DataRing* n = static_cast<const DataRing*>(d->pData);
+        f.push_back({"recall", n->m_bRecall ? "1" : "0"});
+        f.push_back({"silence", n->m_bShowSilence ? "1" : "0"});
+        f.push_back({"fwddisplay", Q(n->m_strDisplay)});
+        f.push_back({"fwdnumber", Q(n->m_strNumber)});
+    } else if (d->strSessionUIName == "CDlgDialingUI") {
+        const DataDial* n = static_cast<const DataDial*>(d->pData);
+        f.push_back({"mode", N(n->iDialMode)});
+        f.push_back({"number", Q(n->strNumber)});
+    } else if (d->strSessionUIName == "CDlgACDCallInfo") {
+        const CallCenterInfo* n = static_cast<const CallCenterInfo*>(d->pData);
+        f.push_back({"user", Q(n->m_strUserId)});
+        f.push_back({"centre", Q(n->m_strCallCenterName)});
+        f.push_back({"queue", N(n->m_iCallsInQueue)});
+        f.push_back({"wait", N(n->m_iWaitTime)});
+        f.push_back({"longest", N(n->m_iLongestWaitingTime)});
+    } else if (d->strSessionUIName == "CDlgTalkingUI") {
+        const DataTalking2UI* n = static_cast<const DataTalking2UI*>(d->pData);
+        f.push_back({"kind", N((long)n->m_iKind)});
+        f.push_back({"tran", n->m_bAllowTransfer ? "1" : "0"});
+        f.push_back({"conf", n->m_bAllowConference ? "1" : "0"});
+        f.push_back({"swap", n->m_bAllowSwap ? "1" : "0"});
+        f.push_back({"tranfailed", n->m_bTransferFailed ? "1" : "0"});
+        f.push_back({"parkfailed", n->m_bParkFailed ? "1" : "0"});
+        f.push_back({"srtp", n->m_bSRTP ? "1" : "0"});
+        if (n->m_pCallInfo) {
+            f.push_back({"hold", n->m_pCallInfo->m_bLocalHold ? "1" : "0"});
+            f.push_back({"held", n->m_pCallInfo->m_bHeld ? "1" : "0"});
+        }
     }
     return f;
 }
