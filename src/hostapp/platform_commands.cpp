@@ -50,12 +50,13 @@ bool Flag(const std::string& w, const char* on, const char* off, bool& v) {
 }  // namespace
 
 void DefinePlatformModuleCommands(Script& s) {
-    // sip ID [w=] [l=] [party display= user= server= alert= autoanswer= ring= picture= noforward=1]
+    // sip ID [w=] [l=] [party display= user= server= alert= autoanswer= ring= picture= noforward=1
+    //     ringextra= fwdname= fwdnumber=]
     //     [media=default] [text=|hex=]: a SIP stack message sent to "app_Dalmor"; the
     //     first reply is kept for expect-reply.
     s.Define("sip", 2,
-             {"w", "l", "display", "user", "server", "alert", "autoanswer", "ring", "picture", "noforward", "media",
-              "text", "hex"},
+             {"w", "l", "display", "user", "server", "alert", "autoanswer", "ring", "picture", "noforward", "ringextra",
+              "fwdname", "fwdnumber", "media", "text", "hex"},
              [&s](Args& a, std::string& error) {
         UINT id;
         long long w = 0, l = 0;
@@ -77,6 +78,9 @@ void DefinePlatformModuleCommands(Script& s) {
             p.ringUrl = a.Field("ring");
             p.pictureUrl = a.Field("picture");
             p.noForward = a.Field("noforward") == "1";
+            p.ringExtra = a.Field("ringextra");
+            p.forwardedByName = a.Field("fwdname");
+            p.forwardedByNumber = a.Field("fwdnumber");
             sipua_ext_user_info_t r = host::testkit::ExtUserInfo(p);
             bytes.assign((const char*)&r, sizeof r);
         } else if (a.Field("media") == "default") {

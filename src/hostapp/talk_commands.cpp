@@ -138,6 +138,32 @@ const std::map<std::string, Row>& Table() {
               r = R(talkLogic_UnHoldSession(id));
               return true;
           }}},
+        {"talkLogic_AnswerCall",
+         {"CALLID", 1,
+          [](const Call& c, std::string& r) {
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_AnswerCall(id));
+              return true;
+          }}},
+        {"talkLogic_AcceptIncomingCall",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = R(talkLogic_AcceptIncomingCall());
+              return true;
+          }}},
+        {"talkLogic_IsSessionCallIncoming",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = R(talkLogic_IsSessionCallIncoming());
+              return true;
+          }}},
+        {"talkLogic_IsSessionPlayingRing",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = R(talkLogic_IsSessionPlayingRing());
+              return true;
+          }}},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 using host::testkit::CountSeen;
 using host::testkit::EventMatch;
 using host::testkit::Find;
+using host::testkit::FoundInOrder;
 using host::testkit::Transcript;
 using talktest::TalkTest;
 
@@ -420,5 +421,146 @@ TEST_F(IncomingCallTest, CallCentreInformationFillsItsScreen) {
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgACDCallInfo\" * user=\"agent7\" centre=\"Sales\" "
                            "queue=0 wait=12 longest=40",
                            mark))
+        << Transcript(mark);
+}
+
+namespace {
+class TalkingTest : public IncomingCallTest {
+protected:
+    // A call from Bob on account 0, answered and established with the default media.
+    int Talking(int callId, int dtmfType = 0) {
+        WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nDTMFType=" +
+                                      std::to_string(dtmfType) + "\n[sipserver1]\nserver=pbx.example\n");
+        Income(callId, 0, Bob());
+        talkLogic_AnswerCall(callId);
+        VOICE_PARAM media = host::testkit::MediaBlock();
+        SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
+        host::Advance(50);
+        return talkLogic_GetFocusedSessionID();
+    }
+    static CTalkRoutine* Talk() {
+        CSingleSession* s = Focused();
+        return s ? dynamic_cast<CTalkRoutine*>(s->GetRoutine()) : nullptr;
+    }
+    static int VoicePosts(UINT id, uint64_t mark) { return (int)Find(EventMatch::PostedTo("vaServer", id), mark).size(); }
+};
+}  // namespace
+
+TEST_F(TalkingTest, HoldAndResumeSendTheirCommandsAndASecondResumeWithin300msActsOnce) {
+    Talking(5);
+    ASSERT_TRUE(Talk());
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(talkLogic_HoldSession(5));
+    host::RunUntilIdle();
+    EXPECT_EQ(1, Posts(0x40006, mark)) << Transcript(mark);
+    EXPECT_TRUE(Focused()->GetCallInfo()->m_bLocalHold);
+    EXPECT_EQ(1, Focused()->GetCallInfo()->m_iTalkState);
+
+    mark = host::Mark();
+    talkLogic_UnHoldSession(5);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, Posts(0x40006, mark)) << Transcript(mark);
+    EXPECT_FALSE(Focused()->GetCallInfo()->m_bLocalHold);
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=5 l=1 *", mark)) << Transcript(mark);
+
+    // Held again and resumed twice inside the guard: the second resume does nothing.
+    host::Advance(301);
+    talkLogic_HoldSession(5);
+    host::Advance(301);
+    mark = host::Mark();
+    talkLogic_UnHoldSession(5);
+    talkLogic_HoldSession(5);
+    talkLogic_UnHoldSession(5);
+    host::RunUntilIdle();
+    EXPECT_EQ(2, Posts(0x40006, mark)) << "resume and hold only: " << Transcript(mark);
+}
+
+TEST_F(TalkingTest, ResumingAnSrtpCallLeavesTheMediaToTheFarEnd) {
+    Talking(5);
+    CCallInfo* call = Focused()->GetCallInfo();
+    std::strcpy(call->m_tVPMParam.szAudioSrtpEncode, "AES_CM_128_HMAC_SHA1_80");
+    talkLogic_HoldSession(5);
+    host::Advance(301);
+    uint64_t mark = host::Mark();
+    talkLogic_UnHoldSession(5);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, Posts(0x40006, mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post * VPM_MSG_TALK w=5 l=1 *", mark)) << Transcript(mark);
+}
+
+TEST_F(TalkingTest, ARemoteHoldWithoutMediaRestartsTheStoredBlockMarkedHeld) {
+    Talking(5);
+    uint64_t mark = host::Mark();
+    SipMessage(0xA0008, 5, 1);
+    // The running media take the new block as network parameters.
+    auto talks = Find(EventMatch::PostedTo("vaServer", 0x70016).W(5), mark);
+    ASSERT_EQ(1u, talks.size()) << Transcript(mark);
+    ASSERT_GE(talks[0].extra.size(), 720u);
+    int32_t word;
+    std::memcpy(&word, talks[0].extra.data() + 716, sizeof word);
+    EXPECT_EQ(2, word);
+    EXPECT_EQ(2, Focused()->GetCallInfo()->m_iTalkState);
+    SipMessage(0xA0008, 5, 0);
+    EXPECT_EQ(0, Focused()->GetCallInfo()->m_iTalkState);
+}
+
+TEST_F(TalkingTest, DigitsGoOutByTheAccountsDtmfType) {
+    struct {
+        int type;
+        bool held;
+        int sipDtmf;     // 0x40005 posts
+        int voiceDtmf;   // VPM_MSG_REMOTE_DTMF or key tone posts
+    } rows[] = {{2, false, 1, 0}, {3, false, 1, 1}, {0, false, 0, 1}, {0, true, 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("type " + std::to_string(row.type) + (row.held ? " held" : ""));
+        Fresh(&row == rows);
+        configParser_SetConfigInt("VolumeButtonSoundOn", 1);  // key tones sound
+        int session = Talking(5, row.type);
+        if (row.held) talkLogic_HoldSession(5);
+        uint64_t mark = host::Mark();
+        std::string text;
+        Action(session, TALK_ACTION_KEYPRESS, '5', 0, &text);
+        EXPECT_EQ(row.sipDtmf, Posts(0x40005, mark)) << Transcript(mark);
+        EXPECT_EQ(row.voiceDtmf, VoicePosts(0x70005, mark) + VoicePosts(0x70006, mark)) << Transcript(mark);
+        if (row.held) {
+            EXPECT_EQ(0, VoicePosts(0x70005, mark)) << "a held call plays the digit here only";
+        }
+    }
+}
+
+TEST_F(TalkingTest, TheFarEndHangingUpShowsTheDurationOrEndsAtOnce) {
+    struct {
+        int busyDelay;
+        int sessionsAfter;
+    } rows[] = {{3, 1}, {0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.busyDelay);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("BusytoneDelay", row.busyDelay);
+        int session = Talking(5);
+        host::gui::state().talkTime[session] = "00:01:02";
+        uint64_t mark = host::Mark();
+        SipMessage(0xA000E, 5, 0);
+        EXPECT_EQ(row.sessionsAfter, Sessions());
+        if (row.sessionsAfter) {
+            EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * text=\"00:01:02\" *", mark))
+                << Transcript(mark);
+            EXPECT_EQ(1, CountSeen("post * VPM_MSG_TONE w=20 l=1", mark)) << Transcript(mark);
+        }
+    }
+}
+
+TEST_F(TalkingTest, TheLampsFollowTalkingAndRinging) {
+    uint64_t mark = host::Mark();
+    Talking(5);
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Income(6, 0, Bob());
+    EXPECT_EQ(1, CountSeen("notify 0xA4B * w=1 *", mark)) << Transcript(mark);
+    EXPECT_GE(CountSeen("notify 0xA4A * w=1 *", mark), 1) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("notify 0xA4B * w=0 *", mark)) << Transcript(mark);
+    mark = host::Mark();
+    SM()->ExitAllSession(nullptr);
+    host::RunUntilIdle();
+    EXPECT_TRUE(FoundInOrder({EventMatch::Notified(0xA4B).W(0), EventMatch::Notified(0xA4A).W(0)}, mark))
         << Transcript(mark);
 }
