@@ -292,8 +292,13 @@ bool CSingleSession::IsTalkSession() { return IsTalkRoutine(m_pRoutine); }
 bool CSingleSession::IsInTalking() { return IsTalkSession() && GetCallInfo() && GetCallInfo()->m_bTalkStart; }
 bool CSingleSession::IsInHold() { return GetCallInfo() && GetCallInfo()->m_bLocalHold; }
 bool CSingleSession::IsInHeld() { return GetCallInfo() && GetCallInfo()->m_bHeld; }
-void CSingleSession::SetRecord(int, DssKey_Type) {}
-bool CSingleSession::ProcessURLRecord(int, bool, const char*) { return false; }
+void CSingleSession::SetRecord(int keyIndex, DssKey_Type type) {
+    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->SetRecord(keyIndex, (int)type);
+}
+bool CSingleSession::ProcessURLRecord(int, bool ok, const char* text) {
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    return talk && talk->ProcessURLRecord(ok, text, true);
+}
 
 bool CSingleSession::SetMute(int mute, bool force) {
     CCallInfo* call = GetCallInfo();
@@ -322,7 +327,9 @@ void CSingleSession::ReStartTalk() {
     voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, false, 0);
 }
 
-void CSingleSession::ResetRecordStatus() {}
+void CSingleSession::ResetRecordStatus() {
+    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->UpdateRecordStatus(false);
+}
 int CSingleSession::GetSessionState() { return m_pRoutine ? m_pRoutine->GetHostSessionState() : m_iSessionState; }
 bool CSingleSession::ReseizeVideo(chRect, chRect) { return false; }
 bool CSingleSession::ControlSessionVideo(bool) { return false; }

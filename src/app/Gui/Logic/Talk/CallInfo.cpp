@@ -1,5 +1,6 @@
 // The call record.
 #include "CallInfo.h"
+#include "TalkHelpers.h"
 
 #include <cstring>
 
@@ -31,6 +32,12 @@ std::string Trimmed(const std::string& text) {
 CCallInfo::CCallInfo() { memset(&m_tVPMParam, 0, sizeof m_tVPMParam); }
 
 CCallInfo::~CCallInfo() {
+    // Results of this call's pending work that come later change nothing.
+    CHelperLDAPInTalk::GetInstance()->RemoveCallInfo(this);
+    if (m_iCallId != -1) {
+        CHelperImageFromSIP::GetInstance()->ForgetCall(m_iCallId);
+        CHelperURLRecord::GetInstance()->ForgetCall(m_iCallId);
+    }
     delete m_pPageParam;
     if (IsDownloadedPicture(m_strRemotePhoto)) plat_fs::Remove(m_strRemotePhoto.c_str());
 }

@@ -36,7 +36,8 @@ const char* const kRingFolder = "/phone/resource/sysdata/ring/";
 const char* const kUserSoundFolder = "/data/userdata/sound/";
 const char* const kDefaultRing = "/phone/resource/sysdata/sound/Ring1.wav";
 
-bool Exists(const std::string& path) { return !path.empty() && plat_fs::Exists(path.c_str()); }
+// Only a real path is looked at: an unresolved alias is no file.
+bool Exists(const std::string& path) { return !path.empty() && path[0] == '/' && plat_fs::Exists(path.c_str()); }
 
 bool IsWord(const std::string& text, const char* word) {
     if (text.size() != strlen(word)) return false;
@@ -47,6 +48,7 @@ bool IsWord(const std::string& text, const char* word) {
 
 // A bare file name is a resource of the phone.
 std::string RealRing(std::string ring) {
+    if (ring.empty()) return ring;
     if (ring.find(':') == std::string::npos && ring.find('/') == std::string::npos && !IsWord(ring, "default") &&
         !IsWord(ring, "common"))
         ring = "Resource:" + ring;

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include "taskaction_api.h"
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
@@ -16,6 +19,7 @@
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
 #include "SessionManager.h"
+#include "TalkHelpers.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "XmlBrowser/xmlbrowser_api.h"
@@ -362,5 +366,22 @@ void CTalklogicManager::UpdateCallerImage(int callId, const char* url) {
         TALK_INFO("CallerImage changed, Downloading...\n");
         call->SetCallerImageURL(url);
     }
-    // The download comes with the caller-picture helper.
+    if (strncmp(url, "http://", 7) != 0 && strncmp(url, "https://", 8) != 0) return;
+    const char* dot = strrchr(url, '.');
+    std::string suffix;
+    if (dot) {
+        for (const char* known : {".png", ".jpg", ".jpeg", ".BMP", ".GIF"})
+            if (strcasecmp(dot, known) == 0) suffix = dot;
+    }
+    char file[512];
+    snprintf(file, sizeof file, "/tmp/SIPPic%d%s", callId, suffix.c_str());
+    CSipPicAction* action = talklogic_CreateSipPicAction(file, url);
+    action->SetRead(true);
+    action->SetSync(false);
+    CHelperImageFromSIP::GetInstance()->SetCallID(action, callId);
+    action->SetCallback(CHelperImageFromSIP::GetInstance());
+    if (!TaskAction_ExecAction(action)) {
+        CHelperImageFromSIP::GetInstance()->ForgetCall(callId);
+        talklogic_DestroySipPicAction(action);
+    }
 }

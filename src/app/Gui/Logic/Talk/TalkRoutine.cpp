@@ -7,6 +7,10 @@
 #include "BaseSession.h"
 #include "CommonUnits/common_units_api.h"
 #include "DsskeyBindManager.h"
+#include "DssKey/dsskey_api.h"
+#include "TalkHelpers.h"
+#include "gui/dsskey_ui.h"
+#include "taskaction_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -329,7 +333,123 @@ bool CTalkRoutine::OnTimer(UINT_PTR id, bool& update) {
 
 void CTalkRoutine::OnFocusEvent(bool focused) {
     TALK_INFO("[CTalkRoutine::OnFocusEvent] bFocused=%d\n", focused ? 1 : 0);
-    // Record lamps come with recording.
+    UpdateRecordStatus(focused);
+}
+
+bool CTalkRoutine::IsFocusedHere() {
+    CBaseSession* focused = CSessionManager::GetInstance()->GetFocusedSession();
+    CBaseSession* top = m_pCallSession;
+    while (top && top->GetHostSession()) top = top->GetHostSession();
+    return focused && (focused == m_pCallSession || focused == top);
+}
+
+void CTalkRoutine::SetRecordLight(int keyIndex, bool on) {
+    if (keyIndex < 0) return;
+    dsskeyUI_TurnOffLight(keyIndex, -1);
+    if (on) dsskeyUI_TurnOnLight(keyIndex, DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_RATE2, 4, -1);
+}
+
+void CTalkRoutine::UpdateRecordStatus(bool focused) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return;
+    if (call->m_bRecording && call->m_iRecordKey >= 0) {
+        dsskey_UpdateStatus((DSSKEYINFO)call->m_iRecordKey, focused ? 1 : 0);
+        SetRecordLight(call->m_iRecordKey, focused);
+    }
+    if (call->m_bURLRecording && call->m_iURLRecordKey >= 0) {
+        dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, focused ? 1 : 0);
+        SetRecordLight(call->m_iURLRecordKey, focused);
+    }
+}
+
+void CTalkRoutine::SetRecord(int keyIndex, int type) {
+    TALK_INFO("CTalkRoutine::SetRecord[%d][%d]\n", keyIndex, type);
+    CCallInfo* call = m_pCallInfo;
+    if (keyIndex < 0 || !call || call->m_eCallType == CT_MULTICAST) return;
+    if (type == 25) {
+        call->m_bRecording = !call->m_bRecording;
+        if (call->m_pSipAccount)
+            call->m_pSipAccount->PostSIPClientThreadMsg(0x4001B, (unsigned)call->m_iCallId, call->m_bRecording ? 1 : 0);
+        if (call->m_bRecording) {
+            call->m_iRecordKey = keyIndex;
+            dsskey_UpdateStatus((DSSKEYINFO)keyIndex, 1);
+            SetRecordLight(keyIndex, true);
+        } else {
+            dsskey_UpdateStatus((DSSKEYINFO)call->m_iRecordKey, 0);
+            SetRecordLight(call->m_iRecordKey, false);
+            call->m_iRecordKey = -1;
+        }
+        return;
+    }
+    if (type != 35 || call->m_bURLRecordPending) return;
+    CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(keyIndex);
+    if (!key) return;
+    std::string url = key->GetValue();
+    // Only a value with no scheme of its own is taken as plain HTTP.
+    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) url = "http://" + url;
+    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction("/tmp/XmlURLRecordFile.xml", url.c_str());
+    if (!action) return;
+    action->SetSync(false);
+    CHelperURLRecord* helper = CHelperURLRecord::GetInstance();
+    helper->SetRecordCallID(action, call->m_iCallId);
+    action->SetCallback(helper);
+    if (!TaskAction_ExecAction(action)) {
+        // Not started: nothing is pending, so the key can try again.
+        helper->ForgetCall(call->m_iCallId);
+        TaskAction_DestroyNetworkFileAction(action);
+        return;
+    }
+    call->m_bURLRecordPending = true;
+    if (!call->m_bURLRecording) call->m_iURLRecordKey = keyIndex;
+}
+
+void CTalkRoutine::RecordTip(int code) {
+    m_pCallInfo->m_iURLRecordTip = code;
+    m_iRecordTipTimer = 1000;
+    SetTimer(m_iRecordTipTimer);
+}
+
+bool CTalkRoutine::ProcessURLRecord(bool response, const char* text, bool lamp) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call) return false;
+    call->m_bURLRecordPending = false;
+    if (!text || !response) return false;
+    bool focused = IsFocusedHere();
+    auto on = [&]() {
+        call->m_bURLRecording = true;
+        if (focused && lamp) {
+            dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, 1);
+            SetRecordLight(call->m_iURLRecordKey, true);
+        }
+    };
+    if (strstr(text, "successfully started")) {
+        on();
+        return true;
+    }
+    if (strstr(text, "cannot be stopped")) {
+        on();
+        if (focused) RecordTip(2);
+        return true;
+    }
+    bool stopped = strstr(text, "successfully stopped") != nullptr;
+    bool full = strstr(text, "the recording box is full") != nullptr;
+    bool notStarted = strstr(text, "cannot be started") != nullptr;
+    bool notRecorded = strstr(text, "cannot be recorded") != nullptr;
+    if (!(stopped || full || notStarted || notRecorded)) return true;
+    int tip = notStarted ? 3 : full ? 4 : notRecorded ? 1 : 0;
+    if (call->m_bURLRecording) {
+        call->m_bURLRecording = false;
+        if (focused) {
+            dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, 0);
+            SetRecordLight(call->m_iURLRecordKey, false);
+        }
+        call->m_iURLRecordKey = -1;
+    }
+    if (focused) {
+        call->m_iURLRecordTip = tip;
+        if (!stopped) RecordTip(tip);
+    }
+    return true;
 }
 
 bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {

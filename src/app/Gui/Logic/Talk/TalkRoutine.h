@@ -52,11 +52,17 @@ public:
     bool IsPlayHoldAlert();
     bool IsTranFailed() const { return m_iTranFailedTimer != -1; }
     bool OnKeyPress(int key);
+    void SetRecord(int keyIndex, int type);
+    bool ProcessURLRecord(bool response, const char* text, bool lamp);
+    void UpdateRecordStatus(bool focused);
     void SendAutoDTMF();
     const DataTalking2UI& GetData() const { return m_dataTalking; }
 
 protected:
     void SetHoldAlertTimer();
+    bool IsFocusedHere();
+    void SetRecordLight(int keyIndex, bool on);
+    void RecordTip(int code);
     void CancelHoldAlertTimer();
 
     int m_iRecordTipTimer = -1;

@@ -444,10 +444,6 @@ std::string CTalklogicManager::GetNameFromContact(const char* number, bool searc
     return name;
 }
 
-bool CTalklogicManager::SearchFromLDAP(CSingleSession*) {
-    // The LDAP look-up comes with the task helpers of incoming calls.
-    return false;
-}
 
 // ---- handlers
 

@@ -2,6 +2,7 @@
 // phone-wide call flags and lamps.
 #pragma once
 
+#include <list>
 #include <string>
 
 #include "CallInfo.h"
@@ -12,6 +13,10 @@ class CSingleSession;
 class CBaseRoutine;
 class CDssKey;
 class CAccount;
+struct LDAPSearchInfo;
+namespace NS_TA {
+struct LDAPITEMINFO;
+}
 
 class CTalklogicManager {
 public:
@@ -78,6 +83,7 @@ public:
 
     static std::string GetNameFromContact(const char* number, bool searchRemote);
     static bool SearchFromLDAP(CSingleSession* session);
+    bool ProcessLdap(LDAPSearchInfo* info, CCallInfo* call, std::list<NS_TA::LDAPITEMINFO>* list);
 
     // Accounts removed while calls ran (configuration change 3).
     void ForgetRemovedAccounts();
