@@ -318,9 +318,75 @@ void CTalklogicManager::SaveNoTalkingCallLog(CAccount* account, const sipua_ext_
 
 int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
     ExitOtherModule();
-    // Placing the call comes with outgoing calls; the request is answered 1.
-    std::string text = ExtraText(msg);
-    TALK_INFO("PHONE_MSG_MAKE_CALL Num:%s, AccountID:%d\n", text.c_str(), (int)msg.wParam);
+    // Texts are kept whole: a number cut to a buffer would dial another party.
+    std::string text = ExtraText(msg), target = text, local, specify;
+    auto split = [&text](const char* marker, std::string& first, std::string& second) {
+        size_t at = text.find('&');
+        if (at == std::string::npos || at == 0 || text.compare(at, strlen(marker), marker) != 0) return false;
+        first = text.substr(0, at);
+        second = text.substr(at + strlen(marker));
+        return !second.empty();
+    };
+    int kind = (int)msg.lParam;
+    if (kind == 2) {
+        std::string first, second;
+        if (split("&local_number=", first, second)) {
+            target = first;
+            local = second;
+        }
+    } else if (kind == 0) {
+        std::string first, second;
+        if (split("&specify_number=", first, second)) {
+            target = first;
+            specify = second;
+        }
+    }
+    TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n", text.c_str(), target.c_str(),
+              local.c_str(), (int)msg.wParam, kind);
+    std::string uri = target.compare(0, 4, "sip:") == 0 ? target.substr(4) : target;
+    size_t at = uri.find('@');
+    std::string user = at == std::string::npos ? uri : uri.substr(0, at);
+    std::string server = at == std::string::npos ? std::string() : uri.substr(at + 1);
+    unsigned selector = (unsigned)msg.wParam;
+    bool fillIn = false, displayName = false;
+    if (selector >= 9001 && selector <= 19999) {
+        fillIn = true;
+        selector -= 10000;
+    }
+    if (selector >= 91 && selector <= 999) {
+        selector -= 100;
+        displayName = true;
+    } else if (selector >= 1001 && selector <= 1999) {
+        selector -= 1100;
+        displayName = true;
+    }
+    CAccountManager* am = CAccountManager::GetInstance();
+    CAccount* account = nullptr;
+    int accountId = (int)selector;
+    if (selector == 0xFFFFFFFFu) {
+        if (!specify.empty()) {
+            CAccount* a = am->GetAccountByFullName((specify + "@" + server).c_str());
+            if (a && a->GetServerName() == server && a->IsAccountUsable()) account = a;
+        }
+        if (!account) account = am->GetAccountBySIPName(server.empty() ? nullptr : server.c_str(), nullptr);
+        if (!account) account = am->GetUsableAccount(false);
+        // Id -1 names no account: the call-out pipeline then chooses one.
+        if (account && !account->IsAccountUsable()) account = am->GetAccountByAccountId(-1);
+        accountId = account ? account->GetAccountId() : -1;
+    } else {
+        account = am->GetAccountByAccountId(accountId);
+    }
+    std::string number = user;
+    if (!server.empty() && (!account || account->GetServerName() != server)) number += "@" + server;
+    std::string name = displayName ? configParser_GetConfigString("DisplayNameValue") : std::string();
+    TALK_INFO("PHONE_MSG_MAKE_CALL Num:%s, AccountID:%d\n", number.c_str(), accountId);
+    if (fillIn) {
+        TALK_WARNING("Error!! not implement talklogic_FillCallNum.\n");
+        msg.ReplyMessage(1);
+        return 1;
+    }
+    // Placing the call comes with outgoing calls.
+    (void)name;
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Run-time types cross the library boundaries both ways.
 #include "DsskeyBindManager.h"
 #include "cast/cast_probe.h"
+#include "records.h"
 #include "talk_test_support.h"
 
 using host::testkit::CountSeen;
@@ -29,4 +30,19 @@ TEST_F(CastTest, SessionsRoutinesAndKeysCastAcrossLibraries) {
     EXPECT_EQ(0, CountSeen("logic CDssKeyBindSession::ProcessUnbindDsskey *", mark));
     EXPECT_TRUE(binder->DeleteBindByDsskey(line));
     EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::ProcessUnbindDsskey key=0", mark));
+}
+
+TEST_F(CastTest, RingingAndTalkRoutinesCastAcrossLibraries) {
+    host::testkit::SipParty bob;
+    bob.user = "1001";
+    sipua_ext_user_info_t caller = host::testkit::ExtUserInfo(bob);
+    SipMessage(0xA000D, 5, 0, &caller, (int)sizeof caller);
+    ASSERT_TRUE(Focused());
+    EXPECT_TRUE(ProbeIsRingingRoutine(Focused()->GetRoutine()));
+    EXPECT_FALSE(ProbeIsTalkRoutine(Focused()->GetRoutine()));
+    ASSERT_TRUE(talkLogic_AnswerCall(5));
+    host::Advance(501);
+    ASSERT_TRUE(Focused());
+    EXPECT_TRUE(ProbeIsTalkRoutine(Focused()->GetRoutine()));
+    EXPECT_FALSE(ProbeIsRingingRoutine(Focused()->GetRoutine()));
 }

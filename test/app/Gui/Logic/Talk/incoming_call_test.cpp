@@ -564,3 +564,30 @@ TEST_F(TalkingTest, TheLampsFollowTalkingAndRinging) {
     EXPECT_TRUE(FoundInOrder({EventMatch::Notified(0xA4B).W(0), EventMatch::Notified(0xA4A).W(0)}, mark))
         << Transcript(mark);
 }
+
+TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem) {
+    struct {
+        const char* text;
+        unsigned selector;
+        bool keyGuard;
+        int replies;
+    } rows[] = {
+        // Account 1 ("bob") is not registered: no account is chosen, nothing read through null.
+        {"1001@bob", 0xFFFFFFFFu, false, 1},
+        {"sip:1001@pbx.example&specify_number=alice", 0xFFFFFFFFu, false, 1},
+        {"1001", 10003, false, 1},
+        {"1001", 105, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Fresh(&row == rows);
+        host::gui::state().keyGuardTakesMakeCall = row.keyGuard;
+        uint64_t mark = host::Mark();
+        SipMessage(0xA0002, row.selector, 0, row.text, (int)strlen(row.text) + 1);
+        // The first reply is the stack's answer; later ones are only recorded.
+        auto replies = Find(EventMatch::Replied(0xA0002), mark);
+        EXPECT_EQ(row.replies, replies.empty() ? 0 : 1) << Transcript(mark);
+        EXPECT_EQ(replies.size(), Find(EventMatch::Replied(0xA0002).Value(1), mark).size()) << Transcript(mark);
+        EXPECT_EQ(0, Sessions());
+    }
+}

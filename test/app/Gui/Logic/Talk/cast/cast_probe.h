@@ -7,3 +7,5 @@ class CBaseRoutine;
 
 bool ProbeIsSingleSession(CBaseSession* session);
 bool ProbeIsParkNotifyRoutine(CBaseRoutine* routine);
+bool ProbeIsRingingRoutine(CBaseRoutine* routine);
+bool ProbeIsTalkRoutine(CBaseRoutine* routine);
