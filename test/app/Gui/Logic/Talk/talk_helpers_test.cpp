@@ -195,3 +195,26 @@ TEST_F(CallerPictureTest, FtpIsNotDownloadedAndALateResultOnlyReleasesTheAction)
     CHelperImageFromSIP::GetInstance()->OnTaskActionCallback(late);
     EXPECT_EQ(before, CallOf(5)->m_strRemotePhoto);
 }
+
+TEST_F(HelpersTest, AnAlertInfoRingIsChosenByTheRingFileActionAndRingsWhenItComesBack) {
+    // Row 1 of the distinctive-ring table gives ring 2: the second sorted sound.
+    WriteFile("/config/user/user.ini", "[AlertInfo1]\nText=Boss\nRinger=2\n");
+    NS_TA::CTaskActionThreadManager::RemoveInstance();  // the next pool reads the table
+    WriteFile("/phone/resource/sysdata/sound/A.wav", "RIFF");
+    WriteFile("/phone/resource/sysdata/sound/B.wav", "RIFF");
+    host::testkit::SipParty p;
+    p.display = "Boss";
+    p.user = "1001";
+    p.server = "pbx.test";
+    p.ringUrl = "http://127.0.0.1:9/ring.wav";
+    p.ringExtra = "Boss";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
+    uint64_t mark = host::Mark();
+    host::Post("app_Dalmor", 0xA000D, 5, 0, &rec, (int)sizeof rec, "sip");
+    host::PumpOne();
+    EXPECT_EQ(0, CountSeen("post * VPM_MSG_RING w=1 *", mark)) << "silent while the ring is looked up";
+    host::WaitIdle();
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_RING w=1 l=1 text=\"/phone/resource/sysdata/sound/B.wav\\0\"", mark))
+        << Transcript(mark);
+}
