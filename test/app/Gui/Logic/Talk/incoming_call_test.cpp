@@ -4,8 +4,10 @@
 
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
+#include "DsskeyBindManager.h"
 #include "config/config_parser.h"
 #include "event_match.h"
+#include "host/device_state.h"
 #include "host/gui_state.h"
 #include "records.h"
 #include "talk_test_support.h"
@@ -233,6 +235,79 @@ TEST_F(IncomingCallTest, AnswerThenTalkThenTheFarEndHangsUp) {
     host::Advance(3001);
     host::RunUntilIdle();
     EXPECT_EQ(0, Sessions());
+}
+
+TEST_F(IncomingCallTest, AnIncomingCallBindsAndFlashesItsAccountsFreeLineKey) {
+    doubles::AddLineKey(0, 1);  // another account's key is not taken
+    CDssKeyLine* line = doubles::AddLineKey(1, 0);
+    uint64_t mark = host::Mark();
+    Income(5, 0, Bob());
+    host::Advance(1);
+    ASSERT_TRUE(Focused());
+    EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true));
+    EXPECT_EQ(1, CountSeen("logic CDssKey::LightCtrl key=1 lamp=9 flag=1", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::SetTalkStatus key=1 status=43", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("logic * key=0 *", mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, ALineKeyAnswersHoldsTheOtherCallAndTalksWithTheNegotiatedMedia) {
+    doubles::AddLineKey(0, 0);
+    CDssKeyLine* second = doubles::AddLineKey(1, 0);
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Income(5, 0, Bob());
+    talkLogic_AnswerCall(5);
+    VOICE_PARAM first = host::testkit::MediaBlock();
+    SipMessage(0xA0006, 5, 0, &first, (int)sizeof first);
+    host::Advance(50);
+    Income(6, 0, Bob());
+    host::Advance(1);
+    auto* ringing = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(6));
+    ASSERT_TRUE(ringing);
+    ASSERT_EQ(second, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(ringing, true));
+
+    uint64_t mark = host::Mark();
+    bool update = false;
+    EXPECT_TRUE(ringing->ProcessFocusSessionInDsskey(second, update));
+    EXPECT_TRUE(update);
+    EXPECT_TRUE(ringing->ProcessFocusSessionInDsskey(second, update)) << "a second press is taken";
+    host::RunUntilIdle();
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(6), mark).size()) << Transcript(mark);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40006).W(5), mark).size()) << Transcript(mark);
+    auto* other = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(5));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->GetCallInfo()->m_bLocalHold);
+
+    // The stack's negotiated block, not a default one, starts the talk.
+    host::testkit::Media m;
+    m.remoteIp = "10.0.0.77";
+    m.remotePort = 40002;
+    m.codec = "G722";
+    m.payload = 9;
+    VOICE_PARAM negotiated = host::testkit::MediaBlock(m);
+    mark = host::Mark();
+    SipMessage(0xA0006, 6, 0, &negotiated, (int)sizeof negotiated);
+    host::Advance(50);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("vaServer", 0x70001).W(6).Extra(&negotiated, sizeof negotiated), mark)
+                     .size())
+        << Transcript(mark);
+    EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(ringing->GetSessionID()));
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" *", mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, CableLossRefusesARingingCallOnce) {
+    Income(5, 0, Bob());
+    uint64_t mark = host::Mark();
+    host::device::Announce(0x2004);
+    host::RunUntilIdle();
+    host::Advance(4999);
+    EXPECT_EQ(1, Sessions()) << "the phone waits for the cable to come back";
+    host::Advance(1);
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40008).W(5), mark).size()) << Transcript(mark);
+    EXPECT_EQ(0, Posts(0x40004, mark)) << Transcript(mark);
+    host::device::Announce(0x2003);
+    host::RunUntilIdle();
 }
 
 namespace {
