@@ -49,6 +49,13 @@ protected:
         sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
         SipMessage(0xA000D, callId, 0, &rec, (int)sizeof rec);
     }
+    // A call from 1001 answered and talking on the answer timer.
+    CTalkRoutine* Answered(int callId) {
+        Income(callId, "1001");
+        talkLogic_AnswerCall(callId);
+        host::Advance(501);
+        return dynamic_cast<CTalkRoutine*>(Focused()->GetRoutine());
+    }
     static CCallInfo* CallOf(int callId) {
         auto* s = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(callId));
         return s ? s->GetCallInfo() : nullptr;
@@ -115,10 +122,7 @@ TEST_F(HelpersTest, URLRecordAnswersSetTheStateAndTheTip) {
         {false, "Recording cannot be started", false, 3},
         {true, "This call cannot be recorded", false, 1},
     };
-    Income(5, "1001");
-    talkLogic_AnswerCall(5);
-    host::Advance(501);
-    auto* talk = dynamic_cast<CTalkRoutine*>(Focused()->GetRoutine());
+    CTalkRoutine* talk = Answered(5);
     ASSERT_TRUE(talk);
     CCallInfo* call = Focused()->GetCallInfo();
     for (const auto& row : rows) {
@@ -132,6 +136,39 @@ TEST_F(HelpersTest, URLRecordAnswersSetTheStateAndTheTip) {
         EXPECT_EQ(row.tip, call->m_iURLRecordTip);
         host::Advance(1001);
         EXPECT_EQ(0, call->m_iURLRecordTip) << "the tip lasts a second";
+    }
+}
+
+TEST_F(HelpersTest, AURLRecordKeyFetchesItsValueOncePerRequest) {
+    struct {
+        const char* value;
+        const char* fetched;
+    } rows[] = {
+        {"https://127.0.0.1:9/rec?call=1", "https://127.0.0.1:9/rec?call=1"},
+        {"http://127.0.0.1:9/rec", "http://127.0.0.1:9/rec"},
+        {"127.0.0.1:9/rec", "http://127.0.0.1:9/rec"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        Fresh(&row == rows);
+        doubles::AddBindKey(7, (DssKey_Type)35, row.value, 0);
+        CTalkRoutine* talk = Answered(5);
+        ASSERT_TRUE(talk);
+        CCallInfo* call = Focused()->GetCallInfo();
+        const std::string get = std::string("http GET url=\"") + row.fetched + "\" *";
+        uint64_t mark = host::Mark();
+        talk->SetRecord(7, 35);
+        EXPECT_TRUE(call->m_bURLRecordPending);
+        talk->SetRecord(7, 35);  // pending: a second press asks nothing
+        host::WaitIdle();
+        host::RunUntilIdle();
+        EXPECT_EQ(1, CountSeen(get, mark)) << Transcript(mark);
+        // The failed answer clears the mark, so the key can ask again.
+        EXPECT_FALSE(call->m_bURLRecordPending);
+        talk->SetRecord(7, 35);
+        host::WaitIdle();
+        host::RunUntilIdle();
+        EXPECT_EQ(2, CountSeen(get, mark)) << Transcript(mark);
     }
 }
 
