@@ -15,6 +15,8 @@
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
+#include "gui/app_hooks.h"
+#include "plat/plat_time.h"
 #include "talk_log.h"
 #include "talk_utility.h"
 
@@ -514,6 +516,44 @@ bool CTalkRoutine::ControlLocalVideo(bool mute) {
     return false;
 }
 
+// Each digit key of the text in turn; other characters are skipped without a pause.
+void CTalkRoutine::SendDTMFString(const std::string& text, unsigned pauseUs) {
+    for (char c : text) {
+        if (!IsDigitKey((unsigned char)c)) continue;
+        SendDTMF((unsigned char)c, true);
+        plat_time::USleep(pauseUs);
+    }
+}
+
+void CTalkRoutine::SendTranDTMF() {
+    std::string text = configParser_GetConfigString("TransferDTMF");
+    TALK_INFO("Send DTMF:%s\n", text.c_str());
+    SendDTMFString(text, 80000);
+}
+
+bool CTalkRoutine::SetMobotixControl(int control) {
+    static const char* const kSignals[] = {"Signal=LEFT", "Signal=RIGHT", "Signal=UP", "Signal=DOWN", "Signal=OK"};
+    CCallInfo* call = m_pCallInfo;
+    if (!call || (call->m_iDoorPhoneKind != 1 && call->m_iDoorPhoneKind != 2) || control < 0 || control > 4 ||
+        !call->m_pSipAccount)
+        return false;
+    char record[512] = {};
+    std::strncpy(record, "application/gs-key-event", 63);
+    std::strncpy(record + 64, kSignals[control], sizeof record - 65);
+    return call->m_pSipAccount->SendInfoRequest(call->m_iCallId, (int)sizeof record, record);
+}
+
+bool CTalkRoutine::OpenDoor() {
+    CCallInfo* call = m_pCallInfo;
+    if (!call || call->m_iDoorPhoneKind != 2) return false;
+    const DoorPhoneInfo* door = application_FindDoorPhoneByNumber(call->m_tRemoteInfo.m_strName.c_str());
+    if (!door) return false;
+    // The list may change while the digits go out.
+    std::string code = door->unlockCode;
+    SendDTMFString(code, 10000);
+    return true;
+}
+
 bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action || !m_pCallInfo) return false;
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
@@ -557,6 +597,13 @@ bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
         case 26:
             call->m_bVideoPhone = action->wActionParam != 0;
             update = false;
+            return true;
+        case 27:
+            SetMobotixControl((int)action->wActionParam);
+            update = false;
+            return true;
+        case 28:
+            OpenDoor();
             return true;
         case 30:
             if (call->m_iTalkState == 0) {

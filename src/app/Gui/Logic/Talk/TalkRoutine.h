@@ -56,6 +56,9 @@ public:
     bool ProcessURLRecord(bool response, const char* text, bool lamp);
     void UpdateRecordStatus(bool focused);
     void SendAutoDTMF();
+    void SendTranDTMF();
+    bool SetMobotixControl(int control);
+    bool OpenDoor();
     const DataTalking2UI& GetData() const { return m_dataTalking; }
 
 protected:
@@ -64,6 +67,7 @@ protected:
     void SetRecordLight(int keyIndex, bool on);
     void RecordTip(int code);
     void CancelHoldAlertTimer();
+    void SendDTMFString(const std::string& text, unsigned pauseUs);
 
     int m_iRecordTipTimer = -1;
     int m_iHoldAlertTimer = -1;

@@ -7,6 +7,7 @@
 #include "DsskeyBindManager.h"
 #include "config/config_parser.h"
 #include "event_match.h"
+#include "gui/app_hooks.h"
 #include "host/device_state.h"
 #include "host/gui_state.h"
 #include "records.h"
@@ -638,6 +639,56 @@ TEST_F(TalkingTest, TheLampsFollowTalkingAndRinging) {
     host::RunUntilIdle();
     EXPECT_TRUE(FoundInOrder({EventMatch::Notified(0xA4B).W(0), EventMatch::Notified(0xA4A).W(0)}, mark))
         << Transcript(mark);
+}
+
+TEST_F(TalkingTest, ADoorPhonesArrowKeysGoAsSipInfoAndItsUnlockCodeAsDigits) {
+    struct {
+        const char* name;
+        bool listed;
+        int infos, digits;
+    } rows[] = {{"a listed door phone", true, 1, 4}, {"a plain call", false, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        if (row.listed) {
+            DoorPhoneInfo door;
+            door.number = "1001";
+            door.unlockCode = "#1x2*";
+            host::gui::state().doorPhones.push_back(door);
+        }
+        int session = Talking(5, 0);
+        // The call record learns from the list that it talks to a door phone.
+        EXPECT_EQ(row.listed, Focused()->GetCallInfo()->SetVideoPhoneContact());
+        uint64_t mark = host::Mark();
+        Action(session, 27, 1);
+        Action(session, 27, 5);  // no such arrow
+        std::string record(512, '\0');
+        record.replace(0, 24, "application/gs-key-event");
+        record.replace(64, 12, "Signal=RIGHT");
+        EXPECT_EQ(row.infos,
+                  (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40021).W(5).Extra(record), mark).size())
+            << Transcript(mark);
+        EXPECT_EQ(row.infos, Posts(0x40021, mark)) << Transcript(mark);
+
+        mark = host::Mark();
+        Action(session, 28);
+        EXPECT_EQ(row.digits, Posts(0x40005, mark)) << Transcript(mark);
+        if (row.digits) {
+            auto dtmf = [](int code) { return EventMatch::PostedTo("app_sipClient0", 0x40005).W(5).L(code); };
+            EXPECT_TRUE(FoundInOrder({dtmf(11), dtmf(1), dtmf(2), dtmf(10)}, mark)) << Transcript(mark);
+        }
+    }
+}
+
+TEST_F(TalkingTest, TheTransferDigitsSkipWhatIsNoKey) {
+    configParser_SetConfigString("TransferDTMF", "9*E#");
+    Talking(5, 2);
+    ASSERT_TRUE(Talk());
+    uint64_t mark = host::Mark();
+    Talk()->SendTranDTMF();
+    EXPECT_EQ(3, Posts(0x40005, mark)) << Transcript(mark);
+    auto dtmf = [](int code) { return EventMatch::PostedTo("app_sipClient0", 0x40005).W(5).L(code); };
+    EXPECT_TRUE(FoundInOrder({dtmf(9), dtmf(10), dtmf(11)}, mark)) << Transcript(mark);
 }
 
 TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem) {
