@@ -331,7 +331,10 @@ void CSingleSession::ResetRecordStatus() {
     if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->UpdateRecordStatus(false);
 }
 int CSingleSession::GetSessionState() { return m_pRoutine ? m_pRoutine->GetHostSessionState() : m_iSessionState; }
-bool CSingleSession::ReseizeVideo(chRect, chRect) { return false; }
+bool CSingleSession::ReseizeVideo(chRect remote, chRect local) {
+    auto* talk = IsTalkRoutine(m_pRoutine) ? static_cast<CTalkRoutine*>(m_pRoutine) : nullptr;
+    return talk && talk->ReseizeVideo(remote, local);
+}
 bool CSingleSession::ControlSessionVideo(bool) { return false; }
 bool CSingleSession::ProcessChannelKey(int key, bool& update) {
     return m_pRoutine && m_pRoutine->ProcessChannelKey(key, update);

@@ -531,6 +531,24 @@ void CTalkRoutine::SendTranDTMF() {
     SendDTMFString(text, 80000);
 }
 
+namespace {
+bool SameRect(const chRect& a, const chRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}  // namespace
+
+bool CTalkRoutine::ReseizeVideo(const chRect& remote, const chRect& local) {
+    CCallInfo* call = m_pCallInfo;
+    if (!call || call->m_iVideoFlag != 1) return false;
+    if (SameRect(remote, call->m_rcRemoteVideo) && SameRect(local, call->m_rcLocalVideo)) return false;
+    TALK_INFO("Video Rect isn't same!\n");
+    call->m_rcRemoteVideo = remote;
+    call->m_rcLocalVideo = local;
+    call->SetVPMParam();
+    voice_ResizeVideoRect(call->m_iCallId, &call->m_tVPMParam);
+    return true;
+}
+
 bool CTalkRoutine::SetMobotixControl(int control) {
     static const char* const kSignals[] = {"Signal=LEFT", "Signal=RIGHT", "Signal=UP", "Signal=DOWN", "Signal=OK"};
     CCallInfo* call = m_pCallInfo;
@@ -581,6 +599,13 @@ bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             update = false;
             tm->UpdateWnd(UPDATE_MUTE);
             return true;
+        case 19: {
+            // The remote and then the local rectangle.
+            bool result = action->pData && ReseizeVideo(static_cast<const chRect*>(action->pData)[0],
+                                                         static_cast<const chRect*>(action->pData)[1]);
+            update = false;
+            return result;
+        }
         case 21:
         case 22: {
             bool result = false;

@@ -41,6 +41,7 @@ public:
     bool ProcessFuncKey(int key, const std::string& text, bool& update, bool& keyNotTaken) override;
     virtual bool IsAllowAddToConf() { return false; }
     virtual bool ControlLocalVideo(bool mute);
+    bool ReseizeVideo(const chRect& remote, const chRect& local);
     virtual bool IsAllowConf() { return false; }
     virtual bool IsAllowTran() { return false; }
     bool IsAllowSwap() { return false; }

@@ -504,12 +504,14 @@ namespace {
 class TalkingTest : public IncomingCallTest {
 protected:
     // A call from Bob on account 0, answered and established with the default media.
-    int Talking(int callId, int dtmfType = 0) {
+    int Talking(int callId, int dtmfType = 0, bool video = false) {
         WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nDTMFType=" +
                                       std::to_string(dtmfType) + "\n[sipserver1]\nserver=pbx.example\n");
         Income(callId, 0, Bob());
         talkLogic_AnswerCall(callId);
-        VOICE_PARAM media = host::testkit::MediaBlock();
+        host::testkit::Media m;
+        m.video = video;
+        VOICE_PARAM media = host::testkit::MediaBlock(m);
         SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
         host::Advance(50);
         return talkLogic_GetFocusedSessionID();
@@ -689,6 +691,27 @@ TEST_F(TalkingTest, TheTransferDigitsSkipWhatIsNoKey) {
     EXPECT_EQ(3, Posts(0x40005, mark)) << Transcript(mark);
     auto dtmf = [](int code) { return EventMatch::PostedTo("app_sipClient0", 0x40005).W(5).L(code); };
     EXPECT_TRUE(FoundInOrder({dtmf(9), dtmf(10), dtmf(11)}, mark)) << Transcript(mark);
+}
+
+TEST_F(TalkingTest, NewVideoRectanglesReachTheMediaOnlyOnAVideoCallAndOnlyWhenTheyChange) {
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video ? "video call" : "audio call");
+        Fresh(video);
+        int session = Talking(5, 0, video);
+        CCallInfo* call = Focused()->GetCallInfo();
+        const chRect rects[2] = {{0, 0, 640, 480}, {640, 0, 800, 120}};  // remote, local
+        const std::string resized = "log 38 6 \"ResizeVideoRect iCallId=5\"";
+        uint64_t mark = host::Mark();
+        Action(session, 19, 0, 0, const_cast<chRect*>(rects));
+        Action(session, 19, 0, 0, const_cast<chRect*>(rects));  // unchanged: nothing to do
+        EXPECT_EQ(video ? 1 : 0, CountSeen(resized, mark)) << Transcript(mark);
+        EXPECT_EQ(video ? 640 : 480, call->m_rcRemoteVideo.right);
+        EXPECT_EQ(video ? 120 : 202, call->m_rcLocalVideo.bottom);
+        if (video) {
+            EXPECT_EQ(640, call->m_tVPMParam.rcVideoRemote.width);
+            EXPECT_EQ(160, call->m_tVPMParam.rcVideoLocal.width);
+        }
+    }
 }
 
 TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem) {
