@@ -15,6 +15,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "Directory/directory_api.h"
 #include "DssKey/dsskey_api.h"
+#include "DsskeyBindManager.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "RingFileAction.h"
 #include "SessionManager.h"
@@ -814,6 +815,27 @@ bool CRingingRoutine::ProcessBeforeCallOut(const std::string& number, CAccount* 
 bool CRingingRoutine::DialByCurrentRoutine(const std::string& number, const std::string&, int) {
     if (!m_bInPreForward || number.empty()) return false;
     ForwardIncomingCall(number.c_str());
+    return true;
+}
+
+bool CRingingRoutine::ProcessBLF(CDssKeyBLFBase* key) {
+    if (!key) return false;
+    char user[100] = {}, server[100] = {};
+    GetSipInfoFromURI(key->GetValue(), user, server);
+    CAccount* account = GetBindAccount();
+    if (!account) return false;
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    const std::string& caller = m_pCallInfo->m_tRemoteInfo.m_strName;
+    // The key monitors this very caller on the call's line: it picks the call up.
+    if (key->GetLineID() == account->GetAccountId() && (caller == user || caller == key->GetExtension()) &&
+        !binder->GetSessionByDsskey(key)) {
+        binder->AddBinder(m_pCallSession, key, false);
+        AnswerIncomingCall(true, -1);
+        return true;
+    }
+    if (!m_bInPreForward && configParser_GetConfigInt("ForbidBLFFWDIncoming") != 0) return false;
+    std::string target = server[0] ? std::string("sip:") + user + "@" + server : std::string(user);
+    ForwardIncomingCall(target.c_str());
     return true;
 }
 

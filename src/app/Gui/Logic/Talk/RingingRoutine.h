@@ -40,6 +40,7 @@ public:
     virtual bool OnTextChange(const char* text);
 
     bool ForwardIncomingCall(const char* target);
+    bool ProcessBLF(CDssKeyBLFBase* key);
     void IgnoreCurrentSession();
     void EnterPreFWD();
     void ExitPreFWD();

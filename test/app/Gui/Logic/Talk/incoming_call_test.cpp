@@ -172,6 +172,79 @@ TEST_F(IncomingCallTest, AnAcceptedCallRingsOnItsScreen) {
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=7 *", mark)) << Transcript(mark);
 }
 
+TEST_F(IncomingCallTest, RingVolumeChangesAndReplayOfASilencedRing) {
+    voice_SetVolume(3, (VOLUME_TYPE)1, true);
+    Income(5, 0, Bob());
+    int session = talkLogic_GetFocusedSessionID();
+    const char* ring = "post * VPM_MSG_RING w=1 *";
+    const char* redraw = "gui talkUI_UpdateWnd *";
+    // Silenced, a volume change brings the ring back; later ones redraw only
+    // when the silence mark changes (between 0 and 1).
+    Action(session, 10);
+    struct {
+        int volume;
+        int rings, redraws;
+    } steps[] = {{4, 1, 1}, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE("volume " + std::to_string(step.volume));
+        uint64_t mark = host::Mark();
+        Action(session, 24, step.volume);
+        host::Advance(60);
+        EXPECT_EQ(step.rings, CountSeen(ring, mark)) << Transcript(mark);
+        EXPECT_EQ(step.redraws, CountSeen(redraw, mark)) << Transcript(mark);
+    }
+
+    // Action 25 replays a silenced ring once, and not at volume 0.
+    Action(session, 10);
+    uint64_t mark = host::Mark();
+    Action(session, 25);
+    Action(session, 25);
+    EXPECT_EQ(1, CountSeen(ring, mark)) << Transcript(mark);
+    Action(session, 10);
+    voice_SetVolume(0, (VOLUME_TYPE)1, true);
+    mark = host::Mark();
+    Action(session, 25);
+    EXPECT_EQ(0, CountSeen(ring, mark)) << Transcript(mark);
+}
+
+TEST_F(IncomingCallTest, ABlfKeyPicksUpItsOwnCallerAndForwardsTheRest) {
+    struct {
+        const char* name;
+        int line;
+        const char* value;
+        bool forbidForward;
+        bool handled;
+        const char* forwardedTo;  // null: answered, or nothing when not handled
+    } rows[] = {
+        {"the monitored caller on the call's line", 0, "sip:1001@pbx.test", false, true, nullptr},
+        {"the caller on another line", 1, "sip:1001@pbx.test", false, true, "sip:1001@pbx.test"},
+        {"another party", 0, "sip:3000@pbx.test", false, true, "sip:3000@pbx.test"},
+        {"a bare number", 0, "3000", false, true, "3000"},
+        {"forwarding forbidden", 0, "3000", true, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("ForbidBLFFWDIncoming", row.forbidForward ? 1 : 0);
+        auto* blf = static_cast<CDssKeyBLFBase*>(doubles::AddBindKey(4, DT_BLF, row.value, row.line));
+        Income(5, 0, Bob());
+        ASSERT_TRUE(Ringing());
+        CSingleSession* session = Focused();
+        uint64_t mark = host::Mark();
+        EXPECT_EQ(row.handled, Ringing()->ProcessBLF(blf));
+        host::RunUntilIdle();
+        bool answered = row.handled && !row.forwardedTo;
+        EXPECT_EQ(answered ? 1 : 0, Posts(0x40007, mark)) << Transcript(mark);
+        EXPECT_EQ(answered ? session : nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(blf));
+        EXPECT_EQ(row.forwardedTo ? 1 : 0, Posts(0x40009, mark)) << Transcript(mark);
+        if (row.forwardedTo) {
+            EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40009).W(5).ExtraText(row.forwardedTo), mark)
+                             .size())
+                << Transcript(mark);
+        }
+    }
+}
+
 TEST_F(IncomingCallTest, OneFinalResponsePerCall) {
     // Refused from the screen before the answer: one refuse and no second.
     uint64_t mark = host::Mark();
