@@ -15,6 +15,14 @@ CFileAction::~CFileAction() = default;
 
 bool CFileAction::Exec() { return IsRead() ? Read() : Write(); }
 
+bool CFileAction::TakeContent(std::string& data) {
+    size_t zero = data.find('\0');
+    if (zero != std::string::npos) data.resize(zero);
+    m_strFileContent.swap(data);
+    SetTaskActionErrorType(TA_OK);
+    return true;
+}
+
 CLocalFileAction::CLocalFileAction(const std::string& path) : CFileAction(path) { m_nRequestType = 1; }
 
 CLocalFileAction::~CLocalFileAction() = default;
@@ -52,12 +60,7 @@ bool CLocalFileAction::Read() {
         SetTaskActionErrorType(TA_FILE_OPEN_FAILED);
         return false;
     }
-    // The content is text: it ends at the first zero byte.
-    size_t zero = data.find('\0');
-    if (zero != std::string::npos) data.resize(zero);
-    m_strFileContent.swap(data);
-    SetTaskActionErrorType(TA_OK);
-    return true;
+    return TakeContent(data);
 }
 
 bool CLocalFileAction::Write() {

@@ -26,6 +26,9 @@ public:
     }
 
 protected:
+    // Takes a read file as this action's content (text: it ends at the first
+    // zero byte) and reports success.
+    bool TakeContent(std::string& data);
     std::string m_strFilePath;
     std::string m_strFileContent;
 };

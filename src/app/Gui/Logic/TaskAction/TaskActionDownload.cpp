@@ -360,11 +360,7 @@ bool CNetworkFileAction::Download() {
         SetTaskActionErrorType(TA_FILE_EMPTY);
         return false;
     }
-    size_t zero = data.find('\0');
-    if (zero != std::string::npos) data.resize(zero);
-    m_strFileContent.swap(data);
-    SetTaskActionErrorType(TA_OK);
-    return true;
+    return TakeContent(data);
 }
 
 bool CNetworkFileAction::Upload() {
