@@ -7,6 +7,7 @@
 #include "host/device_state.h"
 #include "host/gui_state.h"
 #include "host/host.h"
+#include "host/paging_state.h"
 #include "records.h"
 #include "sip_client.h"
 #include "host/recorder.h"
@@ -38,6 +39,16 @@ void SetValue(const std::string& key, const std::string& value) {
 // name ("CALL_INCOME" for "PHONE_MSG_CALL_INCOME").
 bool SipMessageId(const std::string& word, UINT& id) {
     return ParseMessageId(word, id) || host::MessageId("PHONE_MSG_" + word, id);
+}
+
+// "ADDR:PORT" split at its last colon; the port 0 to 65535.
+bool HostPort(const std::string& text, std::string& ip, int& port) {
+    size_t colon = text.rfind(':');
+    long long n;
+    if (colon == std::string::npos || colon == 0 || !ParseNumber(text.substr(colon + 1), n, 0, 65535)) return false;
+    ip = text.substr(0, colon);
+    port = (int)n;
+    return true;
 }
 
 bool Flag(const std::string& w, const char* on, const char* off, bool& v) {
@@ -225,6 +236,24 @@ void DefinePlatformModuleCommands(Script& s) {
                                                      "\x01missing");
         bool ok = a.words.size() == 4 && got == a.words[3];
         s.Check(ok, "expect-ini " + a.raw + (ok ? "" : "  -- got " + host::Quote(got)));
+        return true;
+    });
+    // paging start|end mcast=ADDR:PORT sender=IP [codec=NAME] [payload=N]: the
+    // paging library's event of a page on a listened group. Without codec= and
+    // payload= the page is G722 (9); with payload= alone it carries no name.
+    s.Define("paging", 1, {"mcast", "sender", "codec", "payload"}, [](Args& a, std::string& error) {
+        host::testkit::Page p;
+        int event = a.words.size() == 1 && a.words[0] == "start" ? 1 : a.words.size() == 1 && a.words[0] == "end" ? 2 : 0;
+        if (a.Has("payload")) p.codec.clear();
+        if (a.Has("codec")) p.codec = a.Field("codec");
+        p.senderIp = a.Field("sender");
+        if (event == 0 || !HostPort(a.Field("mcast"), p.multicastIp, p.multicastPort) || p.senderIp.empty() ||
+            (a.Has("payload") && !IsInt(a.Field("payload"), p.payload))) {
+            error = "paging start|end mcast=ADDR:PORT sender=IP [codec=NAME] [payload=N]";
+            return false;
+        }
+        Note("paging " + a.words[0] + " " + a.Field("mcast") + " from " + p.senderIp);
+        if (!host::paging::FireEvent(event, host::testkit::PageRecord(p))) Note("paging: nobody listens");
         return true;
     });
     // net ready|down, net cable in|out, net wanip ADDR, net mac MAC: device state

@@ -164,6 +164,27 @@ const std::map<std::string, Row>& Table() {
               r = R(talkLogic_IsSessionPlayingRing());
               return true;
           }}},
+        {"talkLogic_CallPagingOut",
+         {"LABEL ADDRESS", 2,
+          [](const Call& c, std::string& r) {
+              r = R(talkLogic_CallPagingOut(c.words[0], c.words[1], nullptr));
+              return true;
+          }}},
+        {"talkLogic_RestartWaitPaging",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = R(talkLogic_RestartWaitPaging());
+              return true;
+          }}},
+        {"talkLogic_PagingTalkSwitch",
+         {"CALLID 0|1", 2,
+          [](const Call& c, std::string& r) {
+              int id;
+              bool start;
+              if (!Int(c.words[0], id) || !Bool(c.words[1], start)) return false;
+              r = R(talkLogic_PagingTalkSwitch(id, start));
+              return true;
+          }}},
     };
     return table;
 }

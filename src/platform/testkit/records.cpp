@@ -65,5 +65,17 @@ sipua_ext_user_info_t ExtUserInfo(const SipParty& p) {
     return r;
 }
 
+PAGING_PARAM_T PageRecord(const Page& p) {
+    PAGING_PARAM_T r;
+    memset(&r, 0, sizeof r);
+    r.direction = p.direction;
+    r.payload = p.payload;
+    Put(r.codec, p.codec);
+    Put(r.multicastIP, p.multicastIp);
+    r.multicastPort = p.multicastPort;
+    Put(r.senderIP, p.senderIp);
+    return r;
+}
+
 }  // namespace testkit
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "msgdefs/paging_param.h"
 #include "msgdefs/sip_records.h"
 #include "msgdefs/voice_param.h"
 
@@ -39,6 +40,20 @@ struct SipParty {
 
 // The caller's record as the SIP stack attaches it; texts are cut to their fields.
 sipua_ext_user_info_t ExtUserInfo(const SipParty& p);
+
+// A page as the paging library reports it; an empty codec name leaves only
+// the payload number.
+struct Page {
+    int direction = 1;
+    std::string codec = "G722";
+    int payload = 9;
+    std::string multicastIp = "224.0.1.10";
+    int multicastPort = 10000;
+    std::string senderIp = "10.0.0.9";
+};
+
+// The 180-byte paging record; texts are cut to their fields, the rest is zero.
+PAGING_PARAM_T PageRecord(const Page& p = Page());
 
 }  // namespace testkit
 }  // namespace host

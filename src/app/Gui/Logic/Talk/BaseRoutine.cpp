@@ -9,6 +9,7 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "FinishedRoutine.h"
+#include "MulticastPage.h"
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
 #include "ParkNotifyRoutine.h"
@@ -242,7 +243,7 @@ void CBaseRoutine::StartTalkBySIPMsgParam(msgObject& msg, CCallInfo* call) {
 }
 
 void CBaseRoutine::StopTalk(int callId) {
-    // Paging's media switch comes with multicast paging.
+    StopPageMedia(callId);
     voice_StopTalk(callId);
 }
 
@@ -250,6 +251,7 @@ void CBaseRoutine::StopTalk(CCallInfo* call, bool hold, bool forceStop) {
     if (!call || !call->m_bTalkStart) return;
     call->m_bPreviewMedia = false;
     TALK_INFO("void CBaseRoutine::StopTalk [%d]\n", (int)hold);
+    StopPageMedia(call->m_iCallId);
     CSessionManager* sm = CSessionManager::GetInstance();
     if (hold && !forceStop && !call->m_bVoiceHold && sm->GetSessionListSize(false) == 1 &&
         !(m_pCallSession && m_pCallSession->BeMulticastPage())) {
@@ -260,6 +262,13 @@ void CBaseRoutine::StopTalk(CCallInfo* call, bool hold, bool forceStop) {
     call->m_bVoiceHold = false;
     call->m_bTalkStart = false;
     voice_StopTalk(call->m_iCallId);
+}
+
+void CBaseRoutine::StopPageMedia(int callId) {
+    // A page's call id is its priority, which a SIP call may share: only this
+    // routine's own page is switched.
+    if (m_pCallInfo && m_pCallInfo->m_eCallType == CT_MULTICAST && m_pCallInfo->m_iCallId == callId)
+        CMulticastPage::GetInstance()->PagingTalkSwitch(callId, false);
 }
 
 void CBaseRoutine::StopTalkBeforeDelete() {

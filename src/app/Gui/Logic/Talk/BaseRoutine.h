@@ -73,6 +73,7 @@ public:
     void StopTalk(int callId);
     void StopTalk(CCallInfo* call, bool hold, bool forceStop);
     void StopTalkBeforeDelete();
+    void StopPageMedia(int callId);
     void ProcessRingbackSIPMsg(msgObject& msg);
     void ProcessAfterCallFinished(void* data, bool allowRedial, bool busy, bool endCall);
     bool ReplaceRemoteInfo(CCallInfo* call, const sipua_user_info_t* party);

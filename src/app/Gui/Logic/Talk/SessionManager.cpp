@@ -6,6 +6,7 @@
 #include "ActionUR/action_url_api.h"
 #include "DssKey/dsskey_api.h"
 #include "DsskeyBindManager.h"
+#include "MulticastPage.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "XmlBrowser/xmlbrowser_api.h"
@@ -171,6 +172,8 @@ bool CSessionManager::DeleteSession(CBaseSession* s, bool switchIdle) {
         tm->SetLight(nullptr);
     }
     SendSessionStatusChangeURL(nullptr);
+    // A waiting page may play now.
+    CMulticastPage::GetInstance()->RestartWaitPage();
     TALK_INFO("[TALK][CSessionManager::DeleteSession] end\n");
     return true;
 }
@@ -529,7 +532,18 @@ CSingleSession* CSessionManager::GetSessionByBLAIndex(int accountId, int index) 
     return nullptr;
 }
 
-bool CSessionManager::RestartOtherTalkPaging(int) { return false; }
+bool CSessionManager::RestartOtherTalkPaging(int sessionId) {
+    for (CBaseSession* s : m_listSession) {
+        CSingleSession* single = Single(s);
+        if (!single || s->GetSessionID() == sessionId || s->GetSessionState() != SESSION_TALKING ||
+            !single->BeMulticastPage() || single->GetCallInfo()->m_iTalkState != 0)
+            continue;
+        TALK_INFO("Restart Other TalkPaging CallID[%d]\n", single->GetCallInfo()->m_iCallId);
+        CMulticastPage::GetInstance()->StartPagingTalk(single->GetCallInfo()->m_pPageParam);
+        return true;
+    }
+    return false;
+}
 
 void CSessionManager::ReBindLineDsskey(CDssKeyLine* key) {
     if (!key) return;

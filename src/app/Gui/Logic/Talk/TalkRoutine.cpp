@@ -7,6 +7,7 @@
 #include "BaseSession.h"
 #include "CommonUnits/common_units_api.h"
 #include "DsskeyBindManager.h"
+#include "MulticastPage.h"
 #include "DssKey/dsskey_api.h"
 #include "TalkHelpers.h"
 #include "gui/dsskey_ui.h"
@@ -133,15 +134,18 @@ bool CTalkRoutine::HoldPagingTalk(bool hold) {
         TALK_WARNING("[TALK] Not Paging Talking !\n");
         return false;
     }
-    // The paging switch comes with multicast paging.
     call->m_bLocalHold = hold;
     if (hold) {
         call->m_iTalkState = 1;
+        // The library hears of a hold while the media stop.
+        call->m_eStopPageType = STOPPAGE_1;
         StopTalk(call, false, false);
+        call->m_eStopPageType = STOPPAGE_2;
         SetHoldAlertTimer();
     } else {
         call->m_iTalkState = 0;
         StopTalk(call, false, false);
+        CMulticastPage::GetInstance()->PagingTalkSwitch(call->m_iCallId, true);
         voice_StartTalk(call->m_iCallId, &call->m_tVPMParam, false, 0);
         call->m_bTalkStart = true;
         CTalklogicManager::GetInstance()->ProcessBeforeAnswerCall(m_pCallSession);

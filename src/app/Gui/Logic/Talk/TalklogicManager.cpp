@@ -10,6 +10,7 @@
 #include "Directory/directory_api.h"
 #include "DsskeyBindManager.h"
 #include "FinishedRoutine.h"
+#include "MulticastPage.h"
 #include "ParkNotifyRoutine.h"
 #include "SessionManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -58,8 +59,7 @@ int CTalklogicManager::Init() {
     CSessionManager::GetInstance()->Init();
     GetControllerInstance()->LoadDialRule(DIAL_RULE_ALL);
     GetParserInstance()->Init();
-    // Multicast paging starts here once it lands.
-    return 1;
+    return CMulticastPage::GetInstance()->InitInfo();
 }
 
 void CTalklogicManager::Uninit() {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "BaseSession.h"
+#include "MulticastPage.h"
 #include "RingingRoutine.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -180,4 +181,14 @@ bool talkLogic_IsSessionCallIncoming() { return RingingOf(SM()->GetFocusedSessio
 bool talkLogic_IsSessionPlayingRing() {
     CRingingRoutine* r = RingingOf(SM()->GetFocusedSession());
     return r && r->IsPlayingRing();
+}
+
+// Multicast paging.
+
+int talkLogic_CallPagingOut(const std::string& label, const std::string& address, CDssKeyBindSession* key) {
+    return CMulticastPage::GetInstance()->CallPageOut(label, address, key);
+}
+int talkLogic_RestartWaitPaging() { return CMulticastPage::GetInstance()->RestartWaitPage(); }
+int talkLogic_PagingTalkSwitch(int callId, bool start) {
+    return CMulticastPage::GetInstance()->PagingTalkSwitch(callId, start);
 }

@@ -215,3 +215,10 @@ bool talkLogic_AnswerCall(int callId);
 bool talkLogic_AcceptIncomingCall();
 bool talkLogic_IsSessionCallIncoming();
 bool talkLogic_IsSessionPlayingRing();
+
+// Multicast paging: a page out (true when its session was created), waiting
+// pages offered again, a page's streaming switched.
+class CDssKeyBindSession;
+int talkLogic_CallPagingOut(const std::string& label, const std::string& address, CDssKeyBindSession* key);
+int talkLogic_RestartWaitPaging();
+int talkLogic_PagingTalkSwitch(int callId, bool start);

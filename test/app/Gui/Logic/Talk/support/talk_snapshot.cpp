@@ -69,6 +69,8 @@ RecordFields Screen(const void* p) {
         if (n->m_pCallInfo) {
             f.push_back({"hold", n->m_pCallInfo->m_bLocalHold ? "1" : "0"});
             f.push_back({"held", n->m_pCallInfo->m_bHeld ? "1" : "0"});
+            // A page's priority, 0 for a page this phone sends.
+            if (n->m_pCallInfo->m_eCallType == CT_MULTICAST) f.push_back({"page", N(n->m_pCallInfo->m_iCallId)});
         }
     }
     return f;
