@@ -34,10 +34,14 @@ protected:
         WriteAccount(1, "bob", "pbx.example");
         CAccountManager::GetInstance()->InitializeObject();
         voice_Init();
+        BeforeTalkInit();
         CTalklogicManager::GetInstance()->Init();
         host::RunUntilIdle();
         Register(0);
     }
+
+    // Files and settings call control reads once, at its start.
+    virtual void BeforeTalkInit() {}
 
     void TearDown() override {
         // Sessions and queued routines go before the platform does.
