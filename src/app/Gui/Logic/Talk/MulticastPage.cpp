@@ -113,15 +113,18 @@ int CMulticastPage::InitInfo() {
 int CMulticastPage::OnListenMsg(msgObject& msg) {
     TALK_INFO("PHONE_MSG_LISTEN_MULTICAST [%d][%d]\n", (int)msg.wParam, (int)msg.lParam);
     PAGING_PARAM_T page;
-    if (!msg.GetExtraData() || msg.GetExtraSize() < (int)sizeof page) return -1;
-    memcpy(&page, msg.GetExtraData(), sizeof page);
-    if (!Terminated(page.codec) || !Terminated(page.localIP) || !Terminated(page.multicastIP) ||
-        !Terminated(page.senderIP))
-        return -1;
+    if (!ReadRecord(msg.GetExtraData(), msg.GetExtraSize(), page)) return -1;
     CMulticastPage* self = GetInstance();
     if (msg.wParam != 0) self->ReceiveCallInPage(&page);
     else self->BreakOffCallInPage(&page);
     return 1;
+}
+
+bool CMulticastPage::ReadRecord(const void* data, int size, PAGING_PARAM_T& out) {
+    if (!data || size < (int)sizeof out) return false;
+    memcpy(&out, data, sizeof out);
+    return Terminated(out.codec) && Terminated(out.localIP) && Terminated(out.multicastIP) &&
+           Terminated(out.senderIP);
 }
 
 int CMulticastPage::OnConfigChange(msgObject& msg) {

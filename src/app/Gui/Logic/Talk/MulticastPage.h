@@ -51,6 +51,9 @@ public:
     const QPList<RECPage_Info*>& GetListenList() const { return m_listListen; }
     const QPList<PAGING_PARAM_T*>& GetWaitList() const { return m_listWait; }
 
+    // The library's record from a message's extra data: at least its 180
+    // bytes, each text ending inside its field.
+    static bool ReadRecord(const void* data, int size, PAGING_PARAM_T& out);
     // PHONE_MSG_LISTEN_MULTICAST, the paging configuration, the network.
     static int OnListenMsg(msgObject& msg);
     static int OnConfigChange(msgObject& msg);

@@ -324,7 +324,6 @@ TEST_F(PagingTest, APageFromThisPhonesOwnAddressIsIgnored) {
 }
 
 TEST_F(PagingTest, AReceivedPageTalksOnTheNextPortsWithItsOwnRecord) {
-    uint64_t mark = host::Mark();
     Fire(1, Group(3), "10.0.0.9", "", 18);
     CSingleSession* s = PageSession(3);
     ASSERT_TRUE(s);
@@ -357,7 +356,6 @@ TEST_F(PagingTest, AReceivedPageTalksOnTheNextPortsWithItsOwnRecord) {
                          "post app_Dalmor->vaServer 0x70001 VPM_MSG_TALK w=3 *",
                          "post app_Dalmor->vaServer 0x70007 VPM_MSG_TONE w=41 *",
                          "gui talkUI_UpdateWnd session=1 dialog=\"CDlgTalkingUI\" * call=3 * page=3");
-    (void)mark;
 }
 
 TEST_F(PagingTest, APageOutHasCallIdZeroAndItsPortsWrapAtTheMaximum) {
