@@ -449,16 +449,21 @@ TEST_F(PagingTest, ARecordMustBeWholeAndItsTextsEndInTheirFields) {
 }
 
 TEST_F(PagingTest, PagesAndSipCallsDoNotFindEachOtherByCallId) {
-    // Page priority 1 and account 1's park notice side by side.
-    Start(1);
-    ParkNotice(1, 1, "1001", "Bob");
+    // Page priority 2 and account 2's park notice side by side.
+    WriteAccount(2, "carol", "pbx.example");
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 2);
+    host::RunUntilIdle();
+    // The notice comes first in the list, so a look-up by call id alone finds it.
+    ParkNotice(2, 1, "1001", "Bob");
+    Start(2);
     ASSERT_EQ(2, Sessions());
-    // A SIP message for call id 1 reaches neither.
-    SipMessage(PHONE_MSG_CALL_FINISHED, 1, 1);
+    ASSERT_TRUE(PageSession(2));
+    // A SIP message for call id 2 reaches neither.
+    SipMessage(PHONE_MSG_CALL_FINISHED, 2, 2);
     EXPECT_EQ(2, Sessions());
-    EXPECT_FALSE(talkLogic_ExitSession(1));
+    EXPECT_FALSE(talkLogic_ExitSession(2));
     // The page's end event ends the page, not the notice.
-    End(1);
+    End(2);
     ASSERT_EQ(1, Sessions());
     EXPECT_EQ(ROUTINE_PARK_NOTIFY, dynamic_cast<CSingleSession*>(SM()->GetSessionList().front())->GetRoutine()->GetRoutineState());
     EndAll();
