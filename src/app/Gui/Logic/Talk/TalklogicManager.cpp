@@ -430,7 +430,6 @@ bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_T
     return handled;
 }
 
-bool CTalklogicManager::CallOutByDsskey(CDssKey*, bool, const std::string&) { return false; }
 bool CTalklogicManager::DialByDsskey(CDssKey*, bool) { return false; }
 bool CTalklogicManager::EnterDialUI(const std::string&, int, int) { return false; }
 bool CTalklogicManager::EnterDialUI(CDssKey*, const std::string&) { return false; }
