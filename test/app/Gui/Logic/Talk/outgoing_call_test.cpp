@@ -230,3 +230,176 @@ TEST_F(OutgoingCallTest, AnEmptyNumberPlacesNothing) {
     EXPECT_EQ(0, Sessions());
     EXPECT_TRUE(Invites(mark).empty());
 }
+
+namespace {
+const char* const kRingbackTone = "post * VPM_MSG_TONE w=32 *";
+const char* const kSecondRingbackTone = "post * VPM_MSG_TONE w=46 *";
+const char* const kToneStop = "post * VPM_MSG_TONE w=0 l=0";
+const char* const kTalkStart = "post * VPM_MSG_TALK * l=1 *";
+const char* const kTalkStop = "post * VPM_MSG_TALK * l=0";
+
+class ConnectingTest : public OutgoingCallTest {
+protected:
+    void SetUp() override {
+        OutgoingCallTest::SetUp();
+        talkLogic_CallOut("1001", "", 0);
+        host::RunUntilIdle();
+    }
+    void Ringback(LPARAM kind, const VOICE_PARAM* media = nullptr) {
+        ForCall(0xA0005, kind, media, media ? (int)sizeof *media : 0);
+    }
+    void Answer(const VOICE_PARAM& media) { ForCall(0xA0006, 0, &media, (int)sizeof media); }
+};
+}  // namespace
+
+TEST_F(ConnectingTest, RingbackPlaysItsToneOnFocusOrTheEarlyMedia) {
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    struct Row {
+        const char* name;
+        LPARAM kind;
+        const char* tone;  // the tone played, or null for the early media
+    } rows[] = {
+        {"ringback", 0, kRingbackTone},
+        {"second ringback", 2, kSecondRingbackTone},
+        {"early media", 1, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        uint64_t mark = host::Mark();
+        Ringback(row.kind, row.kind == 1 ? &media : nullptr);
+        EXPECT_EQ(ROUTINE_RINGBACK, State());
+        EXPECT_EQ(SESSION_RINGBACK, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
+        EXPECT_EQ(row.tone ? 1 : 0, CountSeen(kRingbackTone, mark) + CountSeen(kSecondRingbackTone, mark))
+            << Transcript(mark);
+        if (row.tone) {
+            EXPECT_EQ(1, CountSeen(row.tone, mark)) << Transcript(mark);
+        }
+        EXPECT_EQ(row.tone ? 0 : 1, CountSeen(kTalkStart, mark)) << Transcript(mark);
+        EXPECT_EQ(row.kind == 1, Call()->m_bEarlyMedia);
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=7", mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(ConnectingTest, EarlyMediaIsStartedOnceAndKeptByTheAnswer) {
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    Ringback(1, &media);
+    // Again in the ringback routine, and a ringback without media: nothing restarts or plays.
+    uint64_t mark = host::Mark();
+    Ringback(1, &media);
+    Ringback(0);
+    EXPECT_EQ(0, CountSeen(kTalkStart, mark) + CountSeen(kRingbackTone, mark)) << Transcript(mark);
+    EXPECT_TRUE(Call()->m_bEarlyMedia);
+
+    mark = host::Mark();
+    Answer(media);
+    EXPECT_EQ(ROUTINE_TALKING, State());
+    EXPECT_EQ(0, CountSeen(kTalkStart, mark) + CountSeen(kTalkStop, mark)) << Transcript(mark);
+    EXPECT_FALSE(Call()->m_bEarlyMedia);
+    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=16 *", mark)) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, ARingbackAfterEarlyMediaStopsItWhenConfigured) {
+    configParser_SetConfigInt("Deal180After183", 1);
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    Ringback(1, &media);
+    uint64_t mark = host::Mark();
+    Ringback(0);
+    EXPECT_EQ(1, CountSeen(kTalkStop, mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen(kRingbackTone, mark)) << Transcript(mark);
+    EXPECT_FALSE(Call()->m_bEarlyMedia);
+
+    // A different block at the answer starts the talk with it.
+    host::testkit::Media other;
+    other.remotePort = 12000;
+    VOICE_PARAM answered = host::testkit::MediaBlock(other);
+    mark = host::Mark();
+    Answer(answered);
+    EXPECT_EQ(ROUTINE_TALKING, State());
+    EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
+    auto talks = Find(EventMatch::PostedTo("vaServer", 0x70001).L(1).Extra(&answered, sizeof answered), mark);
+    EXPECT_EQ(1u, talks.size()) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, LosingAndRegainingTheFocusStopsAndRestartsTheTone) {
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Ringback(0);
+    host::testkit::SipParty bob;
+    bob.user = "2002";
+    bob.server = "pbx.test";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(bob);
+    SipMessage(0xA000D, 77, 0, &rec, (int)sizeof rec);
+    ASSERT_EQ(2, Sessions());
+    ASSERT_EQ(ROUTINE_RINGBACK, State());
+    uint64_t mark = host::Mark();
+    talkLogic_SwitchFocusSession(true);
+    host::RunUntilIdle();
+    ASSERT_NE(ROUTINE_RINGBACK, State());
+    EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
+    mark = host::Mark();
+    talkLogic_SwitchFocusSession(true);
+    host::RunUntilIdle();
+    ASSERT_EQ(ROUTINE_RINGBACK, State());
+    EXPECT_EQ(1, CountSeen(kRingbackTone, mark)) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, TheAnswerOrAFarEndHoldEntersTalking) {
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    uint64_t mark = host::Mark();
+    Answer(media);
+    EXPECT_EQ(ROUTINE_TALKING, State());
+    EXPECT_EQ(1u, Find(EventMatch::PostedTo("vaServer", 0x70001).L(1).Extra(&media, sizeof media), mark).size())
+        << Transcript(mark);
+
+    Fresh(false);
+    Ringback(0);
+    mark = host::Mark();
+    ForCall(0xA0008, 1);
+    EXPECT_EQ(ROUTINE_TALKING, State());
+    EXPECT_TRUE(Call()->m_bHeld);
+    EXPECT_EQ(2, Call()->m_iTalkState);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" *", mark)) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, AFailureGivesItsEndScreenAfterTheBusyEvent) {
+    // The failure forces the busy tone: the end screen shows although "BusytoneDelay" is 0.
+    configParser_SetConfigInt("ForceToPlayBusytone", 1);
+    const char text[] = "Busy Here";
+    uint64_t mark = host::Mark();
+    ForCall(0xA0009, 486, text, (int)sizeof text);
+    EXPECT_EQ(ROUTINE_FINISHED, State());
+    ASSERT_TRUE(FinishedData());
+    EXPECT_EQ("Busy Here", FinishedData()->strText);
+    EXPECT_TRUE(host::testkit::SeenInOrder({"logic ActionUR_SendUrlAndData event=15 *",
+                                            "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *"},
+                                           mark))
+        << Transcript(mark);
+    // The call is over on the SIP side: no hang-up of our own.
+    EXPECT_TRUE(Find(EventMatch::PostedTo("app_sipClient0", 0x40004), mark).empty()) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, CancellingHangsUpAndWithdrawsCallCompletion) {
+    int callId = Call()->m_iCallId;
+    Ringback(0);
+    uint64_t mark = host::Mark();
+    EXPECT_EQ(0, Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL));
+    EXPECT_EQ(0, Sessions());
+    EXPECT_TRUE(host::testkit::SeenInOrder({"logic ActionUR_SendUrlAndData event=14 *",
+                                            "gui CallCompletion_UnsubscribeByCallId call=" + std::to_string(callId),
+                                            "post app_Dalmor->app_sipClient0 0x40004 * w=" + std::to_string(callId) + " *"},
+                                           mark))
+        << Transcript(mark);
+    EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
+}
+
+TEST_F(ConnectingTest, ARepeatedCalleeIdentityIsIgnoredWithoutARedraw) {
+    sipua_user_info_t callee = MakeSipUserInfo("\"Carol\t\"", "1001", "pbx.example");
+    uint64_t mark = host::Mark();
+    ForCall(0xA0015, 0, &callee, (int)sizeof callee);
+    EXPECT_EQ("Carol", Call()->m_tRemoteInfo.m_strDisplayName);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
+    mark = host::Mark();
+    ForCall(0xA0015, 0, &callee, (int)sizeof callee);
+    EXPECT_EQ(1, CountSeen("log 39 6 \"PHONE_MSG_CALLEE_ID Same Sip Info\"", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
+}
