@@ -647,3 +647,133 @@ TEST_F(OutgoingCallTest, AKeyWithoutANumberPlacesAndHoldsNothing) {
     EXPECT_EQ(0, CountSeen("post * 0x40006 *", mark)) << Transcript(mark);
     EXPECT_EQ(1, Sessions());
 }
+
+namespace {
+const char* const kBusyTone = "post * VPM_MSG_TONE w=20 *";
+
+class AutoRedialTest : public OutgoingCallTest {
+protected:
+    void SetUp() override {
+        OutgoingCallTest::SetUp();
+        configParser_SetConfigInt("AutoRedialSwitch", 1);
+        configParser_SetConfigInt("AutoRedialTimes", 2);
+        configParser_SetConfigInt("AutoRedialInterval", 10);
+    }
+    void TearDown() override {
+        // The manager outlives the test's platform.
+        GetAutoRedialManagerInstance()->StopAutoRedial(true);
+        OutgoingCallTest::TearDown();
+    }
+    void Busy() {
+        const char text[] = "Busy Here";
+        ForCall(0xA0009, 486, text, (int)sizeof text);
+    }
+    int Act(int action, unsigned w = 0) { return Action(talkLogic_GetFocusedSessionID(), action, w); }
+    static AUTOREDIAL_STATUS Status() { return GetAutoRedialManagerInstance()->GetStatus(); }
+};
+}  // namespace
+
+TEST_F(AutoRedialTest, PromptAcceptAndRedialUntilTheAttemptsAreUsed) {
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    CCallInfo* call = Call();
+    uint64_t mark = host::Mark();
+    Busy();
+    ASSERT_EQ(ROUTINE_AUTOREDIAL, State());
+    EXPECT_EQ(SESSION_AUTO_REDIAL, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
+    EXPECT_EQ(AUTOREDIAL_PROMPT, Status());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * redial=1 remaining=2 interval=10 status=1",
+                           mark))
+        << Transcript(mark);
+    EXPECT_EQ(1, CountSeen(kBusyTone, mark)) << Transcript(mark);
+    EXPECT_FALSE(talkLogic_SessionExist(true));
+
+    // Accepted: the talk screen counts the interval down.
+    mark = host::Mark();
+    Act(3);
+    EXPECT_EQ(AUTOREDIAL_COUNTDOWN, Status());
+    EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * status=2", mark)) << Transcript(mark);
+    host::Advance(6000);
+    ASSERT_EQ(ROUTINE_AUTOREDIAL, State()) << "no prompt time-out once accepted";
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("redial " + std::to_string(attempt));
+        mark = host::Mark();
+        Act(36);
+        ASSERT_EQ(ROUTINE_CONNECTING, State());
+        EXPECT_EQ(call, Call()) << "the same call record";
+        auto invites = Invites(mark);
+        ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+        EXPECT_EQ("sip:1001@pbx.example", Target(invites[0]));
+        EXPECT_EQ(2 - attempt, GetAutoRedialManagerInstance()->GetRemainRedialTimes());
+        mark = host::Mark();
+        Busy();
+        if (attempt == 1) {
+            // Back without a prompt: no busy tone, no time-out.
+            ASSERT_EQ(ROUTINE_AUTOREDIAL, State());
+            EXPECT_EQ(0, CountSeen(kBusyTone, mark)) << Transcript(mark);
+            EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * remaining=1 interval=10 status=2", mark))
+                << Transcript(mark);
+        }
+    }
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(AUTOREDIAL_IDLE, Status());
+}
+
+TEST_F(AutoRedialTest, AnUnansweredPromptEndsAfterFiveSecondsFocusPausesIt) {
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    Busy();
+    ASSERT_EQ(ROUTINE_AUTOREDIAL, State());
+    host::Advance(4000);
+    // The screen loses the focus: the tone and the time-out stop.
+    uint64_t mark = host::Mark();
+    Act(34, 0);
+    EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
+    host::Advance(6000);
+    ASSERT_EQ(1, Sessions());
+    // Back in focus: the tone again and a full five seconds.
+    mark = host::Mark();
+    Act(34, 1);
+    EXPECT_EQ(1, CountSeen(kBusyTone, mark)) << Transcript(mark);
+    host::Advance(4999);
+    ASSERT_EQ(1, Sessions());
+    host::Advance(1);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(AUTOREDIAL_IDLE, Status());
+}
+
+TEST_F(AutoRedialTest, EndingThePromptStopsAutoRedial) {
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    Busy();
+    ASSERT_EQ(AUTOREDIAL_PROMPT, Status());
+    Act(TALK_ACTION_CANCEL);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(AUTOREDIAL_IDLE, Status());
+
+    // Without the switch a failure shows the plain end screen.
+    configParser_SetConfigInt("AutoRedialSwitch", 0);
+    configParser_SetConfigInt("BusytoneDelay", 3);
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    Busy();
+    EXPECT_EQ(ROUTINE_FINISHED, State());
+}
+
+TEST_F(AutoRedialTest, APasswordDialCallIsRedialledWithItsRealNumber) {
+    configParser_SetConfigInt("EnablePSWDial", 1);
+    configParser_SetConfigString("PSWDialPrefix", "9");
+    configParser_SetConfigInt("PSWDialLength", 4);
+    talkLogic_CallOut("912345678", "", 0);
+    host::RunUntilIdle();
+    Busy();
+    Act(3);
+    uint64_t mark = host::Mark();
+    Act(36);
+    auto invites = Invites(mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:912345678@pbx.example", Target(invites[0]));
+    EXPECT_EQ("9****5678", Call()->m_tRemoteInfo.m_strName);
+}
