@@ -557,6 +557,8 @@ TEST_F(OutgoingCallTest, TheMakeCallRequestPlacesTheCall) {
         {"105: account 5 with the display name", "1001", 105, 0, "app_sipClient5", "sip:1001@pbx.five", 0},
         {"user@host picks the account of that user name", "1001@eve", 0xFFFFFFFFu, 0, "app_sipClient5",
          "sip:1001@eve", 0},
+        {"user@host without that user name: a usable account of that server", "1001@pbx.example", 0xFFFFFFFFu, 0,
+         "app_sipClient0", "sip:1001@pbx.example", 0},
         {"a local number", "1001&local_number=200", 0, 2, "app_sipClient0",
          "sip:1001@pbx.example;local_number=200", 0x80 + 4},
     };
@@ -846,4 +848,34 @@ TEST_F(OutgoingCallTest, ARingingCallToldOfRingbackWaitsInTheRingbackRoutine) {
     EXPECT_EQ(ROUTINE_RINGBACK, State());
     EXPECT_FALSE(Call()->m_bEarlyMedia);
     EXPECT_EQ(1, CountSeen(kRingbackTone, mark)) << Transcript(mark);
+}
+
+TEST_F(OutgoingCallTest, TheDialPlanRewritesUnlessTheParametersSayNo) {
+    WriteFile("/config/data/DialPlan.xml", "<dialrule><Data Prefix=\"1001\" Replace=\"5001\"/></dialrule>");
+    GetControllerInstance()->LoadDialRule(DIAL_RULE_REPLACE);
+    for (bool plan : {true, false}) {
+        SCOPED_TRACE(plan ? "dial plan" : "no dial plan");
+        CallOut_Param param;
+        param.bUseDialPlan = plan;
+        uint64_t mark = host::Mark();
+        talkLogic_CallOut("1001", "", 0, &param);
+        host::RunUntilIdle();
+        auto invites = Invites(mark);
+        ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+        EXPECT_EQ(plan ? "sip:5001@pbx.example" : "sip:1001@pbx.example", Target(invites[0]));
+        SM()->ExitAllSession(nullptr);
+        host::RunUntilIdle();
+    }
+}
+
+TEST_F(OutgoingCallTest, ABLFKeyWithAnIndexPicksUpWithoutBindingTheKey) {
+    CDssKeyBindSession* blf = doubles::AddBindKey(4, DT_BLF, "1001", 0);
+    blf->m_tCallOutParam.iBLFIndex = 3;
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(CTalklogicManager::GetInstance()->CallOutByDsskey(blf, false, ""));
+    host::RunUntilIdle();
+    auto invites = Invites(mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:1001@pbx.example;BLF-Index=3", Target(invites[0]));
+    EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(blf));
 }
