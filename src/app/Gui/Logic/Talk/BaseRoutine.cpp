@@ -123,11 +123,15 @@ bool IsCallKindKey(int type) {
 }
 
 bool IsDialRoutine(const CBaseRoutine*) { return false; }
-bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
+bool IsConnectingRoutine(const CBaseRoutine* r) {
+    return dynamic_cast<const CConnectingRoutine*>(r) != nullptr;
+}
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
 bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
-bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr; }
+bool IsAutoRedialRoutine(const CBaseRoutine* r) {
+    return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr;
+}
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
@@ -324,7 +328,8 @@ void CBaseRoutine::ProcessAfterCallFinished(void* data, bool allowRedial, bool b
     session->CancelSponsor(SPONSOR_BOTH);
     StopTalk(call, false, false);
     CAutoRedialManager* redial = GetAutoRedialManagerInstance();
-    if (allowRedial && redial->BeAllowAutoRedial() && CSessionManager::GetInstance()->GetSessionListSize(true) <= 1) {
+    bool alone = CSessionManager::GetInstance()->GetSessionListSize(true) <= 1;
+    if (allowRedial && redial->BeAllowAutoRedial() && alone) {
         if (redial->BeCountDownFinished())
             session->ExitSession(endCall, true);
         else

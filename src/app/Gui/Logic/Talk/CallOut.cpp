@@ -162,10 +162,10 @@ bool CTalklogicManager::CallOut(CCallInfo* call, const std::string& number, cons
     }
     const SipUserInfo& remote = call->m_tRemoteInfo;
     if (!emergency)
-        CallCompletion_Subscibe(account->GetAccountId(), call->m_iCallId, remote.m_strDisplayName, remote.m_strName,
-                                remote.m_strServer);
-    TALK_INFO("[TALK]CSessionManager::CallOut (%s)(%d)(%d)\n", HidePSWInTarget(target).c_str(), call->m_iCallId,
-              account->GetAccountId());
+        CallCompletion_Subscibe(account->GetAccountId(), call->m_iCallId, remote.m_strDisplayName,
+                                remote.m_strName, remote.m_strServer);
+    TALK_INFO("[TALK]CSessionManager::CallOut (%s)(%d)(%d)\n", HidePSWInTarget(target).c_str(),
+              call->m_iCallId, account->GetAccountId());
     account->CallInvite(call->m_iCallId, account->GetDefaultCallMode(), flags, target.c_str());
     call->SendActionURL(13, nullptr);
     Bluetooth_Callout(target.c_str());
@@ -244,7 +244,8 @@ void CTalklogicManager::GetReplaceNumber(std::string& number, int accountId) {
     if (NS_CU::CEmergencyManager::GetInstance()->IsEmergencyNumber(number, false)) return;
     std::string copy = number;
     CDialRuleController* rules = GetControllerInstance();
-    if (!rules->GetReplaceNumber(copy, number, true, accountId)) rules->GetAreaCodeNumber(copy, number, accountId);
+    if (!rules->GetReplaceNumber(copy, number, true, accountId))
+        rules->GetAreaCodeNumber(copy, number, accountId);
 }
 
 CAccount* CTalklogicManager::GetUsableAccount(int accountId, const std::string& server) {
@@ -266,7 +267,8 @@ bool CTalklogicManager::ProcessBeforeCallOut(const std::string& number, CAccount
     return !focused || focused->ProcessBeforeCallOut(number, account);
 }
 
-bool CTalklogicManager::DialByCurrentSession(const std::string& number, const std::string& name, int account) {
+bool CTalklogicManager::DialByCurrentSession(const std::string& number, const std::string& name,
+                                             int account) {
     CBaseSession* focused = CSessionManager::GetInstance()->GetFocusedSession();
     return focused && focused->DialByCurrentSession(number, name, account);
 }
@@ -289,7 +291,8 @@ bool CTalklogicManager::CallOutByDsskey(CDssKey* key, bool skipCheck, const std:
     }
     CCallInfo* call = new CCallInfo;
     call->m_pSipAccount = account;
-    if (auto* meetMe = dynamic_cast<CDssKeyMeetMeConference*>(bindable)) call->m_strPreDTMF = meetMe->GetAutoDTMF();
+    if (auto* meetMe = dynamic_cast<CDssKeyMeetMeConference*>(bindable))
+        call->m_strPreDTMF = meetMe->GetAutoDTMF();
     CSingleSession* session = new CSingleSession;
     if (!sm->AddSession(session, nullptr)) {
         delete call;
@@ -344,8 +347,10 @@ bool CTalklogicManager::CallOutBySCALine(int accountId, int index) {
 
 // ---- flat entry points
 
-int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId, CallOut_Param* param) {
-    TALK_INFO("talk_CallOut [%s][%s][%d]\n", HidePSWInTarget(number).c_str(), HidePSW(name).c_str(), accountId);
+int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
+                      CallOut_Param* param) {
+    TALK_INFO("talk_CallOut [%s][%s][%d]\n", HidePSWInTarget(number).c_str(), HidePSW(name).c_str(),
+              accountId);
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
     if (!tm->EnterCallOut(number, name, accountId, false, param)) return 0;
     tm->UpdateWnd(UPDATE_DEFAULT);

@@ -28,7 +28,8 @@ const UINT kInvite = 0x40003;
 class OutgoingCallTest : public TalkTest {
 public:
     void Unregister(int id) {
-        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), LS_REGISTER_FAILED, nullptr, 0, "sip");
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), LS_REGISTER_FAILED, nullptr, 0,
+                   "sip");
         host::RunUntilIdle();
     }
     void Incoming(const sipua_ext_user_info_t* rec) { SipMessage(0xA000D, 77, 0, rec, (int)sizeof *rec); }
@@ -84,14 +85,14 @@ TEST_F(OutgoingCallTest, TheTargetOfEachKindOfNumber) {
         const char* remote;
     } rows[] = {
         {"a plain number", "1001", 0, false, "app_sipClient0", "sip:1001@pbx.example", "1001"},
-        {"user@host keeps its host", "1001@other.example", 0, false, "app_sipClient0", "sip:1001@other.example",
-         "1001@other.example"},
+        {"user@host keeps its host", "1001@other.example", 0, false, "app_sipClient0",
+         "sip:1001@other.example", "1001@other.example"},
         {"user@host of the account's server", "sip:1001@pbx.example", 0, false, "app_sipClient0",
          "sip:1001@pbx.example", "1001"},
         {"an address typed with stars", "192*168*1*20", 0, true, "app_sipClient2",
          "sip:192.168.1.20@192.168.1.20:5060", "192.168.1.20"},
-        {"no account registered: direct IP with the chosen account's server", "1001", -1, true, "app_sipClient2",
-         "sip:1001@pbx.example", "1001"},
+        {"no account registered: direct IP with the chosen account's server", "1001", -1, true,
+         "app_sipClient2", "sip:1001@pbx.example", "1001"},
         {"the direct-IP account has no server", "1001", 2, true, "app_sipClient2", "sip:1001@", "1001"},
     };
     for (const Row& row : rows) {
@@ -109,7 +110,8 @@ TEST_F(OutgoingCallTest, TheTargetOfEachKindOfNumber) {
         EXPECT_EQ(ROUTINE_CONNECTING, State());
         EXPECT_EQ(row.remote, Call()->m_tRemoteInfo.m_strName);
         EXPECT_EQ(CT_OUTGOING, Call()->m_eCallType);
-        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * tranleg=0 tls=0 state=6", mark))
+        EXPECT_EQ(
+            1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * tranleg=0 tls=0 state=6", mark))
             << Transcript(mark);
     }
 }
@@ -174,13 +176,11 @@ TEST_F(OutgoingCallTest, FailuresShowTheirScreenAndSendNoInvite) {
         void (*setup)(OutgoingCallTest*);
         const char* text;
     } rows[] = {
-        {"no network", [](OutgoingCallTest*) { host::device::SetNetworkReady(false); }, "Network Unavailable"},
-        {"no usable account and no direct IP",
-         [](OutgoingCallTest* t) { t->Unregister(0); },
+        {"no network", [](OutgoingCallTest*) { host::device::SetNetworkReady(false); },
+         "Network Unavailable"},
+        {"no usable account and no direct IP", [](OutgoingCallTest* t) { t->Unregister(0); },
          "Invalid account"},
-        {"a block-out rule",
-         [](OutgoingCallTest* t) { t->BlockOut("1001"); },
-         "Forbidden Number"},
+        {"a block-out rule", [](OutgoingCallTest* t) { t->BlockOut("1001"); }, "Forbidden Number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,9 +193,10 @@ TEST_F(OutgoingCallTest, FailuresShowTheirScreenAndSendNoInvite) {
         EXPECT_EQ(ROUTINE_FINISHED, State());
         ASSERT_TRUE(FinishedData());
         EXPECT_EQ(row.text, FinishedData()->strText);
-        EXPECT_EQ(1, CountSeen(std::string("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * failed=1 text=\"") +
-                                   row.text + "\" *",
-                               mark))
+        EXPECT_EQ(
+            1, CountSeen(std::string("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * failed=1 text=\"") +
+                             row.text + "\" *",
+                         mark))
             << Transcript(mark);
     }
 }
@@ -279,7 +280,8 @@ TEST_F(ConnectingTest, RingbackPlaysItsToneOnFocusOrTheEarlyMedia) {
         }
         EXPECT_EQ(row.tone ? 0 : 1, CountSeen(kTalkStart, mark)) << Transcript(mark);
         EXPECT_EQ(row.kind == 1, Call()->m_bEarlyMedia);
-        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=7", mark)) << Transcript(mark);
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=7", mark))
+            << Transcript(mark);
     }
 }
 
@@ -350,7 +352,8 @@ TEST_F(ConnectingTest, TheAnswerOrAFarEndHoldEntersTalking) {
     uint64_t mark = host::Mark();
     Answer(media);
     EXPECT_EQ(ROUTINE_TALKING, State());
-    EXPECT_EQ(1u, Find(EventMatch::PostedTo("vaServer", 0x70001).L(1).Extra(&media, sizeof media), mark).size())
+    EXPECT_EQ(1u,
+              Find(EventMatch::PostedTo("vaServer", 0x70001).L(1).Extra(&media, sizeof media), mark).size())
         << Transcript(mark);
 
     Fresh(false);
@@ -372,9 +375,9 @@ TEST_F(ConnectingTest, AFailureGivesItsEndScreenAfterTheBusyEvent) {
     EXPECT_EQ(ROUTINE_FINISHED, State());
     ASSERT_TRUE(FinishedData());
     EXPECT_EQ("Busy Here", FinishedData()->strText);
-    EXPECT_TRUE(host::testkit::SeenInOrder({"logic ActionUR_SendUrlAndData event=15 *",
-                                            "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *"},
-                                           mark))
+    EXPECT_TRUE(host::testkit::SeenInOrder(
+        {"logic ActionUR_SendUrlAndData event=15 *", "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *"},
+        mark))
         << Transcript(mark);
     // The call is over on the SIP side: no hang-up of our own.
     EXPECT_TRUE(Find(EventMatch::PostedTo("app_sipClient0", 0x40004), mark).empty()) << Transcript(mark);
@@ -386,10 +389,11 @@ TEST_F(ConnectingTest, CancellingHangsUpAndWithdrawsCallCompletion) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL));
     EXPECT_EQ(0, Sessions());
-    EXPECT_TRUE(host::testkit::SeenInOrder({"logic ActionUR_SendUrlAndData event=14 *",
-                                            "gui CallCompletion_UnsubscribeByCallId call=" + std::to_string(callId),
-                                            "post app_Dalmor->app_sipClient0 0x40004 * w=" + std::to_string(callId) + " *"},
-                                           mark))
+    EXPECT_TRUE(host::testkit::SeenInOrder(
+        {"logic ActionUR_SendUrlAndData event=14 *",
+         "gui CallCompletion_UnsubscribeByCallId call=" + std::to_string(callId),
+         "post app_Dalmor->app_sipClient0 0x40004 * w=" + std::to_string(callId) + " *"},
+        mark))
         << Transcript(mark);
     EXPECT_EQ(1, CountSeen(kToneStop, mark)) << Transcript(mark);
 }
@@ -430,7 +434,8 @@ TEST_F(SharedLineTest, AGrantedSeizePlacesTheInviteWithTheRequestsParameters) {
     EXPECT_EQ(ROUTINE_BLACONNECTING, State());
     EXPECT_EQ(1, SeizeRequests(mark)) << Transcript(mark);
     EXPECT_TRUE(Invites(mark).empty()) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=6", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=6", mark))
+        << Transcript(mark);
 
     SipMessage(0xA001C, 0, 1);
     auto invites = Invites(mark);
@@ -557,8 +562,8 @@ TEST_F(OutgoingCallTest, TheMakeCallRequestPlacesTheCall) {
         {"105: account 5 with the display name", "1001", 105, 0, "app_sipClient5", "sip:1001@pbx.five", 0},
         {"user@host picks the account of that user name", "1001@eve", 0xFFFFFFFFu, 0, "app_sipClient5",
          "sip:1001@eve", 0},
-        {"user@host without that user name: a usable account of that server", "1001@pbx.example", 0xFFFFFFFFu, 0,
-         "app_sipClient0", "sip:1001@pbx.example", 0},
+        {"user@host without that user name: a usable account of that server", "1001@pbx.example", 0xFFFFFFFFu,
+         0, "app_sipClient0", "sip:1001@pbx.example", 0},
         {"a local number", "1001&local_number=200", 0, 2, "app_sipClient0",
          "sip:1001@pbx.example;local_number=200", 0x80 + 4},
     };
@@ -684,8 +689,10 @@ TEST_F(AutoRedialTest, PromptAcceptAndRedialUntilTheAttemptsAreUsed) {
     ASSERT_EQ(ROUTINE_AUTOREDIAL, State());
     EXPECT_EQ(SESSION_AUTO_REDIAL, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
     EXPECT_EQ(AUTOREDIAL_PROMPT, Status());
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * redial=1 remaining=2 interval=10 status=1",
-                           mark))
+    EXPECT_EQ(
+        1, CountSeen(
+               "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" * redial=1 remaining=2 interval=10 status=1",
+               mark))
         << Transcript(mark);
     EXPECT_EQ(1, CountSeen(kBusyTone, mark)) << Transcript(mark);
     EXPECT_FALSE(talkLogic_SessionExist(true));
@@ -788,7 +795,8 @@ TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
     EXPECT_TRUE(talkLogic_CallOut(static_cast<void*>(speed)));
     host::RunUntilIdle();
     ASSERT_EQ(1u, Invites(mark).size()) << Transcript(mark);
-    EXPECT_TRUE(host::testkit::SeenInOrder({"post * SIP_MSG_INVITE *", "sleep 100"}, mark)) << Transcript(mark);
+    EXPECT_TRUE(host::testkit::SeenInOrder({"post * SIP_MSG_INVITE *", "sleep 100"}, mark))
+        << Transcript(mark);
 
     // Another phone's appearance of a shared line: the call goes to the account's own name on it.
     Fresh(false);
