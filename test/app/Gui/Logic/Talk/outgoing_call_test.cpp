@@ -898,3 +898,20 @@ TEST_F(OutgoingCallTest, TheHeadsetsRedialCallsTheLastDialledNumber) {
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
     EXPECT_EQ("sip:4004@pbx.example", Target(invites[0]));
 }
+
+TEST_F(ConnectingTest, AHangUpKeyEndsTheCallAndAnotherKeyDoesNot) {
+    int session = talkLogic_GetFocusedSessionID();
+    ASSERT_TRUE(voice_GetHandfreeStatus());
+    // The headset key changes the channel only.
+    uint64_t mark = host::Mark();
+    std::string none;
+    Action(session, TALK_ACTION_KEYPRESS, VOICE_KEY_HEADSET, 0, &none);
+    EXPECT_EQ(1, Sessions());
+    // Hands-free off with the handset down hangs up.
+    voice_OnChannelKeyPress(VOICE_KEY_HANDFREE);
+    host::RunUntilIdle();
+    ASSERT_FALSE(voice_GetHandfreeStatus());
+    Action(session, TALK_ACTION_KEYPRESS, VOICE_KEY_HANDFREE, 0, &none);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x40004 *", mark)) << Transcript(mark);
+}
