@@ -123,15 +123,11 @@ bool IsCallKindKey(int type) {
 }
 
 bool IsDialRoutine(const CBaseRoutine*) { return false; }
-bool IsConnectingRoutine(const CBaseRoutine* r) {
-    return dynamic_cast<const CConnectingRoutine*>(r) != nullptr;
-}
+bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
 bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
-bool IsAutoRedialRoutine(const CBaseRoutine* r) {
-    return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr;
-}
+bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
