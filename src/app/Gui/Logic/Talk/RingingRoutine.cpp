@@ -517,7 +517,11 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             return true;
         }
         case 0xA0005:
-            if (msg.lParam != 1) return false;  // the ringback routine comes with outgoing calls
+            if (msg.lParam != 1) {
+                m_pCallInfo->m_bEarlyMedia = false;
+                m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, m_pCallInfo, nullptr, true);
+                return true;
+            }
             EnterTalk(&msg);
             return true;
         case 0xA0009: {
@@ -820,7 +824,7 @@ bool CRingingRoutine::DialByCurrentRoutine(const std::string& number, const std:
 
 bool CRingingRoutine::ProcessBLF(CDssKeyBLFBase* key) {
     if (!key) return false;
-    char user[100] = {}, server[100] = {};
+    std::string user, server;
     GetSipInfoFromURI(key->GetValue(), user, server);
     CAccount* account = GetBindAccount();
     if (!account) return false;
@@ -834,7 +838,7 @@ bool CRingingRoutine::ProcessBLF(CDssKeyBLFBase* key) {
         return true;
     }
     if (!m_bInPreForward && configParser_GetConfigInt("ForbidBLFFWDIncoming") != 0) return false;
-    std::string target = server[0] ? std::string("sip:") + user + "@" + server : std::string(user);
+    std::string target = !server.empty() ? "sip:" + user + "@" + server : user;
     ForwardIncomingCall(target.c_str());
     return true;
 }
