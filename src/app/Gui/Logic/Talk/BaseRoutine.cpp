@@ -8,6 +8,7 @@
 #include "AutoRedialManager.h"
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
+#include "DialRoutine.h"
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
@@ -87,6 +88,12 @@ const char* GetDlgNameByRoutineState(ROUTINE_STATE state) {
 
 CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
     switch (state) {
+        case ROUTINE_PREDIAL:
+            return new CPredialRoutine;
+        case ROUTINE_DIALING:
+            return new CDialRoutine;
+        case ROUTINE_RETRIEVE_PARK:
+            return new CPreRetrieveParkRoutine;
         case ROUTINE_FINISHED:
             return new CFinishedRoutine;
         case ROUTINE_PARK_NOTIFY:
@@ -111,7 +118,6 @@ bool IsCallKindKey(int type) {
     }
 }
 
-bool IsDialRoutine(const CBaseRoutine*) { return false; }
 bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
@@ -120,7 +126,6 @@ bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
-bool DialRoutinePlaysKeyDTMF(const CBaseRoutine*, int) { return false; }
 bool BeTransferredIsCurrentTalk(const CBaseSession*) { return true; }
 
 // ---- routine base

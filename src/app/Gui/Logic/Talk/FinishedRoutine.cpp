@@ -60,8 +60,22 @@ bool CFinishedRoutine::OnTimer(UINT_PTR id, bool&) {
 
 bool CFinishedRoutine::CreateNewDial() {
     if (m_tData.bInvalidAccount) return false;
-    // The dial screen comes with outgoing calls: nothing is created until then.
-    return false;
+    CSessionManager* sm = CSessionManager::GetInstance();
+    sm->HoldAllSession(nullptr);
+    CSingleSession* session = new CSingleSession;
+    if (!sm->AddSession(session, nullptr)) return false;
+    CCallInfo* call = new CCallInfo;
+    call->m_pSipAccount = m_pCallInfo ? m_pCallInfo->m_pSipAccount : nullptr;
+    if (!CTalklogicManager::GetInstance()->IsNetworkAvailable()) {
+        static char text[] = "Network Unavailable";
+        session->EnterRoutine(ROUTINE_FINISHED, call, text, true);
+    } else {
+        session->EnterRoutine(ROUTINE_DIALING, call, nullptr, true);
+    }
+    // The auto-redial screen stays; this one gives way to the new call.
+    if (m_eRoutineState == ROUTINE_FINISHED) m_pCallSession->ExitSession(false, true);
+    if (sm->GetFocusedSession() != session) sm->SetFocusSession(session);
+    return true;
 }
 
 bool CFinishedRoutine::OnActionEvent(DataUI2Logic* action, bool&) {

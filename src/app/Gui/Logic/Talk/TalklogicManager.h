@@ -77,9 +77,20 @@ public:
 
     // Entries of the outgoing-call issue; until then nothing is held, created or opened.
     bool CallOutByDsskey(CDssKey* key, bool flag, const std::string& text);
-    bool DialByDsskey(CDssKey* key, bool flag);
+    int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,
+                     CallOut_Param* param);
+    void ProcessCallOut(CSingleSession* session, CCallInfo* record, const char* number, const std::string& name,
+                        CallOut_Param* param, bool allowSharedLine);
+    CAccount* GetUsableAccount(int accountId, const std::string& server);
+
+    // Dial screens: each opens one new focused session (or an error screen).
+    bool EnterDialUI(int accountId);
     bool EnterDialUI(const std::string& number, int account, int kind);
     bool EnterDialUI(CDssKey* key, const std::string& text);
+    bool DialByDsskey(CDssKey* key, bool flag);
+    bool EnterPredialUI(int keyCode, int accountId);
+    bool EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
+    bool IsAccountEnableToCallout(CAccount* account);
 
     static std::string GetNameFromContact(const char* number, bool searchRemote);
     static bool SearchFromLDAP(CSingleSession* session);
