@@ -49,4 +49,6 @@ void SetAccessAllowed(bool allowed);
 void SetEmergencyNumber(const std::string& number);
 void SetIncomingEmergency(const std::string& number);
 void SetAccountUnread(int count);
+// The auto-provisioning code CAutoPCodePaser matches (none by default).
+void SetAutoProvisionCode(const std::string& code);
 }  // namespace doubles
