@@ -6,8 +6,11 @@
 
 #include "Account/Account.h"
 #include "AutoRedialManager.h"
+#include "AutoRedialRoutine.h"
+#include "BLAConnectingRoutine.h"
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
+#include "ConnectingRoutine.h"
 #include "DialRoutine.h"
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
@@ -102,6 +105,14 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CRingingRoutine;
         case ROUTINE_TALKING:
             return new CTalkRoutine;
+        case ROUTINE_CONNECTING:
+            return new CConnectingRoutine;
+        case ROUTINE_RINGBACK:
+            return new CRingbackRoutine;
+        case ROUTINE_BLACONNECTING:
+            return new CBLAConnectingRoutine;
+        case ROUTINE_AUTOREDIAL:
+            return new CAutoRedialRoutine;
         default:
             // The classes of the other states come with incoming and outgoing
             // calls, transfer and conference.
@@ -118,11 +129,11 @@ bool IsCallKindKey(int type) {
     }
 }
 
-bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
+bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
 bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
-bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
+bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
@@ -317,8 +328,14 @@ void CBaseRoutine::ProcessAfterCallFinished(void* data, bool allowRedial, bool b
     if (call && (call->m_bSilentAnswer || call->m_bAddToNetworkConf)) skipFinished = true;
     session->CancelSponsor(SPONSOR_BOTH);
     StopTalk(call, false, false);
-    // Auto redial (step 3) comes with the auto-redial routine of outgoing calls.
-    (void)allowRedial;
+    CAutoRedialManager* redial = GetAutoRedialManagerInstance();
+    if (allowRedial && redial->BeAllowAutoRedial() && CSessionManager::GetInstance()->GetSessionListSize(true) <= 1) {
+        if (redial->BeCountDownFinished())
+            session->ExitSession(endCall, true);
+        else
+            session->EnterRoutine(ROUTINE_AUTOREDIAL, call, data, true);
+        return;
+    }
     if (session->GetHostSession() || skipFinished) {
         session->ExitSession(endCall, true);
         return;

@@ -324,7 +324,7 @@ bool CDialRoutine::CallOut(const std::string& number, std::string name, bool noD
     }
     CallOut_Param param;
     param.bUseDialPlan = !noDialPlan;
-    TM()->ProcessCallOut(m_pCallSession, m_pCallInfo, target.c_str(), name, &param, m_bBLASeizeNeeded);
+    TM()->ProcessCallOut(m_pCallSession, m_pCallInfo, target, name, &param, m_bBLASeizeNeeded);
     return true;
 }
 

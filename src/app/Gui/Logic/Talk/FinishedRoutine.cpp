@@ -66,15 +66,18 @@ bool CFinishedRoutine::CreateNewDial() {
     if (!sm->AddSession(session, nullptr)) return false;
     CCallInfo* call = new CCallInfo;
     call->m_pSipAccount = m_pCallInfo ? m_pCallInfo->m_pSipAccount : nullptr;
-    if (!CTalklogicManager::GetInstance()->IsNetworkAvailable()) {
-        static char text[] = "Network Unavailable";
-        session->EnterRoutine(ROUTINE_FINISHED, call, text, true);
-    } else {
-        session->EnterRoutine(ROUTINE_DIALING, call, nullptr, true);
+    static char noNetwork[] = "Network Unavailable";
+    bool entered = CTalklogicManager::GetInstance()->IsNetworkAvailable()
+                       ? session->EnterRoutine(ROUTINE_DIALING, call, nullptr, true)
+                       : session->EnterRoutine(ROUTINE_FINISHED, call, noNetwork, true);
+    if (!entered) {
+        delete call;
+        session->ExitSession(false, true);
+        return false;
     }
-    // The auto-redial screen stays; this one gives way to the new call.
-    if (m_eRoutineState == ROUTINE_FINISHED) m_pCallSession->ExitSession(false, true);
-    if (sm->GetFocusedSession() != session) sm->SetFocusSession(session);
+    // The auto-redial screen stays behind the new call.
+    if (GetRoutineState() == ROUTINE_FINISHED) m_pCallSession->ExitSession(false, true);
+    sm->SetFocusSession(session);
     return true;
 }
 

@@ -428,8 +428,6 @@ bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_T
     return handled;
 }
 
-bool CTalklogicManager::CallOutByDsskey(CDssKey*, bool, const std::string&) { return false; }
-
 std::string CTalklogicManager::GetNameFromContact(const char* number, bool searchRemote) {
     if (!number || !*number) return std::string();
     std::string name = Directory_GetContactNameByNumber(number);

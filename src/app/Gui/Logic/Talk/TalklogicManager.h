@@ -75,14 +75,6 @@ public:
     bool ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_TYPE action, unsigned int wparam, int lparam,
                              void* data);
 
-    // Entries of the outgoing-call issue; until then nothing is held, created or opened.
-    bool CallOutByDsskey(CDssKey* key, bool flag, const std::string& text);
-    int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,
-                     CallOut_Param* param);
-    void ProcessCallOut(CSingleSession* session, CCallInfo* record, const char* number, const std::string& name,
-                        CallOut_Param* param, bool allowSharedLine);
-    CAccount* GetUsableAccount(int accountId, const std::string& server);
-
     // Dial screens: each opens one new focused session (or an error screen).
     bool EnterDialUI(int accountId);
     bool EnterDialUI(const std::string& number, int account, int kind);
@@ -91,6 +83,21 @@ public:
     bool EnterPredialUI(int keyCode, int accountId);
     bool EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
     bool IsAccountEnableToCallout(CAccount* account);
+
+    // Call out (CallOut.cpp).
+    int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,
+                     CallOut_Param* param);
+    void ProcessCallOut(CSingleSession* session, CCallInfo* call, const std::string& number, const std::string& name,
+                        CallOut_Param* param, bool allowSharedLine);
+    bool CallOut(CCallInfo* call, const std::string& number, const std::string& name, std::string& errorText,
+                 CallOut_Param* param);
+    bool FormatAccountAndNumber(CCallInfo* call, std::string& number, const std::string& name, bool useDialPlan);
+    void GetReplaceNumber(std::string& number, int accountId);
+    CAccount* GetUsableAccount(int accountId, const std::string& server);
+    bool ProcessBeforeCallOut(const std::string& number, CAccount* account);
+    bool DialByCurrentSession(const std::string& number, const std::string& name, int account);
+    bool CallOutByDsskey(CDssKey* key, bool skipCheck, const std::string& text);
+    bool CallOutBySCALine(int accountId, int index);
 
     static std::string GetNameFromContact(const char* number, bool searchRemote);
     static bool SearchFromLDAP(CSingleSession* session);
