@@ -143,7 +143,7 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
             return 1;
         }
         case 0x3002A:
-            // Calling the last number again comes with outgoing calls.
+            talkLogic_CallOut(CallLog_GetLastOutCall(), std::string(), CallLog_GetLastOutCallAccountID(), nullptr);
             return 0;
         case 0x3002B:
             talkLogic_ExitFocusSession();
