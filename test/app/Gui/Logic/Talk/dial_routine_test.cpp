@@ -604,3 +604,43 @@ TEST_F(DialTest, KeysOnTheRetrieveParkScreen) {
     EXPECT_TRUE(Focused()->ProcessNoBindDsskey(prefix, handled));
     EXPECT_EQ("*8", Dial()->GetDialedNumber());
 }
+
+// ---- shared line
+
+TEST_F(DialTest, ASharedLineDialScreenSeizesItsAppearanceFirst) {
+    // No free appearance: the screen ends at its first tick, without a dial tone.
+    configParser_SetConfigInt("AccountBLAType@0", 1);
+    uint64_t mark = host::Mark();
+    ASSERT_TRUE(Open());
+    host::Advance(1);
+    EXPECT_EQ(ROUTINE_FINISHED, State());
+    EXPECT_EQ("Share line unavailable", FinishedText());
+    EXPECT_EQ(0, CountSeen(kDialTone, mark)) << Transcript(mark);
+
+    // A granted seize: the number goes out on the seized appearance at once.
+    Fresh(false);
+    configParser_SetConfigInt("AccountBLAType@0", 1);
+    doubles::SetSCAFreeIndex(2);
+    mark = host::Mark();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(1, CountSeen("logic bsSCA_SeizeLine * seize=1", mark)) << Transcript(mark);
+    SipMessage(0xA001C, 0, 1);
+    Type("1001");
+    Action(talkLogic_GetFocusedSessionID(), 3);
+    EXPECT_EQ(One("sip:1001@pbx.example;appearance-index=2"), Targets(mark)) << Transcript(mark);
+    EXPECT_EQ(ROUTINE_CONNECTING, State());
+
+    // An abandoned screen gives the appearance back; a refused seize ends the screen.
+    Fresh(false);
+    configParser_SetConfigInt("AccountBLAType@0", 1);
+    doubles::SetSCAFreeIndex(2);
+    ASSERT_TRUE(Open());
+    mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
+    EXPECT_EQ(1, CountSeen("logic bsSCA_SeizeLine * seize=0", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sessions());
+    ASSERT_TRUE(Open());
+    SipMessage(0xA001C, 0, 0);
+    EXPECT_EQ(ROUTINE_FINISHED, State());
+    EXPECT_EQ("Share line unavailable", FinishedText());
+}
