@@ -644,3 +644,36 @@ TEST_F(DialTest, ASharedLineDialScreenSeizesItsAppearanceFirst) {
     EXPECT_EQ(ROUTINE_FINISHED, State());
     EXPECT_EQ("Share line unavailable", FinishedText());
 }
+
+TEST_F(DialTest, PickupRetrieveAndVoiceMailActions) {
+    configParser_SetConfigString("DPickupCode", "*97");
+    configParser_SetConfigString("GPickupCode", "*98");
+    ASSERT_TRUE(Open());
+    uint64_t mark = host::Mark();
+    DataActionNumber none;
+    Action(talkLogic_GetFocusedSessionID(), 4, 0, 0, &none);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=5 *", mark)) << Transcript(mark);
+    DataActionNumber bob{"1001", "Bob"};
+    Action(talkLogic_GetFocusedSessionID(), 4, 0, 0, &bob);
+    EXPECT_EQ(One("sip:*971001@pbx.example"), Targets(mark)) << "directed pickup of the party";
+    EXPECT_EQ(TCT_PICKUP, Focused()->GetCallInfo()->m_eTalkCallOutType);
+
+    Fresh(false);
+    configParser_SetConfigString("GPickupCode", "*98");
+    ASSERT_TRUE(Open());
+    mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), 5);
+    EXPECT_EQ(One("sip:*98@pbx.example"), Targets(mark)) << "group pickup";
+
+    Fresh(false);
+    ASSERT_TRUE(Open());
+    mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_RETRIEVE_PARK);
+    EXPECT_EQ(1, Retrieves("alice", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sessions());
+    ASSERT_TRUE(Open());
+    Action(talkLogic_GetFocusedSessionID(), 46);
+    EXPECT_EQ(1, CountSeen("gui SettingUI_VoiceMailCallOut account=0", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(None(), Targets(mark));
+}
