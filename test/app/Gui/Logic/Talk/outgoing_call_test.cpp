@@ -557,6 +557,8 @@ TEST_F(OutgoingCallTest, TheMakeCallRequestPlacesTheCall) {
         {"105: account 5 with the display name", "1001", 105, 0, "app_sipClient5", "sip:1001@pbx.five", 0},
         {"user@host picks the account of that user name", "1001@eve", 0xFFFFFFFFu, 0, "app_sipClient5",
          "sip:1001@eve", 0},
+        {"user@host without that user name: a usable account of that server", "1001@pbx.example", 0xFFFFFFFFu, 0,
+         "app_sipClient0", "sip:1001@pbx.example", 0},
         {"a local number", "1001&local_number=200", 0, 2, "app_sipClient0",
          "sip:1001@pbx.example;local_number=200", 0x80 + 4},
     };
@@ -776,4 +778,104 @@ TEST_F(AutoRedialTest, APasswordDialCallIsRedialledWithItsRealNumber) {
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
     EXPECT_EQ("sip:912345678@pbx.example", Target(invites[0]));
     EXPECT_EQ("9****5678", Call()->m_tRemoteInfo.m_strName);
+}
+
+TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
+    // A DSS key: the call, a pause for the key's own work, the channel chosen by the call.
+    CDssKeyBindSession* speed = doubles::AddBindKey(3, DT_SPEEDDIAL, "2000", 0);
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(talkLogic_CallOut(nullptr));
+    EXPECT_TRUE(talkLogic_CallOut(static_cast<void*>(speed)));
+    host::RunUntilIdle();
+    ASSERT_EQ(1u, Invites(mark).size()) << Transcript(mark);
+    EXPECT_TRUE(host::testkit::SeenInOrder({"post * SIP_MSG_INVITE *", "sleep 100"}, mark)) << Transcript(mark);
+
+    // Another phone's appearance of a shared line: the call goes to the account's own name on it.
+    Fresh(false);
+    configParser_SetConfigInt("AccountBLAType@0", 1);
+    mark = host::Mark();
+    EXPECT_TRUE(talkLogic_CallOutBySCALine(0, 2));
+    host::RunUntilIdle();
+    EXPECT_EQ(ROUTINE_BLACONNECTING, State());
+    EXPECT_EQ(0, CountSeen("logic bsSCA_SeizeLine *", mark)) << "the line is seized already";
+    SipMessage(0xA001C, 0, 1);
+    auto invites = Invites(mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:alice@pbx.example;appearance-index=2", Target(invites[0]));
+    EXPECT_FALSE(talkLogic_CallOutBySCALine(7, 1));
+
+    // Call return: the account that took the last call, else one chosen.
+    struct {
+        const char* user;
+        const char* thread;
+    } rows[] = {{"bob", "app_sipClient1"}, {"nobody", "app_sipClient0"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.user);
+        Fresh(false);
+        Register(1);
+        configParser_SetConfigString("CallReturnNumber", "3003");
+        configParser_SetConfigString("CallReturnUser", row.user);
+        configParser_SetConfigString("CallReturnServer", "pbx.example");
+        mark = host::Mark();
+        talkLogic_CallReturn();
+        host::RunUntilIdle();
+        invites = Find(EventMatch::PostedTo(row.thread, kInvite), mark);
+        ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+        EXPECT_EQ("sip:3003@pbx.example", Target(invites[0]));
+    }
+}
+
+TEST_F(OutgoingCallTest, ASharedLineCallShowsTheDirectoryNameWhileItWaits) {
+    configParser_SetConfigInt("AccountBLAType@0", 1);
+    doubles::SetSCAFreeIndex(1);
+    doubles::SetContact("1001", {"Carol", "", ""});
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    ASSERT_EQ(ROUTINE_BLACONNECTING, State());
+    EXPECT_EQ("Carol", Call()->m_tRemoteInfo.m_strDisplayName);
+    EXPECT_EQ("1001", Call()->m_tRemoteInfo.m_strName);
+}
+
+TEST_F(OutgoingCallTest, ARingingCallToldOfRingbackWaitsInTheRingbackRoutine) {
+    host::testkit::SipParty caller;
+    caller.user = "1001";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(caller);
+    Incoming(&rec);
+    ASSERT_EQ(ROUTINE_RINGING, State());
+    Call()->m_bEarlyMedia = true;
+    uint64_t mark = host::Mark();
+    ForCall(0xA0005, 0);
+    EXPECT_EQ(ROUTINE_RINGBACK, State());
+    EXPECT_FALSE(Call()->m_bEarlyMedia);
+    EXPECT_EQ(1, CountSeen(kRingbackTone, mark)) << Transcript(mark);
+}
+
+TEST_F(OutgoingCallTest, TheDialPlanRewritesUnlessTheParametersSayNo) {
+    WriteFile("/config/data/DialPlan.xml", "<dialrule><Data Prefix=\"1001\" Replace=\"5001\"/></dialrule>");
+    GetControllerInstance()->LoadDialRule(DIAL_RULE_REPLACE);
+    for (bool plan : {true, false}) {
+        SCOPED_TRACE(plan ? "dial plan" : "no dial plan");
+        CallOut_Param param;
+        param.bUseDialPlan = plan;
+        uint64_t mark = host::Mark();
+        talkLogic_CallOut("1001", "", 0, &param);
+        host::RunUntilIdle();
+        auto invites = Invites(mark);
+        ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+        EXPECT_EQ(plan ? "sip:5001@pbx.example" : "sip:1001@pbx.example", Target(invites[0]));
+        SM()->ExitAllSession(nullptr);
+        host::RunUntilIdle();
+    }
+}
+
+TEST_F(OutgoingCallTest, ABLFKeyWithAnIndexPicksUpWithoutBindingTheKey) {
+    CDssKeyBindSession* blf = doubles::AddBindKey(4, DT_BLF, "1001", 0);
+    blf->m_tCallOutParam.iBLFIndex = 3;
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(CTalklogicManager::GetInstance()->CallOutByDsskey(blf, false, ""));
+    host::RunUntilIdle();
+    auto invites = Invites(mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:1001@pbx.example;BLF-Index=3", Target(invites[0]));
+    EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(blf));
 }
