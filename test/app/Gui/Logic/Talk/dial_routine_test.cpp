@@ -155,8 +155,8 @@ TEST_F(DialTest, SendKeys) {
         {2, 0, "12", '#', false}, {0, 0, "12", '#', false}, {1, 0, "", '#', false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.text) + " key " + (char)row.key + " switch " + std::to_string(row.keyAsSend) +
-                     " pound " + std::to_string(row.sendPound));
+        SCOPED_TRACE(std::string(row.text) + " key " + (char)row.key + " switch " +
+                     std::to_string(row.keyAsSend) + " pound " + std::to_string(row.sendPound));
         Fresh(&row == rows);
         configParser_SetConfigInt("KeyAsSendSwitch", row.keyAsSend);
         configParser_SetConfigInt("EnableSendPoundKey", row.sendPound);
@@ -211,7 +211,8 @@ TEST_F(DialTest, DialAndMessageTones) {
     mark = host::Mark();
     ASSERT_TRUE(Open());
     host::Advance(1);
-    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70007 VPM_MSG_TONE w=19 l=1", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70007 VPM_MSG_TONE w=19 l=1", mark))
+        << Transcript(mark);
     EXPECT_EQ(0, CountSeen(kDialTone, mark));
 
     // Unread text messages: the message tone first, the dial tone 300 ms later.
@@ -220,7 +221,8 @@ TEST_F(DialTest, DialAndMessageTones) {
     mark = host::Mark();
     ASSERT_TRUE(Open());
     host::Advance(299);
-    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70007 VPM_MSG_TONE w=82 l=1", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70007 VPM_MSG_TONE w=82 l=1", mark))
+        << Transcript(mark);
     EXPECT_EQ(0, CountSeen(kDialTone, mark)) << "the focus timer waits for the message tone";
     host::Advance(1);
     EXPECT_EQ(1, CountSeen(kDialTone, mark)) << Transcript(mark);
@@ -281,7 +283,8 @@ TEST_F(DialTest, ALineKeyReopensTheScreenOnItsLineAndAPrefixKeyFillsIn) {
     EXPECT_EQ(1, Sessions());
     EXPECT_EQ(1, Focused()->GetCallInfo()->GetAccountID());
     EXPECT_EQ("42", Dial()->GetDialedNumber());
-    EXPECT_EQ(line1, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true)) << "bound as first key";
+    EXPECT_EQ(line1, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true))
+        << "bound as first key";
 
     CDssKeyBindSession* prefix = doubles::AddBindKey(6, DT_PREFIX, "00", -1);
     EXPECT_TRUE(Focused()->ProcessNoBindDsskey(prefix, handled));
@@ -378,7 +381,9 @@ TEST_F(DialTest, AScreenThatCannotDialBecomesAnErrorScreenTheAccountTestFirst) {
                     EXPECT_FALSE(opened);
                 }
             } else {
-                EXPECT_EQ(entry == 0 ? ROUTINE_DIALING : entry == 1 ? ROUTINE_PREDIAL : ROUTINE_RETRIEVE_PARK,
+                EXPECT_EQ(entry == 0   ? ROUTINE_DIALING
+                          : entry == 1 ? ROUTINE_PREDIAL
+                                       : ROUTINE_RETRIEVE_PARK,
                           State());
                 EXPECT_TRUE(opened);
             }
@@ -396,7 +401,8 @@ TEST_F(DialTest, ADialScreenFromAKeyIsBoundToIt) {
     EXPECT_TRUE(tm->DialByDsskey(speed, false)) << "a key without a number opens a dial screen";
     EXPECT_EQ(1, Sessions()) << "the earlier dial screen gave way";
     EXPECT_EQ(speed, binder->GetDsskeyBySession(Focused(), false));
-    EXPECT_EQ(line, binder->GetDsskeyBySession(Focused(), true)) << "the account's free line key as first key";
+    EXPECT_EQ(line, binder->GetDsskeyBySession(Focused(), true))
+        << "the account's free line key as first key";
 }
 
 TEST_F(DialTest, ADialScreenWaitsWhileACallIsConnecting) {
@@ -450,7 +456,7 @@ TEST_F(DialTest, PredialClassifiesWhatIsTyped) {
         bool usable;
         int sessions;
         bool testMode;
-        int notices;     // 0x9DC
+        int notices;  // 0x9DC
         const char* error;
     } rows[] = {
         {"a whole auto-provisioning code", "*99#", true, 0, false, 1, ""},
@@ -529,7 +535,8 @@ TEST_F(DialTest, PredialPlaysItsOpeningKeyAndSendsOnlyWhatEndsNoCode) {
     doubles::SetAutoProvisionCode("*1#");
     uint64_t mark = host::Mark();
     talkLogic_EnterPredialUI('*', 0);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=1 number=\"*\" key=42 *", mark))
+    EXPECT_EQ(
+        1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=1 number=\"*\" key=42 *", mark))
         << Transcript(mark);
     host::Advance(1);
     EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer * VPM_MSG_KEY_TONE *", mark)) << Transcript(mark);
@@ -552,7 +559,8 @@ TEST_F(DialTest, RetrievePark) {
     EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark));
 
     talkLogic_EnterRetrieveParkUI("", 0);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=7 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=7 *", mark))
+        << Transcript(mark);
     EXPECT_EQ(5, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
     Type("702");
     mark = host::Mark();
@@ -652,7 +660,8 @@ TEST_F(DialTest, PickupRetrieveAndVoiceMailActions) {
     uint64_t mark = host::Mark();
     DataActionNumber none;
     Action(talkLogic_GetFocusedSessionID(), 4, 0, 0, &none);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=5 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=5 *", mark))
+        << Transcript(mark);
     DataActionNumber bob{"1001", "Bob"};
     Action(talkLogic_GetFocusedSessionID(), 4, 0, 0, &bob);
     EXPECT_EQ(One("sip:*971001@pbx.example"), Targets(mark)) << "directed pickup of the party";
