@@ -22,18 +22,6 @@
 namespace {
 bool PswDialOn() { return configParser_GetConfigInt("EnablePSWDial") != 0; }
 
-// The user and host of "[sip:]USER@HOST" as sscanf's "%[^@]@%s" reads them:
-// the user at least one character, the host up to the first blank.
-bool SplitUserHost(const std::string& number, std::string& user, std::string& host) {
-    size_t start = number.compare(0, 4, "sip:") == 0 ? 4 : 0;
-    size_t at = number.find('@', start);
-    if (at == std::string::npos || at == start) return false;
-    user = number.substr(start, at - start);
-    size_t end = number.find_first_of(" \t\r\n\v\f", at + 1);
-    host = number.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    return true;
-}
-
 std::string Cleaned(std::string text) {
     RemoveInvalidChar(text);
     return text;
@@ -54,7 +42,7 @@ int CTalklogicManager::EnterCallOut(const std::string& number, const std::string
     std::string user = number, server;
     if (accountId == -1 && number.compare(0, 4, "sip:") == 0) {
         std::string u, h;
-        if (SplitUserHost(number, u, h)) {
+        if (ReadUserAtHost(number, u, h) == 2) {
             user = u;
             server = h;
         }
@@ -198,14 +186,14 @@ bool CTalklogicManager::FormatAccountAndNumber(CCallInfo* call, std::string& num
             if (!call->m_pSipAccount) return false;
         }
         std::string user, host;
-        bool split = SplitUserHost(number, user, host);
-        if (split && IsValidIP(user.c_str())) {
+        int parts = ReadUserAtHost(number, user, host);
+        if (parts >= 1 && IsValidIP(user.c_str())) {
             call->m_pSipAccount = am->GetDirectIPAccount();
             if (!call->m_pSipAccount) return false;
             remoteUser = user;
             serverText = user + ":5060";
             target = "sip:" + user + "@" + serverText;
-        } else if (split && !host.empty()) {
+        } else if (parts == 2) {
             ReplaceChar(host, '*', '.');
             std::string cleaned = Cleaned(user);
             remoteUser = askedServer != host ? user + "@" + host : user;
@@ -346,7 +334,7 @@ bool CTalklogicManager::CallOutBySCALine(int accountId, int index) {
     RIR_StringHelper::chReferenceStringT<char> display, uri;
     CCallInfo* now = session->GetCallInfo();
     if (now && bsSCA_GetLineIndexCallInfo(accountId, index, display, uri)) {
-        char user[100] = {}, server[100] = {};
+        std::string user, server;
         GetSipInfoFromURI((const char*)uri, user, server);
         now->m_tRemoteInfo.m_strDisplayName = (const char*)display;
         now->m_tRemoteInfo.m_strName = user;

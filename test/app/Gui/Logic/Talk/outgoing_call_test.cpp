@@ -879,3 +879,14 @@ TEST_F(OutgoingCallTest, ABLFKeyWithAnIndexPicksUpWithoutBindingTheKey) {
     EXPECT_EQ("sip:1001@pbx.example;BLF-Index=3", Target(invites[0]));
     EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(blf));
 }
+
+TEST_F(OutgoingCallTest, TheHeadsetsRedialCallsTheLastDialledNumber) {
+    host::gui::state().lastOutCall = "4004";
+    host::gui::state().lastOutCallAccount = 0;
+    uint64_t mark = host::Mark();
+    host::Post("app_Dalmor", 0x3002A, 0, 0);
+    host::RunUntilIdle();
+    auto invites = Invites(mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:4004@pbx.example", Target(invites[0]));
+}
