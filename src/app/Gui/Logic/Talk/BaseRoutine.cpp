@@ -11,6 +11,7 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "ConnectingRoutine.h"
+#include "DialRoutine.h"
 #include "FinishedRoutine.h"
 #include "MulticastPage.h"
 #include "RingingRoutine.h"
@@ -91,6 +92,12 @@ const char* GetDlgNameByRoutineState(ROUTINE_STATE state) {
 
 CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
     switch (state) {
+        case ROUTINE_PREDIAL:
+            return new CPredialRoutine;
+        case ROUTINE_DIALING:
+            return new CDialRoutine;
+        case ROUTINE_RETRIEVE_PARK:
+            return new CPreRetrieveParkRoutine;
         case ROUTINE_FINISHED:
             return new CFinishedRoutine;
         case ROUTINE_PARK_NOTIFY:
@@ -123,7 +130,6 @@ bool IsCallKindKey(int type) {
     }
 }
 
-bool IsDialRoutine(const CBaseRoutine*) { return false; }
 bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
@@ -132,7 +138,6 @@ bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAut
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession*) { return false; }
 bool IsBeTransferredSession(const CBaseSession*) { return false; }
-bool DialRoutinePlaysKeyDTMF(const CBaseRoutine*, int) { return false; }
 bool BeTransferredIsCurrentTalk(const CBaseSession*) { return true; }
 
 // ---- routine base

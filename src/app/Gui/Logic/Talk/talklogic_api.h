@@ -230,3 +230,11 @@ class CDssKeyBindSession;
 int talkLogic_CallPagingOut(const std::string& label, const std::string& address, CDssKeyBindSession* key);
 int talkLogic_RestartWaitPaging();
 int talkLogic_PagingTalkSwitch(int callId, bool start);
+
+// Dial screens: a number typed elsewhere, a DSS key, a digit on the idle
+// screen, park retrieval; a key the GUI saw outside the talk screen.
+void talkLogic_EnterDialUI(const std::string& number, int accountId, TALK_CALLOUT_TYPE type);
+void talkLogic_EnterDialUI(void* key);
+void talkLogic_EnterPredialUI(int keyCode, int unused);
+void talkLogic_EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
+bool talkLogic_OnKeyPress(int key);
