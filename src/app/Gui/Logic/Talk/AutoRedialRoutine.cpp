@@ -4,6 +4,7 @@
 #include "AutoRedialManager.h"
 #include "BaseSession.h"
 #include "DssKey/dsskey_api.h"
+#include "MulticastPage.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -128,8 +129,7 @@ bool CAutoRedialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
         case DT_LINE:
             return tm->EnterDialUI(key, "");
         case DT_PAGING:
-            // Paging out comes with multicast paging.
-            return true;
+            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
         default:
             update = false;
             return false;
@@ -164,7 +164,7 @@ bool CAutoRedialRoutine::ProcessChannelKey(int key, bool& update) {
 
 bool CAutoRedialRoutine::ProcessFuncKey(int key, const std::string&, bool& update, bool&) {
     if (!IsDigitKey(key)) return false;
-    // The predial screen with the digit comes with the dial screens.
+    talkLogic_EnterPredialUI(key, m_pCallInfo ? m_pCallInfo->GetAccountID() : -1);
     update = false;
     return true;
 }

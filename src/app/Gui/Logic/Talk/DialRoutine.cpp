@@ -11,6 +11,7 @@
 #include "DialRuleController.h"
 #include "DssKey/dsskey_api.h"
 #include "DsskeyBindManager.h"
+#include "MulticastPage.h"
 #include "SessionManager.h"
 #include "Setting/setting_api.h"
 #include "TalklogicManager.h"
@@ -560,8 +561,7 @@ bool CDialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
             return true;
         }
         case DT_PAGING:
-            // Paging out comes with multicast paging.
-            return false;
+            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
         case DT_PREFIX:
             SetDialedNumber(key->GetValue());
             return true;

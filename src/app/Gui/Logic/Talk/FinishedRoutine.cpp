@@ -5,6 +5,7 @@
 
 #include "BaseSession.h"
 #include "DssKey/dsskey_api.h"
+#include "MulticastPage.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -122,8 +123,7 @@ bool CFinishedRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
             tm->EnterDialUI(key, "");
             return true;
         case DT_PAGING:
-            // Paging out comes with multicast paging.
-            return true;
+            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
         default:
             update = false;
             return false;

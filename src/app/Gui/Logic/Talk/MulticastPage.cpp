@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BaseSession.h"
+#include "DssKey/dsskey_api.h"
 #include "DsskeyBindManager.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "SessionManager.h"
@@ -428,6 +429,12 @@ bool CMulticastPage::CallPageOut(const std::string& label, const std::string& ad
     call->m_tRemoteInfo.m_strDisplayName = label.empty() ? address : label;
     SetPageVoiceParam(call, nullptr);
     return PlayPage(session, call);
+}
+
+bool CMulticastPage::CallPageOutByKey(CDssKey* key) {
+    auto* bindable = dynamic_cast<CDssKeyBindSession*>(key);
+    if (!bindable) return false;
+    return CallPageOut(bindable->GetLabel(), bindable->GetCallOutNumber(), bindable);
 }
 
 void CMulticastPage::SetPageVoiceParam(CCallInfo* call, PAGING_PARAM_T* page) {

@@ -10,6 +10,7 @@
 #include "msgdefs/paging_param.h"
 #include "rir/rir_msg.h"
 
+class CDssKey;
 class CDssKeyBindSession;
 class CSingleSession;
 
@@ -32,6 +33,8 @@ public:
     void OnNetworkChange(bool ready);
 
     bool CallPageOut(const std::string& label, const std::string& address, CDssKeyBindSession* key);
+    // A paging key: its label and the group it calls, the key bound to the page.
+    bool CallPageOutByKey(CDssKey* key);
     bool ReceiveCallInPage(PAGING_PARAM_T* page);
     bool BreakOffCallInPage(PAGING_PARAM_T* page);
     bool RestartWaitPage();

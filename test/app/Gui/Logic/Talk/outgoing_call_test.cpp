@@ -1,5 +1,6 @@
 // Outgoing calls: the call out to the invite, its failure screens, the
 // connecting and ringback routines, shared-line call out and auto redial.
+#include <functional>
 #include <cstring>
 #include <string>
 
@@ -785,6 +786,64 @@ TEST_F(AutoRedialTest, APasswordDialCallIsRedialledWithItsRealNumber) {
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
     EXPECT_EQ("sip:912345678@pbx.example", Target(invites[0]));
     EXPECT_EQ("9****5678", Call()->m_tRemoteInfo.m_strName);
+}
+
+TEST_F(AutoRedialTest, APagingKeyPagesFromTheDialFinishedAndAutoRedialScreens) {
+    struct Row {
+        const char* name;
+        std::function<void()> screen;
+        ROUTINE_STATE state;
+        int sessions;  // a dial screen and auto redial give way once the page talks
+    } rows[] = {
+        {"dial", [] { talkLogic_EnterDialUI("", 0, (TALK_CALLOUT_TYPE)0); }, ROUTINE_DIALING, 1},
+        {"finished",
+         [] {
+             configParser_SetConfigInt("AutoRedialSwitch", 0);
+             host::device::SetNetworkReady(false);
+             talkLogic_CallOut("1001", "", 0);
+             host::device::SetNetworkReady(true);
+         },
+         ROUTINE_FINISHED, 2},
+        {"auto redial",
+         [this] {
+             talkLogic_CallOut("1001", "", 0);
+             host::RunUntilIdle();
+             Busy();
+         },
+         ROUTINE_AUTOREDIAL, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        CDssKeyBindSession* paging = doubles::AddBindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+        row.screen();
+        host::RunUntilIdle();
+        ASSERT_EQ(row.state, State());
+        CSingleSession* screen = Focused();
+        uint64_t mark = host::Mark();
+        bool update = true;
+        EXPECT_TRUE(screen->ProcessNoBindDsskey(paging, update));
+        host::RunUntilIdle();
+        EXPECT_EQ(1, CountSeen("device paging_start dir=0 * mcast=224.0.1.20:10020 *", mark)) << Transcript(mark);
+        ASSERT_EQ(row.sessions, Sessions());
+        auto* page = dynamic_cast<CSingleSession*>(CDsskeyBindManager::GetInstance()->GetSessionByDsskey(paging));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->BePageOut());
+        EXPECT_NE(screen, page);
+    }
+}
+
+TEST_F(AutoRedialTest, ADigitOnThePromptOpensThePredialScreenWithIt) {
+    talkLogic_CallOut("1001", "", 0);
+    host::RunUntilIdle();
+    Busy();
+    ASSERT_EQ(ROUTINE_AUTOREDIAL, State());
+    uint64_t mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_KEYPRESS, '5');
+    host::RunUntilIdle();
+    ASSERT_EQ(ROUTINE_PREDIAL, State());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * number=\"5\" *", mark))
+        << Transcript(mark);
 }
 
 TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
