@@ -716,6 +716,76 @@ TEST_F(TalkingTest, TheLampsFollowTalkingAndRinging) {
         << Transcript(mark);
 }
 
+TEST_F(TalkingTest, TheHoldAlertSoundsOnTheFocusedHeldCallUntilItIsResumed) {
+    struct {
+        int on, delay;
+        int interval;  // 0: no alert at all
+    } rows[] = {{1, 0, 30000}, {1, 2, 2001}, {0, 2, 0}};
+    const std::string alert = "log * \"CVPMMSGHandlerSIP::PlayTone(12)\"";
+    for (const auto& row : rows) {
+        SCOPED_TRACE("switch " + std::to_string(row.on) + " delay " + std::to_string(row.delay));
+        Fresh(&row == rows);
+        configParser_SetConfigInt("PlayHoldToneSwitch", row.on);
+        configParser_SetConfigInt("PlayHoldToneDelay", row.delay);
+        configParser_SetConfigInt("CallWaitingSwitch", 1);
+        Talking(5);
+        talkLogic_HoldSession(5);
+        host::RunUntilIdle();
+        uint64_t mark = host::Mark();
+        const int step = row.interval ? row.interval : 30001;
+        host::Advance(step - 1);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+        host::Advance(1);
+        host::Advance(step);
+        EXPECT_EQ(row.interval ? 2 : 0, CountSeen(alert, mark)) << Transcript(mark);
+        if (!row.interval) continue;
+
+        // A second call takes the focus from the held one: the alert keeps still.
+        Income(6, 0, Bob());
+        ASSERT_EQ(6, Focused()->GetCallInfo()->m_iCallId);
+        mark = host::Mark();
+        host::Advance(step);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+        talkLogic_ExitSession(6);
+        host::Advance(2);
+        ASSERT_EQ(5, Focused()->GetCallInfo()->m_iCallId);
+        host::Advance(step);
+        EXPECT_EQ(1, CountSeen(alert, mark)) << Transcript(mark);
+
+        // Resumed: no alert any more.
+        host::Advance(301);
+        talkLogic_UnHoldSession(5);
+        mark = host::Mark();
+        host::Advance(2 * step);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(TalkingTest, TheSessionSwitchesTheLocalVideoThroughItsTalkRoutine) {
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Talking(5, 0, true);
+    CSingleSession* talking = Focused();
+    CCallInfo* call = talking->GetCallInfo();
+    const std::string stop = "log * \"SetMuteVideo iCallID=5 bMute=1\"";
+    const std::string start = "log * \"SetMuteVideo iCallID=5 bMute=0\"";
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(talking->ControlSessionVideo(true));
+    EXPECT_FALSE(call->m_bLocalVideo);
+    EXPECT_FALSE(talking->ControlSessionVideo(true)) << "already stopped";
+    EXPECT_EQ(1, CountSeen(stop, mark)) << Transcript(mark);
+    EXPECT_TRUE(talking->ControlSessionVideo(false));
+    EXPECT_TRUE(call->m_bLocalVideo);
+    EXPECT_EQ(1, CountSeen(start, mark)) << Transcript(mark);
+
+    // A ringing session has no video to switch.
+    Income(6, 0, Bob());
+    auto* ringing = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(6));
+    ASSERT_TRUE(ringing);
+    mark = host::Mark();
+    EXPECT_FALSE(ringing->ControlSessionVideo(true));
+    EXPECT_EQ(0, CountSeen("log * \"SetMuteVideo *", mark)) << Transcript(mark);
+}
+
 TEST_F(TalkingTest, ADoorPhonesArrowKeysGoAsSipInfoAndItsUnlockCodeAsDigits) {
     struct {
         const char* name;
