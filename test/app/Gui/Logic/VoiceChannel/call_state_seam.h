@@ -1,8 +1,9 @@
 // The call state the voice channel asks call control about, set by its tests.
 // Linked into the voice channel's test program only: the program's own
-// definitions of these six queries come before talk-logic's, so the tests can
-// put the calls in states whose routines have not landed yet (every session
-// ringing, a dial screen playing DTMF). It goes when they land.
+// definitions of these four queries come before talk-logic's, so the tests can
+// put the calls in states whose routines have not landed yet (a dial screen
+// playing DTMF) or that a real call would reach only through the voice module
+// they test. The mute and the talk/colour-ringback queries are call control's.
 #pragma once
 
 namespace callstate {
@@ -10,8 +11,5 @@ namespace callstate {
 void SetSessionExist(bool exists);
 void SetSessionInTalking(bool talking);
 void SetAllSessionRinging(bool ringing);
-void SetMuteStatus(bool muted);
 void SetPlayKeyDTMF(bool plays);
-// talkLogic_GetTalkAndColorRingbackStatus's outputs.
-void SetTalkAndColorRingback(bool talking, bool colourRingback);
 }  // namespace callstate

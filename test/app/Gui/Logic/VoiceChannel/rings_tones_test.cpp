@@ -130,7 +130,7 @@ TEST_F(VoiceRingTest, RingStateMuteAndMenuStop) {
     EXPECT_EQ(1u, Find(EventMatch::PostedTo("vaServer", VPM_MSG_RING).W(0).L(0), mark).size());
 
     // Call control muted the microphone itself: the ring leaves the mute alone.
-    callstate::SetMuteStatus(true);
+    CTalklogicManager::GetInstance()->SetMuteStatus(true);
     mark = host::Mark();
     voice_PlayRing(kBuiltIn);
     voice_StopRing();

@@ -76,7 +76,7 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     callstate::SetSessionExist(true);
     voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
     EXPECT_EQ(VT_TONE_HANDSET, voice_GetVolume(VT_AUTO));
-    callstate::SetTalkAndColorRingback(true, false);
+    ASSERT_TRUE(talktest::PutTalkingCall(1));
     EXPECT_EQ(VT_TALK_HANDSET, voice_GetVolume(VT_AUTO));
     voice_SwitchChannel(CHANNEL_GROUP);
     EXPECT_EQ(VT_GROUP, voice_GetVolume(VT_AUTO));
@@ -93,7 +93,7 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     // Talk media applies the talk volume.
     callstate::SetAllSessionRinging(false);
     voice_StopRing();
-    callstate::SetTalkAndColorRingback(false, false);
+    talktest::EndAllCalls();
     voice_OnChannelKeyPress(VOICE_KEY_HANDFREE);
     VOICE_PARAM media = {};
     mark = host::Mark();
