@@ -7,7 +7,7 @@
 
 namespace {
 struct CallState {
-    bool sessionExist = false, inTalking = false, allRinging = false, playKeyDTMF = false;
+    bool allRinging = false, playKeyDTMF = false;
 };
 CallState g_state;
 bool g_hooked = false;
@@ -28,14 +28,6 @@ bool Answer(const char* name, bool v, std::vector<std::pair<std::string, std::st
 }
 }  // namespace
 
-void callstate::SetSessionExist(bool v) {
-    Hook();
-    g_state.sessionExist = v;
-}
-void callstate::SetSessionInTalking(bool v) {
-    Hook();
-    g_state.inTalking = v;
-}
 void callstate::SetAllSessionRinging(bool v) {
     Hook();
     g_state.allRinging = v;
@@ -45,10 +37,6 @@ void callstate::SetPlayKeyDTMF(bool v) {
     g_state.playKeyDTMF = v;
 }
 
-bool talkLogic_SessionExist(bool ignoreAutoRedial) {
-    return Answer("talkLogic_SessionExist", g_state.sessionExist, {{"ignore_redial", B(ignoreAutoRedial)}});
-}
-bool talkLogic_IsSessionInTalking() { return Answer("talkLogic_IsSessionInTalking", g_state.inTalking); }
 bool talkLogic_IsAllSessionRinging() { return Answer("talkLogic_IsAllSessionRinging", g_state.allRinging); }
 bool talkLogic_IsPlayKeyDTMF(int key) {
     return Answer("talkLogic_IsPlayKeyDTMF", g_state.playKeyDTMF, {{"key", host::Hex((unsigned)key)}});

@@ -8,8 +8,6 @@
 
 namespace callstate {
 // What the queries answer (all false by default, again after a platform reset).
-void SetSessionExist(bool exists);
-void SetSessionInTalking(bool talking);
 void SetAllSessionRinging(bool ringing);
 void SetPlayKeyDTMF(bool plays);
 }  // namespace callstate

@@ -74,7 +74,7 @@ TEST_F(VoiceEhsTest, InsertCommandsTheHookThatFitsTheChannel) {
 TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved) {
     Start();
     Insert(1);
-    callstate::SetSessionExist(true);
+    SetCall(true);
     callstate::SetAllSessionRinging(true);
     uint64_t mark = host::Mark();
     voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");

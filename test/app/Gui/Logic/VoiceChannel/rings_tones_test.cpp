@@ -255,7 +255,7 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         hostcfg::Set("VolumeButtonSoundOn", r.soundOn);
-        callstate::SetSessionExist(r.call);
+        SetCall(r.call);
         callstate::SetPlayKeyDTMF(r.playKey);
         host::gui::state().top = r.top;
         if (r.ring) voice_PlayRing(kBuiltIn);
@@ -268,7 +268,7 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
     }
     // A key tone stops a playing tone.
     host::gui::state().top = Window::Menu;
-    callstate::SetSessionExist(false);
+    SetCall(false);
     voice_PlayTone(TONE_DIAL, 0, CHANNEL_AUTO, 1);
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, voice_OnChannelKeyPress('3'));

@@ -32,6 +32,14 @@ protected:
         HostTest::TearDown();
     }
 
+    // A call of call control's, talking, or none.
+    static void SetCall(bool on) {
+        if (!on)
+            talktest::EndAllCalls();
+        else if (CSessionManager::GetInstance()->GetSessionListSize(true) == 0)
+            talktest::PutCall(1);
+    }
+
     // voice_Init, then the mark after it.
     uint64_t Start() {
         voice_Init();

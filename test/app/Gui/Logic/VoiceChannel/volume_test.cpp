@@ -73,10 +73,11 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TONE_HANDFREE, voice_GetVolume(VT_AUTO)) << "idle with a tone";
     voice_StopTone(TONE_NONE);
 
-    callstate::SetSessionExist(true);
+    // A call that ended shows its end screen: off hook, the tone's volume.
+    ASSERT_TRUE(talktest::PutCall(1, ROUTINE_FINISHED));
     voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
     EXPECT_EQ(VT_TONE_HANDSET, voice_GetVolume(VT_AUTO));
-    ASSERT_TRUE(talktest::PutTalkingCall(1));
+    ASSERT_TRUE(talktest::PutCall(2));
     EXPECT_EQ(VT_TALK_HANDSET, voice_GetVolume(VT_AUTO));
     voice_SwitchChannel(CHANNEL_GROUP);
     EXPECT_EQ(VT_GROUP, voice_GetVolume(VT_AUTO));

@@ -10,8 +10,9 @@
 
 namespace talktest {
 
-// A focused session talking on call `callId`; null when the list is full.
-inline CSingleSession* PutTalkingCall(int callId) {
+// A focused session on call `callId` in the given routine (talking, or the
+// finished screen of a call that ended); null when the list is full.
+inline CSingleSession* PutCall(int callId, ROUTINE_STATE routine = ROUTINE_TALKING) {
     auto* call = new CCallInfo;
     call->m_iCallId = callId;
     auto* session = new CSingleSession;
@@ -20,7 +21,7 @@ inline CSingleSession* PutTalkingCall(int callId) {
         delete call;
         return nullptr;
     }
-    session->EnterRoutine(ROUTINE_TALKING, call, nullptr, false);
+    session->EnterRoutine(routine, call, nullptr, false);
     sm->SetFocusSession(session);
     return session;
 }
