@@ -7,7 +7,7 @@
 
 namespace {
 struct CallState {
-    bool allRinging = false, playKeyDTMF = false;
+    bool playKeyDTMF = false;
 };
 CallState g_state;
 bool g_hooked = false;
@@ -28,16 +28,11 @@ bool Answer(const char* name, bool v, std::vector<std::pair<std::string, std::st
 }
 }  // namespace
 
-void callstate::SetAllSessionRinging(bool v) {
-    Hook();
-    g_state.allRinging = v;
-}
 void callstate::SetPlayKeyDTMF(bool v) {
     Hook();
     g_state.playKeyDTMF = v;
 }
 
-bool talkLogic_IsAllSessionRinging() { return Answer("talkLogic_IsAllSessionRinging", g_state.allRinging); }
 bool talkLogic_IsPlayKeyDTMF(int key) {
     return Answer("talkLogic_IsPlayKeyDTMF", g_state.playKeyDTMF, {{"key", host::Hex((unsigned)key)}});
 }

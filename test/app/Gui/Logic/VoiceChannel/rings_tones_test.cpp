@@ -120,7 +120,7 @@ TEST_F(VoiceRingTest, RingStateMuteAndMenuStop) {
         << Joined(Sent(mark));
 
     // A menu cannot stop the ring of ringing calls.
-    callstate::SetAllSessionRinging(true);
+    ASSERT_TRUE(talktest::PutCall(1, ROUTINE_RINGING));
     mark = host::Mark();
     voice_StopRingInMenu();
     EXPECT_TRUE(voice_IsPlayingRing());

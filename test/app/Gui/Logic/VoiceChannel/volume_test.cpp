@@ -85,15 +85,16 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TALK_HEADSET, voice_GetVolume(VT_AUTO));
 
     // Every call rings and the ring plays: the ring volume, whatever the channel.
-    callstate::SetAllSessionRinging(true);
+    talktest::EndAllCalls();
     uint64_t mark = host::Mark();
-    voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");
+    ASSERT_TRUE(talktest::PutCall(3, ROUTINE_RINGING));  // it plays its ring
     EXPECT_EQ(VT_RING, voice_GetVolume(VT_AUTO));
-    EXPECT_EQ((std::vector<std::string>{"0x70014 1 1"}), Sent(mark, {VPM_MSG_VOLUME}));
+    // The ring channel's own volume goes first; the ring's is the one left.
+    std::vector<std::string> volumes = Sent(mark, {VPM_MSG_VOLUME});
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ("0x70014 1 1", volumes.back()) << Joined(volumes);
 
     // Talk media applies the talk volume.
-    callstate::SetAllSessionRinging(false);
-    voice_StopRing();
     talktest::EndAllCalls();
     voice_OnChannelKeyPress(VOICE_KEY_HANDFREE);
     VOICE_PARAM media = {};
