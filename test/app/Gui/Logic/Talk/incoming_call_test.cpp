@@ -68,32 +68,33 @@ struct ScreenRow {
     int forwards;    // 0x40009 posts
     int callLogs;    // CallLog_AddLog entries
     int sessions;
+    int actionUrl;   // the one of events 7 (incoming), 9 (forwarded) and 35 (missed) sent, 0 none
 };
 
 const ScreenRow kScreenRows[] = {
     {"blacklisted, even with forward always", [] {
          doubles::SetBlackContact("1001");
          doubles::SetForward(0, 1, true, "2000");
-     }, "", false, 486, 0, 0, 0},
-    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0},
+     }, "", false, 486, 0, 0, 0, 0},
+    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0, 9},
     {"forward always skipped by the no-forward byte", [] { doubles::SetForward(0, 1, true, "2000"); }, "", true, 1, 0,
-     0, 1},
+     0, 1, 7},
     {"refused intercom, no busy forward", [] { configParser_SetConfigInt("IntercomAllowance", 0); }, "0", false, 486,
-     0, 0, 0},
+     0, 0, 0, 0},
     {"refused intercom, busy forward", [] {
          configParser_SetConfigInt("IntercomAllowance", 0);
          doubles::SetForward(0, 2, true, "3000");
-     }, "0", false, 0, 1, 1, 0},
-    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0},
+     }, "0", false, 0, 1, 1, 0, 9},
+    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0, 35},
     {"DND with a busy forward", [] {
          doubles::SetDND(0, true);
          doubles::SetForward(0, 2, true, "3000");
-     }, "", false, 0, 1, 1, 0},
+     }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
          doubles::SetDND(0, true);
          doubles::SetIncomingEmergency("1001");
-     }, "", false, 1, 0, 0, 1},
-    {"a plain call rings", [] {}, "", false, 1, 0, 0, 1},
+     }, "", false, 1, 0, 0, 1, 7},
+    {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };
 }  // namespace
 
@@ -113,6 +114,10 @@ TEST_F(IncomingCallTest, ScreeningDecidesTheReplyForwardAndCallLog) {
         EXPECT_EQ(row.forwards, Posts(0x40009, mark)) << Transcript(mark);
         EXPECT_EQ(row.callLogs, CountSeen("gui CallLog_AddLog *", mark)) << Transcript(mark);
         EXPECT_EQ(row.sessions, Sessions());
+        for (int event : {7, 9, 35})
+            EXPECT_EQ(event == row.actionUrl ? 1 : 0,
+                      CountSeen("logic ActionUR_SendUrlAndData event=" + std::to_string(event) + " *", mark))
+                << "event " << event << Transcript(mark);
     }
 }
 
