@@ -54,7 +54,7 @@ void LogLine(const std::string& module, int level, const std::string& text) {
 }  // namespace host
 
 void app_log(int module, int level, const char* fmt, ...) {
-    if (!fmt) return;
+    if (!fmt || (!host::RecordingOn() && level > host::StderrLevel())) return;
     va_list args;
     va_start(args, fmt);
     std::string text = host::VFormat(fmt, args);
@@ -63,7 +63,7 @@ void app_log(int module, int level, const char* fmt, ...) {
 }
 
 void rirTrace(int level, const char* fmt, ...) {
-    if (!fmt) return;
+    if (!fmt || (!host::RecordingOn() && level > host::StderrLevel())) return;
     va_list args;
     va_start(args, fmt);
     std::string text = host::VFormat(fmt, args);

@@ -455,6 +455,7 @@ void ResetRecorder() {
 }
 
 void SetRecording(bool on) { g_recording = on; }
+bool RecordingOn() { return g_recording.load(std::memory_order_relaxed); }
 
 void SetEventListener(std::function<void(const Event&)> fn) {
     std::lock_guard<std::mutex> lk(R().mu);

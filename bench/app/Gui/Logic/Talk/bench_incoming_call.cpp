@@ -4,7 +4,9 @@
 // the deferred deletion run outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Account/AccountManager.h"
 #include "TalklogicManager.h"
@@ -14,6 +16,7 @@
 #include "host/host.h"
 #include "host/recorder.h"
 #include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
 #include "records.h"
 #include "talklogic_api.h"
@@ -21,16 +24,27 @@
 
 namespace {
 
+// The phone starts once for every benchmark: each iteration leaves it as it
+// found it. Files written less than two seconds ago are compared by content
+// at every stimulus (their times are too new to trust); a phone in service is
+// long past that, so the timing starts after that window.
 void StartPhone(bool recording) {
-    bench::FreshPlatform(recording);
-    plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
-                             "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\n[sipserver1]\nserver=pbx.test\n");
-    CAccountManager::GetInstance()->InitializeObject();
-    voice_Init();
-    CTalklogicManager::GetInstance()->Init();
-    host::RunUntilIdle();
-    host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
-    host::RunUntilIdle();
+    static bool started = false;
+    if (!started) {
+        bench::FreshPlatform(false);
+        plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
+                                 "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\n[sipserver1]\nserver=pbx.test\n");
+        CAccountManager::GetInstance()->InitializeObject();
+        voice_Init();
+        CTalklogicManager::GetInstance()->Init();
+        host::RunUntilIdle();
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
+        host::RunUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        started = true;
+    }
+    host::SetRecording(recording);
+    host::ClearEvents();
 }
 
 sipua_ext_user_info_t Caller() {
@@ -87,5 +101,29 @@ BENCHMARK(BM_IncomingToRinging);
 BENCHMARK(BM_IncomingToRingingRecorded);
 BENCHMARK(BM_AnswerToTalking);
 BENCHMARK(BM_AnswerToTalkingRecorded);
+
+// The platform's bare dispatch of one message to one handler on "app_Dalmor".
+const UINT kProbeId = 0x2A0;
+long g_probed = 0;
+int Probe(msgObject& m) {
+    g_probed += (long)m.lParam;
+    return 0;
+}
+void BM_DispatchOne(benchmark::State& state) {
+    StartPhone(false);
+    static const bool registered = RirMsgHandler_RegisterMsgHandle(kProbeId, kProbeId, Probe);
+    (void)registered;
+    RIR_MsgQueueHelper::chThreadBase* dalmor = msgGetThreadByName("app_Dalmor");
+    g_probed = 0;
+    for (auto _ : state) {
+        msgPostMsgToThread(dalmor, kProbeId, 1, 1);
+        host::PumpOne();
+    }
+    if (g_probed != (long)state.iterations()) state.SkipWithError("the handler did not receive every post");
+}
+BENCHMARK(BM_DispatchOne);
+
+bench::Beside ringing("BM_IncomingToRinging", "BM_DispatchOne");
+bench::Beside ringing_recorded("BM_IncomingToRingingRecorded", "BM_DispatchOne");
 
 }  // namespace

@@ -335,7 +335,10 @@ bool CSingleSession::ReseizeVideo(chRect remote, chRect local) {
     auto* talk = IsTalkRoutine(m_pRoutine) ? static_cast<CTalkRoutine*>(m_pRoutine) : nullptr;
     return talk && talk->ReseizeVideo(remote, local);
 }
-bool CSingleSession::ControlSessionVideo(bool) { return false; }
+bool CSingleSession::ControlSessionVideo(bool flag) {
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    return talk && talk->ControlLocalVideo(flag);
+}
 bool CSingleSession::ProcessChannelKey(int key, bool& update) {
     return m_pRoutine && m_pRoutine->ProcessChannelKey(key, update);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 
+#include "host/host.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_time.h"
 #include "rir/rir_misc.h"
@@ -23,6 +24,8 @@ int OnConfigChange(RIR_MsgQueueHelper::msgObject& msg) {
         CTaskActionThreadManager::GetInstance()->reload_distinct_ring();
     return 1;
 }
+
+std::atomic<bool> g_noWorkerForTest{false};
 
 std::mutex& CreationLock() {
     static std::mutex* m = new std::mutex();
@@ -194,12 +197,18 @@ bool CTaskActionThreadManager::ExecAction(CTaskAction* action) {
         action->Release();
         return ok;
     }
-    CTaskActionThread* worker = GetIdleTaskThread(action->GetRequestType());
+    CTaskActionThread* worker = g_noWorkerForTest.load() ? nullptr : GetIdleTaskThread(action->GetRequestType());
     if (!worker) {
         rirErrorMessage(0, "TaskActionThreadManager", __LINE__, "pTaskActionThread != 0");
         return false;
     }
     return worker->PostAction(action);
+}
+
+void CTaskActionThreadManager::SetNoWorkerForTest(bool none) {
+    static const bool hooked = (host::AddResetHook([] { g_noWorkerForTest.store(false); }), true);
+    (void)hooked;
+    g_noWorkerForTest.store(none);
 }
 
 }  // namespace NS_TA

@@ -57,6 +57,10 @@ public:
 
     const std::vector<CTaskActionThread*>& Threads() const { return m_threads; }
 
+    // Tests: the pool answers as if no worker could take an asynchronous
+    // action (a full or missing queue on the phone); host::ResetPlatform clears it.
+    static void SetNoWorkerForTest(bool none);
+
 private:
     CTaskActionThreadManager();
     ~CTaskActionThreadManager();

@@ -68,32 +68,33 @@ struct ScreenRow {
     int forwards;    // 0x40009 posts
     int callLogs;    // CallLog_AddLog entries
     int sessions;
+    int actionUrl;   // the one of events 7 (incoming), 9 (forwarded) and 35 (missed) sent, 0 none
 };
 
 const ScreenRow kScreenRows[] = {
     {"blacklisted, even with forward always", [] {
          doubles::SetBlackContact("1001");
          doubles::SetForward(0, 1, true, "2000");
-     }, "", false, 486, 0, 0, 0},
-    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0},
+     }, "", false, 486, 0, 0, 0, 0},
+    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0, 9},
     {"forward always skipped by the no-forward byte", [] { doubles::SetForward(0, 1, true, "2000"); }, "", true, 1, 0,
-     0, 1},
+     0, 1, 7},
     {"refused intercom, no busy forward", [] { configParser_SetConfigInt("IntercomAllowance", 0); }, "0", false, 486,
-     0, 0, 0},
+     0, 0, 0, 0},
     {"refused intercom, busy forward", [] {
          configParser_SetConfigInt("IntercomAllowance", 0);
          doubles::SetForward(0, 2, true, "3000");
-     }, "0", false, 0, 1, 1, 0},
-    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0},
+     }, "0", false, 0, 1, 1, 0, 9},
+    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0, 35},
     {"DND with a busy forward", [] {
          doubles::SetDND(0, true);
          doubles::SetForward(0, 2, true, "3000");
-     }, "", false, 0, 1, 1, 0},
+     }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
          doubles::SetDND(0, true);
          doubles::SetIncomingEmergency("1001");
-     }, "", false, 1, 0, 0, 1},
-    {"a plain call rings", [] {}, "", false, 1, 0, 0, 1},
+     }, "", false, 1, 0, 0, 1, 7},
+    {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };
 }  // namespace
 
@@ -113,6 +114,10 @@ TEST_F(IncomingCallTest, ScreeningDecidesTheReplyForwardAndCallLog) {
         EXPECT_EQ(row.forwards, Posts(0x40009, mark)) << Transcript(mark);
         EXPECT_EQ(row.callLogs, CountSeen("gui CallLog_AddLog *", mark)) << Transcript(mark);
         EXPECT_EQ(row.sessions, Sessions());
+        for (int event : {7, 9, 35})
+            EXPECT_EQ(event == row.actionUrl ? 1 : 0,
+                      CountSeen("logic ActionUR_SendUrlAndData event=" + std::to_string(event) + " *", mark))
+                << "event " << event << Transcript(mark);
     }
 }
 
@@ -714,6 +719,76 @@ TEST_F(TalkingTest, TheLampsFollowTalkingAndRinging) {
     host::RunUntilIdle();
     EXPECT_TRUE(FoundInOrder({EventMatch::Notified(0xA4B).W(0), EventMatch::Notified(0xA4A).W(0)}, mark))
         << Transcript(mark);
+}
+
+TEST_F(TalkingTest, TheHoldAlertSoundsOnTheFocusedHeldCallUntilItIsResumed) {
+    struct {
+        int on, delay;
+        int interval;  // 0: no alert at all
+    } rows[] = {{1, 0, 30000}, {1, 2, 2001}, {0, 2, 0}};
+    const std::string alert = "log * \"CVPMMSGHandlerSIP::PlayTone(12)\"";
+    for (const auto& row : rows) {
+        SCOPED_TRACE("switch " + std::to_string(row.on) + " delay " + std::to_string(row.delay));
+        Fresh(&row == rows);
+        configParser_SetConfigInt("PlayHoldToneSwitch", row.on);
+        configParser_SetConfigInt("PlayHoldToneDelay", row.delay);
+        configParser_SetConfigInt("CallWaitingSwitch", 1);
+        Talking(5);
+        talkLogic_HoldSession(5);
+        host::RunUntilIdle();
+        uint64_t mark = host::Mark();
+        const int step = row.interval ? row.interval : 30001;
+        host::Advance(step - 1);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+        host::Advance(1);
+        host::Advance(step);
+        EXPECT_EQ(row.interval ? 2 : 0, CountSeen(alert, mark)) << Transcript(mark);
+        if (!row.interval) continue;
+
+        // A second call takes the focus from the held one: the alert keeps still.
+        Income(6, 0, Bob());
+        ASSERT_EQ(6, Focused()->GetCallInfo()->m_iCallId);
+        mark = host::Mark();
+        host::Advance(step);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+        talkLogic_ExitSession(6);
+        host::Advance(2);
+        ASSERT_EQ(5, Focused()->GetCallInfo()->m_iCallId);
+        host::Advance(step);
+        EXPECT_EQ(1, CountSeen(alert, mark)) << Transcript(mark);
+
+        // Resumed: no alert any more.
+        host::Advance(301);
+        talkLogic_UnHoldSession(5);
+        mark = host::Mark();
+        host::Advance(2 * step);
+        EXPECT_EQ(0, CountSeen(alert, mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(TalkingTest, TheSessionSwitchesTheLocalVideoThroughItsTalkRoutine) {
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Talking(5, 0, true);
+    CSingleSession* talking = Focused();
+    CCallInfo* call = talking->GetCallInfo();
+    const std::string stop = "log * \"SetMuteVideo iCallID=5 bMute=1\"";
+    const std::string start = "log * \"SetMuteVideo iCallID=5 bMute=0\"";
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(talking->ControlSessionVideo(true));
+    EXPECT_FALSE(call->m_bLocalVideo);
+    EXPECT_FALSE(talking->ControlSessionVideo(true)) << "already stopped";
+    EXPECT_EQ(1, CountSeen(stop, mark)) << Transcript(mark);
+    EXPECT_TRUE(talking->ControlSessionVideo(false));
+    EXPECT_TRUE(call->m_bLocalVideo);
+    EXPECT_EQ(1, CountSeen(start, mark)) << Transcript(mark);
+
+    // A ringing session has no video to switch.
+    Income(6, 0, Bob());
+    auto* ringing = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(6));
+    ASSERT_TRUE(ringing);
+    mark = host::Mark();
+    EXPECT_FALSE(ringing->ControlSessionVideo(true));
+    EXPECT_EQ(0, CountSeen("log * \"SetMuteVideo *", mark)) << Transcript(mark);
 }
 
 TEST_F(TalkingTest, ADoorPhonesArrowKeysGoAsSipInfoAndItsUnlockCodeAsDigits) {

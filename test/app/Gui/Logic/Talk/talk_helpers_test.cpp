@@ -172,6 +172,30 @@ TEST_F(HelpersTest, AURLRecordKeyFetchesItsValueOncePerRequest) {
     }
 }
 
+TEST_F(HelpersTest, AURLRecordRequestThatCannotStartLeavesNothingPending) {
+    doubles::AddBindKey(7, (DssKey_Type)35, "127.0.0.1:9/rec", 0);
+    CTalkRoutine* talk = Answered(5);
+    ASSERT_TRUE(talk);
+    CCallInfo* call = Focused()->GetCallInfo();
+    const std::string get = "http GET url=\"http://127.0.0.1:9/rec\" *";
+    NS_TA::CTaskActionThreadManager::SetNoWorkerForTest(true);
+    uint64_t mark = host::Mark();
+    talk->SetRecord(7, 35);
+    EXPECT_FALSE(call->m_bURLRecordPending);
+    EXPECT_EQ(-1, call->m_iURLRecordKey);
+    host::WaitIdle();
+    host::RunUntilIdle();
+    EXPECT_EQ(0, CountSeen(get, mark)) << Transcript(mark);
+
+    // The next press asks again.
+    NS_TA::CTaskActionThreadManager::SetNoWorkerForTest(false);
+    talk->SetRecord(7, 35);
+    EXPECT_TRUE(call->m_bURLRecordPending);
+    host::WaitIdle();
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen(get, mark)) << Transcript(mark);
+}
+
 class CallerPictureTest : public HelpersTest {
 protected:
     void SetUp() override {

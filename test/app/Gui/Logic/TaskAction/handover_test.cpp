@@ -126,6 +126,24 @@ TEST_F(RoutingTest, AnInvalidTypeIsRefusedAndKeepsOnlyTheRequestersReference) {
     EXPECT_EQ(0, stats_.execs.load());
 }
 
+TEST_F(RoutingTest, APoolWithoutAWorkerForATestRefusesUntilThePlatformIsReset) {
+    CTaskActionThreadManager::SetNoWorkerForTest(true);
+    ProbeAction* a = NewProbe(1, &stats_);
+    held_.push_back(a);
+    EXPECT_FALSE(TaskAction_ExecAction(a));
+    EXPECT_EQ(1, a->GetReferCount());
+    a->SetSync(true);
+    EXPECT_TRUE(TaskAction_ExecAction(a)) << "a synchronous action needs no worker";
+    a->SetSync(false);
+
+    CTaskActionThreadManager::RemoveInstance();
+    host::ResetPlatform();
+    CTaskActionThreadManager::GetInstance();
+    EXPECT_TRUE(TaskAction_ExecAction(a));
+    host::RunUntilIdle();
+    EXPECT_EQ(2, stats_.execs.load());
+}
+
 TEST_F(RoutingTest, AStrayTaskMessageFromOutsideRunsNothing) {
     ProbeStats other;
     ProbeAction* a = NewProbe(1, &other);

@@ -7,8 +7,7 @@
 
 namespace {
 struct CallState {
-    bool sessionExist = false, inTalking = false, allRinging = false, mute = false, playKeyDTMF = false;
-    bool talking = false, colourRingback = false;
+    bool playKeyDTMF = false;
 };
 CallState g_state;
 bool g_hooked = false;
@@ -29,46 +28,11 @@ bool Answer(const char* name, bool v, std::vector<std::pair<std::string, std::st
 }
 }  // namespace
 
-void callstate::SetSessionExist(bool v) {
-    Hook();
-    g_state.sessionExist = v;
-}
-void callstate::SetSessionInTalking(bool v) {
-    Hook();
-    g_state.inTalking = v;
-}
-void callstate::SetAllSessionRinging(bool v) {
-    Hook();
-    g_state.allRinging = v;
-}
-void callstate::SetMuteStatus(bool v) {
-    Hook();
-    g_state.mute = v;
-}
 void callstate::SetPlayKeyDTMF(bool v) {
     Hook();
     g_state.playKeyDTMF = v;
 }
-void callstate::SetTalkAndColorRingback(bool talking, bool colourRingback) {
-    Hook();
-    g_state.talking = talking;
-    g_state.colourRingback = colourRingback;
-}
 
-bool talkLogic_SessionExist(bool ignoreAutoRedial) {
-    return Answer("talkLogic_SessionExist", g_state.sessionExist, {{"ignore_redial", B(ignoreAutoRedial)}});
-}
-bool talkLogic_IsSessionInTalking() { return Answer("talkLogic_IsSessionInTalking", g_state.inTalking); }
-bool talkLogic_IsAllSessionRinging() { return Answer("talkLogic_IsAllSessionRinging", g_state.allRinging); }
-bool talkLogic_GetMuteStatus() { return Answer("talkLogic_GetMuteStatus", g_state.mute); }
 bool talkLogic_IsPlayKeyDTMF(int key) {
     return Answer("talkLogic_IsPlayKeyDTMF", g_state.playKeyDTMF, {{"key", host::Hex((unsigned)key)}});
 }
-void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback) {
-    Hook();
-    talking = g_state.talking;
-    colourRingback = g_state.colourRingback;
-    host::RecordCall(host::EvKind::Logic, "talkLogic_GetTalkAndColorRingbackStatus",
-                     {{"talking", B(talking)}, {"colour_ringback", B(colourRingback)}});
-}
-

@@ -1,17 +1,11 @@
-// The call state the voice channel asks call control about, set by its tests.
-// Linked into the voice channel's test program only: the program's own
-// definitions of these six queries come before talk-logic's, so the tests can
-// put the calls in states whose routines have not landed yet (every session
-// ringing, a dial screen playing DTMF). It goes when they land.
+// The one call-state answer the voice channel's tests still set themselves:
+// whether the dial screen plays a key's tone. Linked into the voice channel's
+// test program only, its definition comes before talk-logic's; it goes when
+// the dial routine lands. Every other query is answered by real sessions
+// (talk_sessions.h).
 #pragma once
 
 namespace callstate {
-// What the queries answer (all false by default, again after a platform reset).
-void SetSessionExist(bool exists);
-void SetSessionInTalking(bool talking);
-void SetAllSessionRinging(bool ringing);
-void SetMuteStatus(bool muted);
+// What the query answers (false by default, again after a platform reset).
 void SetPlayKeyDTMF(bool plays);
-// talkLogic_GetTalkAndColorRingbackStatus's outputs.
-void SetTalkAndColorRingback(bool talking, bool colourRingback);
 }  // namespace callstate

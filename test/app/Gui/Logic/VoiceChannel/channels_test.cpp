@@ -93,7 +93,7 @@ class VoiceKeySequenceTest : public VoiceTest, public ::testing::WithParamInterf
 
 TEST_P(VoiceKeySequenceTest, OpensTheRealChannels) {
     const KeyRow& r = GetParam();
-    callstate::SetSessionExist(r.call);
+    SetCall(r.call);
     hostcfg::Set("HeadSetKeyInTalkSwitch", 1);
     uint64_t mark = Start();
     for (int key : r.keys) {
@@ -134,8 +134,7 @@ TEST_F(VoiceChannelsTest, HeadsetInIdleIsRememberedUntilDropped) {
 }
 
 TEST_F(VoiceChannelsTest, ChannelKeysAreIgnoredOnATalkingHeadsetUnlessAllowed) {
-    callstate::SetSessionExist(true);
-    callstate::SetSessionInTalking(true);
+    SetCall(true);
     Start();
     voice_OnChannelKeyPress(VOICE_KEY_HEADSET);
     hostcfg::Set("HeadSetKeyInTalkSwitch", 0);
@@ -150,7 +149,7 @@ TEST_F(VoiceChannelsTest, ChannelKeysAreIgnoredOnATalkingHeadsetUnlessAllowed) {
 }
 
 TEST_F(VoiceChannelsTest, TalkRuleAndGroupListening) {
-    callstate::SetSessionExist(true);
+    SetCall(true);
     Start();
     voice_SwitchChannel(CHANNEL_AUTO);
     EXPECT_EQ(CHANNEL_HANDFREE, voice_GetCurrentChannel()) << "on-hook, no headset";
@@ -174,7 +173,7 @@ TEST_F(VoiceChannelsTest, TalkRuleAndGroupListening) {
 }
 
 TEST_F(VoiceChannelsTest, BluetoothHeadsetTakesAndLeavesTheHeadsetChannel) {
-    callstate::SetSessionExist(true);
+    SetCall(true);
     Start();
     voice_OnChannelKeyPress(VOICE_KEY_HEADSET);
     uint64_t mark = host::Mark();
@@ -218,7 +217,7 @@ class VoiceResumeTest : public VoiceTest, public ::testing::WithParamInterface<R
 
 TEST_P(VoiceResumeTest, RestoresTheChannelBefore) {
     const ResumeRow& r = GetParam();
-    callstate::SetSessionExist(r.call);
+    SetCall(r.call);
     Start();
     for (int key : r.keysBefore) voice_OnChannelKeyPress(key);
     if (r.tone)
@@ -239,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Resume, VoiceResumeTest, ::testing::ValuesIn(kResumeRow
                          [](const ::testing::TestParamInfo<ResumeRow>& i) { return std::string(i.param.name); });
 
 TEST_F(VoiceChannelsTest, GroupListeningBeforeARingComesBackFromTheCurrentState) {
-    callstate::SetSessionExist(true);
+    SetCall(true);
     Start();
     voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
     voice_SwitchChannel(CHANNEL_GROUP);

@@ -74,10 +74,9 @@ TEST_F(VoiceEhsTest, InsertCommandsTheHookThatFitsTheChannel) {
 TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved) {
     Start();
     Insert(1);
-    callstate::SetSessionExist(true);
-    callstate::SetAllSessionRinging(true);
     uint64_t mark = host::Mark();
-    voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");
+    CSingleSession* call = talktest::PutCall(1, ROUTINE_RINGING);  // it plays its ring
+    ASSERT_TRUE(call);
     EXPECT_EQ(1u, Pulses(mark)) << "one pulse at once";
     host::Advance(2999);
     EXPECT_EQ(1u, Pulses(mark));
@@ -88,7 +87,7 @@ TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved)
 
     // Answered on the headset key: the ring stops, the hook is opened, and
     // 500 ms later the hook is commanded again to its recorded state.
-    callstate::SetAllSessionRinging(false);
+    call->EnterRoutine(ROUTINE_TALKING, call->GetCallInfo(), nullptr, false);
     voice_StopRing();
     mark = host::Mark();
     voice_OnChannelKeyPress(VOICE_KEY_EHS_OPEN);
@@ -98,8 +97,8 @@ TEST_F(VoiceEhsTest, RingPulsesEveryThreeSecondsUntilAnsweredAndStopWhenRemoved)
     EXPECT_EQ(0u, Pulses(mark));
 
     // A ring that is still pulsing ends with the headset's removal.
-    callstate::SetAllSessionRinging(true);
-    voice_PlayRing("/data/userdata/sound/Other.wav");
+    talktest::EndAllCalls();
+    ASSERT_TRUE(talktest::PutCall(2, ROUTINE_RINGING));
     mark = host::Mark();
     Remove(1);
     host::Advance(9000);

@@ -120,7 +120,7 @@ TEST_F(VoiceRingTest, RingStateMuteAndMenuStop) {
         << Joined(Sent(mark));
 
     // A menu cannot stop the ring of ringing calls.
-    callstate::SetAllSessionRinging(true);
+    ASSERT_TRUE(talktest::PutCall(1, ROUTINE_RINGING));
     mark = host::Mark();
     voice_StopRingInMenu();
     EXPECT_TRUE(voice_IsPlayingRing());
@@ -130,7 +130,7 @@ TEST_F(VoiceRingTest, RingStateMuteAndMenuStop) {
     EXPECT_EQ(1u, Find(EventMatch::PostedTo("vaServer", VPM_MSG_RING).W(0).L(0), mark).size());
 
     // Call control muted the microphone itself: the ring leaves the mute alone.
-    callstate::SetMuteStatus(true);
+    CTalklogicManager::GetInstance()->SetMuteStatus(true);
     mark = host::Mark();
     voice_PlayRing(kBuiltIn);
     voice_StopRing();
@@ -255,7 +255,7 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         hostcfg::Set("VolumeButtonSoundOn", r.soundOn);
-        callstate::SetSessionExist(r.call);
+        SetCall(r.call);
         callstate::SetPlayKeyDTMF(r.playKey);
         host::gui::state().top = r.top;
         if (r.ring) voice_PlayRing(kBuiltIn);
@@ -268,7 +268,7 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
     }
     // A key tone stops a playing tone.
     host::gui::state().top = Window::Menu;
-    callstate::SetSessionExist(false);
+    SetCall(false);
     voice_PlayTone(TONE_DIAL, 0, CHANNEL_AUTO, 1);
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, voice_OnChannelKeyPress('3'));

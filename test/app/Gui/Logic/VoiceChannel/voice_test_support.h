@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TalklogicManager.h"
 #include "VoiceManager.h"
 #include "call_state_seam.h"
 #include "config/hostcfg.h"
@@ -13,6 +14,7 @@
 #include "host/host.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
+#include "talk_sessions.h"
 #include "voice_api.h"
 
 namespace voicetest {
@@ -21,6 +23,22 @@ class VoiceTest : public host::testkit::HostTest {
 protected:
     static CVoiceManager* VM() { return CVoiceManager::GetInstance(); }
     static CVPMMSGHandlerSIP* Handler() { return static_cast<CVPMMSGHandlerSIP*>(VM()->GetHandler()); }
+
+    // Calls a test put in go before the platform does; call control's mute
+    // outlives a platform reset.
+    void TearDown() override {
+        talktest::EndAllCalls();
+        CTalklogicManager::GetInstance()->SetMuteStatus(false);
+        HostTest::TearDown();
+    }
+
+    // A call of call control's, talking, or none.
+    static void SetCall(bool on) {
+        if (!on)
+            talktest::EndAllCalls();
+        else if (CSessionManager::GetInstance()->GetSessionListSize(true) == 0)
+            talktest::PutCall(1);
+    }
 
     // voice_Init, then the mark after it.
     uint64_t Start() {

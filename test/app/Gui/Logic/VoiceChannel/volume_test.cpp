@@ -73,10 +73,11 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TONE_HANDFREE, voice_GetVolume(VT_AUTO)) << "idle with a tone";
     voice_StopTone(TONE_NONE);
 
-    callstate::SetSessionExist(true);
+    // A call that ended shows its end screen: off hook, the tone's volume.
+    ASSERT_TRUE(talktest::PutCall(1, ROUTINE_FINISHED));
     voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
     EXPECT_EQ(VT_TONE_HANDSET, voice_GetVolume(VT_AUTO));
-    callstate::SetTalkAndColorRingback(true, false);
+    ASSERT_TRUE(talktest::PutCall(2));
     EXPECT_EQ(VT_TALK_HANDSET, voice_GetVolume(VT_AUTO));
     voice_SwitchChannel(CHANNEL_GROUP);
     EXPECT_EQ(VT_GROUP, voice_GetVolume(VT_AUTO));
@@ -84,16 +85,17 @@ TEST_F(VoiceVolumeTest, TheCurrentKindFollowsChannelAndCalls) {
     EXPECT_EQ(VT_TALK_HEADSET, voice_GetVolume(VT_AUTO));
 
     // Every call rings and the ring plays: the ring volume, whatever the channel.
-    callstate::SetAllSessionRinging(true);
+    talktest::EndAllCalls();
     uint64_t mark = host::Mark();
-    voice_PlayRing("/phone/resource/sysdata/sound/Ring1.wav");
+    ASSERT_TRUE(talktest::PutCall(3, ROUTINE_RINGING));  // it plays its ring
     EXPECT_EQ(VT_RING, voice_GetVolume(VT_AUTO));
-    EXPECT_EQ((std::vector<std::string>{"0x70014 1 1"}), Sent(mark, {VPM_MSG_VOLUME}));
+    // The ring channel's own volume goes first; the ring's is the one left.
+    std::vector<std::string> volumes = Sent(mark, {VPM_MSG_VOLUME});
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ("0x70014 1 1", volumes.back()) << Joined(volumes);
 
     // Talk media applies the talk volume.
-    callstate::SetAllSessionRinging(false);
-    voice_StopRing();
-    callstate::SetTalkAndColorRingback(false, false);
+    talktest::EndAllCalls();
     voice_OnChannelKeyPress(VOICE_KEY_HANDFREE);
     VOICE_PARAM media = {};
     mark = host::Mark();
