@@ -7,6 +7,11 @@
 #include "Account/Account.h"
 #include "AutoRedialManager.h"
 #include "BaseSession.h"
+#include "BeTransferredSession.h"
+#include "DsskeyBindManager.h"
+#include "LocalConfSession.h"
+#include "NetworkConfRoutine.h"
+#include "RecallRoutine.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
@@ -95,6 +100,10 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CRingingRoutine;
         case ROUTINE_TALKING:
             return new CTalkRoutine;
+        case ROUTINE_NETWORKCONF:
+            return new CNetworkConfRoutine;
+        case ROUTINE_RECALL:
+            return new CRecallRoutine;
         default:
             // The classes of the other states come with incoming and outgoing
             // calls, transfer and conference.
@@ -115,13 +124,18 @@ bool IsDialRoutine(const CBaseRoutine*) { return false; }
 bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
-bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
+bool IsNetworkConfRoutine(const CBaseRoutine* r) { return dynamic_cast<const CNetworkConfRoutine*>(r) != nullptr; }
 bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
-bool IsLocalConfSession(const CBaseSession*) { return false; }
-bool IsBeTransferredSession(const CBaseSession*) { return false; }
+bool IsLocalConfSession(const CBaseSession* s) { return dynamic_cast<const CLocalConfSession*>(s) != nullptr; }
+bool IsBeTransferredSession(const CBaseSession* s) {
+    return dynamic_cast<const CBeTransferredSession*>(s) != nullptr;
+}
 bool DialRoutinePlaysKeyDTMF(const CBaseRoutine*, int) { return false; }
-bool BeTransferredIsCurrentTalk(const CBaseSession*) { return true; }
+bool BeTransferredIsCurrentTalk(const CBaseSession* s) {
+    auto* pair = dynamic_cast<const CBeTransferredSession*>(s);
+    return !pair || pair->IsCurrentTalk();
+}
 
 // ---- routine base
 
@@ -325,9 +339,38 @@ bool CBaseRoutine::ReplaceRemoteInfo(CCallInfo* call, const sipua_user_info_t* p
     return call && party && call->SetRemoteInfo(party, false);
 }
 
-bool CBaseRoutine::BeTransferred(msgObject&) {
-    // The be-transferred pair comes with transfer and conference.
-    return false;
+bool CBaseRoutine::BeTransferred(msgObject& msg) {
+    CSessionManager* sm = CSessionManager::GetInstance();
+    CSingleSession* old = m_pCallSession;
+    if (!m_pCallInfo) return false;
+    auto* fresh = new CSingleSession;
+    if (!sm->AddSession(fresh, old)) return false;
+    CCallInfo* call = new CCallInfo;
+    call->m_pSipAccount = m_pCallInfo->m_pSipAccount;
+    call->m_bLocalHold = m_pCallInfo->m_bLocalHold;
+    call->m_bLocalVideo = m_pCallInfo->m_bLocalVideo;
+    call->m_iCallId = (int)msg.lParam;
+    call->m_bWriteCallLog = false;
+    if (msg.GetExtraData() && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t))
+        call->SetRemoteInfo(static_cast<const sipua_user_info_t*>(msg.GetExtraData()), false);
+    if (!fresh->EnterRoutine(ROUTINE_CONNECTING, call, nullptr, false)) {
+        delete call;
+        fresh->ExitSession(false, true);
+        return false;
+    }
+    auto* pair = new CBeTransferredSession;
+    if (!sm->AddSession(pair, fresh)) return false;
+    pair->AddTalkSession(old);
+    pair->AddRingbackSession(fresh);
+    if (old->GetHostSession()) pair->SetHostSession(old->GetHostSession());
+    bool focused = old->IsFocusedSession();
+    old->SetHostSession(pair);
+    fresh->SetHostSession(pair);
+    if (focused) sm->SetFocusSession(pair);
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    binder->ModifySession(old, pair);
+    binder->ProcessAfterBind(pair);
+    return true;
 }
 
 void CBaseRoutine::SetInvalidBLATimer() {

@@ -4,6 +4,7 @@
 #include "BaseSession.h"
 #include "RingingRoutine.h"
 #include "SessionManager.h"
+#include "TalkRoutine.h"
 #include "TalklogicManager.h"
 #include "talk_log.h"
 #include "talklogic_api.h"
@@ -180,4 +181,32 @@ bool talkLogic_IsSessionCallIncoming() { return RingingOf(SM()->GetFocusedSessio
 bool talkLogic_IsSessionPlayingRing() {
     CRingingRoutine* r = RingingOf(SM()->GetFocusedSession());
     return r && r->IsPlayingRing();
+}
+
+namespace {
+CTalkRoutine* FocusedTalk() {
+    auto* s = dynamic_cast<CSingleSession*>(SM()->GetFocusedSession());
+    return s ? dynamic_cast<CTalkRoutine*>(s->GetRoutine()) : nullptr;
+}
+}  // namespace
+
+void talkLogic_BlindTransfer(const std::string& number) {
+    CTalkRoutine* talk = number.empty() ? nullptr : FocusedTalk();
+    if (!talk) return;
+    SM()->HoldAllSession(nullptr);
+    talk->BlindTransfer(number);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+}
+
+bool talkLogic_BlindTransfer(int callId, const char* number) {
+    auto* talk = dynamic_cast<CTalkRoutine*>(SM()->FindRoutineByCallID(callId));
+    if (!talk) return false;
+    talk->BlindTransfer(number ? number : "");
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+void talkLogic_AttendedTransfer(const std::string& number) {
+    CTalkRoutine* talk = number.empty() ? nullptr : FocusedTalk();
+    if (talk) talk->EstablishAttendedSession(number);
 }

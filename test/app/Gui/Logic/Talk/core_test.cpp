@@ -52,7 +52,7 @@ TEST_F(TalkCoreTest, RoutineTable) {
     } rows[] = {
         {0, "Unknown", "", false},         {1, "Predial", "CDlgDialingUI", false},
         {4, "Connecting", "CDlgConnectUI", false}, {8, "Finished", "CDlgFinishedUI", true},
-        {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", false},
+        {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", true},
         {13, "AutoRedial", "CDlgFinishedUI", false}, {16, "ParkNotify", "CDlgParkNotifyUI", true},
         {17, "", "", false},               {18, "", "CDlgDialingUI", false},
         {-1, "", "", false},               {19, "", "", false},

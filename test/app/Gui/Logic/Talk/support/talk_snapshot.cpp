@@ -50,6 +50,7 @@ RecordFields Screen(const void* p) {
         const DataDial* n = static_cast<const DataDial*>(d->pData);
         f.push_back({"mode", N(n->iDialMode)});
         f.push_back({"number", Q(n->strNumber)});
+        if (n->iDialMode == 3) f.push_back({"targets", N((long)n->listTranTargets.size())});
     } else if (d->strSessionUIName == "CDlgACDCallInfo") {
         const CallCenterInfo* n = static_cast<const CallCenterInfo*>(d->pData);
         f.push_back({"user", Q(n->m_strUserId)});
@@ -65,11 +66,19 @@ RecordFields Screen(const void* p) {
         f.push_back({"swap", n->m_bAllowSwap ? "1" : "0"});
         f.push_back({"tranfailed", n->m_bTransferFailed ? "1" : "0"});
         f.push_back({"parkfailed", n->m_bParkFailed ? "1" : "0"});
+        f.push_back({"parktext", Q((const char*)n->m_strParkFailed)});
         f.push_back({"srtp", n->m_bSRTP ? "1" : "0"});
         if (n->m_pCallInfo) {
             f.push_back({"hold", n->m_pCallInfo->m_bLocalHold ? "1" : "0"});
             f.push_back({"held", n->m_pCallInfo->m_bHeld ? "1" : "0"});
         }
+    } else if (d->strSessionUIName == "CDlgConferenceUI" || d->strSessionUIName == "CDlgConfManagerUI") {
+        const DataLocalConf* n = static_cast<const DataLocalConf*>(d->pData);
+        std::string calls;
+        for (const CCallInfo* call : n->m_listCallInfo) calls += (calls.empty() ? "" : ",") + N(call->m_iCallId);
+        f.push_back({"parties", N((long)n->m_listCallInfo.size())});
+        f.push_back({"calls", Q(calls)});
+        f.push_back({"secure", n->m_bAllSecure ? "1" : "0"});
     }
     return f;
 }
