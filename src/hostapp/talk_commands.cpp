@@ -72,6 +72,28 @@ const std::map<std::string, Row>& Table() {
               r = R(talkLogic_UIEvent(session, (TALK_ACTION_TYPE)action, (unsigned)w, l, data));
               return true;
           }}},
+        {"talkLogic_CallOut",
+         {"NUMBER NAME ACCOUNT", 3,
+          [](const Call& c, std::string& r) {
+              int account;
+              if (!Int(c.words[2], account)) return false;
+              r = R(talkLogic_CallOut(c.words[0], c.words[1], account, nullptr));
+              return true;
+          }}},
+        {"talkLogic_CallOutBySCALine",
+         {"ACCOUNT INDEX", 2,
+          [](const Call& c, std::string& r) {
+              int account, index;
+              if (!Int(c.words[0], account) || !Int(c.words[1], index)) return false;
+              r = R(talkLogic_CallOutBySCALine(account, index));
+              return true;
+          }}},
+        {"talkLogic_CallReturn",
+         {"", 0,
+          [](const Call&, std::string&) {
+              talkLogic_CallReturn();
+              return true;
+          }}},
         {"talkLogic_SwitchFocusSession",
          {"FORWARD", 1,
           [](const Call& c, std::string&) {

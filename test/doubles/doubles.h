@@ -49,4 +49,9 @@ void SetAccessAllowed(bool allowed);
 void SetEmergencyNumber(const std::string& number);
 void SetIncomingEmergency(const std::string& number);
 void SetAccountUnread(int count);
+
+// Shared call appearance: the first free appearance of every account (default
+// 0, none free) and whether an appearance must be seized first (default yes).
+void SetSCAFreeIndex(int index);
+void SetSCANeedSeize(bool need);
 }  // namespace doubles

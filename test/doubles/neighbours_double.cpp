@@ -52,6 +52,8 @@ struct NeighbourState {
     bool accessAllowed = true;
     std::set<std::string> emergency, incomingEmergency;
     int unread = 0;
+    int scaFreeIndex = 0;
+    bool scaNeedSeize = true;
 };
 NeighbourState g_nb;
 bool g_nbHooked = false;
@@ -73,6 +75,8 @@ void doubles::SetAccessAllowed(bool allowed) { NB().accessAllowed = allowed; }
 void doubles::SetEmergencyNumber(const std::string& number) { NB().emergency.insert(number); }
 void doubles::SetIncomingEmergency(const std::string& number) { NB().incomingEmergency.insert(number); }
 void doubles::SetAccountUnread(int count) { NB().unread = count; }
+void doubles::SetSCAFreeIndex(int index) { NB().scaFreeIndex = index; }
+void doubles::SetSCANeedSeize(bool need) { NB().scaNeedSeize = need; }
 
 bool accessCtr_Process(void*) { return Rec("accessCtr_Process", NB().accessAllowed); }
 bool CommonUnits_IsIncomingEmergency(const std::string& number) {
@@ -100,8 +104,9 @@ bool NS_CU::CEmergencyManager::IsEmergencyNumber(const std::string& number, bool
 }
 
 int bsSCA_GetFirstFreeIndex(int accountId) {
-    host::RecordCall(host::EvKind::Logic, "bsSCA_GetFirstFreeIndex", {{"account", std::to_string(accountId)}});
-    return 0;
+    host::RecordCall(host::EvKind::Logic, "bsSCA_GetFirstFreeIndex",
+                     {{"account", std::to_string(accountId)}, {"ret", std::to_string(NB().scaFreeIndex)}});
+    return NB().scaFreeIndex;
 }
 bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chReferenceStringT<char>&,
                                 RIR_StringHelper::chReferenceStringT<char>&) {
@@ -109,7 +114,7 @@ bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chRe
                {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }
 bool bsSCA_BeNeedToSeizeLine(int accountId, int index) {
-    return Rec("bsSCA_BeNeedToSeizeLine", true, {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+    return Rec("bsSCA_BeNeedToSeizeLine", NB().scaNeedSeize, {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }
 
 void callPark_CallPark(int localCallId, const RIR_StringHelper::chReferenceStringT<char>& target,

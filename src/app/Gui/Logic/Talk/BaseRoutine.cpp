@@ -6,6 +6,8 @@
 
 #include "Account/Account.h"
 #include "AutoRedialManager.h"
+#include "AutoRedialRoutine.h"
+#include "BLAConnectingRoutine.h"
 #include "BaseSession.h"
 #include "BeTransferredSession.h"
 #include "DsskeyBindManager.h"
@@ -13,6 +15,7 @@
 #include "NetworkConfRoutine.h"
 #include "RecallRoutine.h"
 #include "BroadSoftSCA/sca_api.h"
+#include "ConnectingRoutine.h"
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
@@ -104,6 +107,14 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CNetworkConfRoutine;
         case ROUTINE_RECALL:
             return new CRecallRoutine;
+        case ROUTINE_CONNECTING:
+            return new CConnectingRoutine;
+        case ROUTINE_RINGBACK:
+            return new CRingbackRoutine;
+        case ROUTINE_BLACONNECTING:
+            return new CBLAConnectingRoutine;
+        case ROUTINE_AUTOREDIAL:
+            return new CAutoRedialRoutine;
         default:
             // The classes of the other states come with incoming and outgoing
             // calls, transfer and conference.
@@ -121,11 +132,11 @@ bool IsCallKindKey(int type) {
 }
 
 bool IsDialRoutine(const CBaseRoutine*) { return false; }
-bool IsConnectingRoutine(const CBaseRoutine*) { return false; }
+bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
 bool IsNetworkConfRoutine(const CBaseRoutine* r) { return dynamic_cast<const CNetworkConfRoutine*>(r) != nullptr; }
-bool IsAutoRedialRoutine(const CBaseRoutine*) { return false; }
+bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
 bool IsLocalConfSession(const CBaseSession* s) { return dynamic_cast<const CLocalConfSession*>(s) != nullptr; }
 bool IsBeTransferredSession(const CBaseSession* s) {
@@ -326,8 +337,14 @@ void CBaseRoutine::ProcessAfterCallFinished(void* data, bool allowRedial, bool b
     if (call && (call->m_bSilentAnswer || call->m_bAddToNetworkConf)) skipFinished = true;
     session->CancelSponsor(SPONSOR_BOTH);
     StopTalk(call, false, false);
-    // Auto redial (step 3) comes with the auto-redial routine of outgoing calls.
-    (void)allowRedial;
+    CAutoRedialManager* redial = GetAutoRedialManagerInstance();
+    if (allowRedial && redial->BeAllowAutoRedial() && CSessionManager::GetInstance()->GetSessionListSize(true) <= 1) {
+        if (redial->BeCountDownFinished())
+            session->ExitSession(endCall, true);
+        else
+            session->EnterRoutine(ROUTINE_AUTOREDIAL, call, data, true);
+        return;
+    }
     if (session->GetHostSession() || skipFinished) {
         session->ExitSession(endCall, true);
         return;

@@ -169,6 +169,13 @@ std::string HidePSW(const std::string& number) {
     return out;
 }
 
+std::string HidePSWInTarget(const std::string& target) {
+    if (target.compare(0, 4, "sip:") != 0) return HidePSW(target);
+    size_t at = target.find('@', 4);
+    std::string user = target.substr(4, at == std::string::npos ? std::string::npos : at - 4);
+    return "sip:" + HidePSW(user) + (at == std::string::npos ? std::string() : target.substr(at));
+}
+
 std::string FormatSIPNumber(const std::string& number, const std::string& server) {
     char user[100] = "", host[100] = "";
     int parts = number.compare(0, 4, "sip:") == 0 ? sscanf(number.c_str(), "sip:%99[^@]@%99s", user, host)

@@ -60,8 +60,25 @@ bool CFinishedRoutine::OnTimer(UINT_PTR id, bool&) {
 
 bool CFinishedRoutine::CreateNewDial() {
     if (m_tData.bInvalidAccount) return false;
-    // The dial screen comes with outgoing calls: nothing is created until then.
-    return false;
+    CSessionManager* sm = CSessionManager::GetInstance();
+    sm->HoldAllSession(nullptr);
+    CSingleSession* session = new CSingleSession;
+    if (!sm->AddSession(session, nullptr)) return false;
+    CCallInfo* call = new CCallInfo;
+    call->m_pSipAccount = m_pCallInfo ? m_pCallInfo->m_pSipAccount : nullptr;
+    static char noNetwork[] = "Network Unavailable";
+    bool entered = CTalklogicManager::GetInstance()->IsNetworkAvailable()
+                       ? session->EnterRoutine(ROUTINE_DIALING, call, nullptr, true)
+                       : session->EnterRoutine(ROUTINE_FINISHED, call, noNetwork, true);
+    if (!entered) {
+        delete call;
+        session->ExitSession(false, true);
+        return false;
+    }
+    // The auto-redial screen stays behind the new call.
+    if (GetRoutineState() == ROUTINE_FINISHED) m_pCallSession->ExitSession(false, true);
+    sm->SetFocusSession(session);
+    return true;
 }
 
 bool CFinishedRoutine::OnActionEvent(DataUI2Logic* action, bool&) {

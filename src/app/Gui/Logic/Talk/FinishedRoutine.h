@@ -45,6 +45,7 @@ public:
     const DataCallFinished& GetData() const { return m_tData; }
 
 protected:
+    explicit CFinishedRoutine(ROUTINE_STATE state) : CBaseRoutine(state) {}
     bool CreateNewDial();
 
     int m_iDelayTimer = -1;

@@ -517,7 +517,11 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             return true;
         }
         case 0xA0005:
-            if (msg.lParam != 1) return false;  // the ringback routine comes with outgoing calls
+            if (msg.lParam != 1) {
+                m_pCallInfo->m_bEarlyMedia = false;
+                m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, m_pCallInfo, nullptr, true);
+                return true;
+            }
             EnterTalk(&msg);
             return true;
         case 0xA0009: {

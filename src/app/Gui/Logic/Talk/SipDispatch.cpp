@@ -118,9 +118,11 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
                 }
             }
             break;
-        case 0xA0040:
-            // Placing the call comes with outgoing calls.
+        case 0xA0040: {
+            std::string number = ExtraText(msg);
+            if (msg.lParam == 1 && !number.empty()) talkLogic_CallOut(number, number, (int)msg.wParam, nullptr);
             break;
+        }
         case 0xA0046: {
             std::string text = ExtraText(msg);
             TALK_INFO("PHONE_MSG_CALL_INFORMATION_UPDATE w[%d] l[%d] [%s]\n", (int)msg.wParam, (int)msg.lParam,
@@ -341,12 +343,18 @@ int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
             specify = second;
         }
     }
-    TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n", text.c_str(), target.c_str(),
-              local.c_str(), (int)msg.wParam, kind);
+    CallOut_Param param;
+    if (!local.empty()) {
+        param.strLocalNumber = local.c_str();
+        param.uFlags = 1;
+    }
+    TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n", HidePSWInTarget(text).c_str(),
+              HidePSWInTarget(target).c_str(), local.c_str(), (int)msg.wParam, kind);
     std::string uri = target.compare(0, 4, "sip:") == 0 ? target.substr(4) : target;
     size_t at = uri.find('@');
     std::string user = at == std::string::npos ? uri : uri.substr(0, at);
     std::string server = at == std::string::npos ? std::string() : uri.substr(at + 1);
+    if (!server.empty()) param.bUseDialPlan = false;
     unsigned selector = (unsigned)msg.wParam;
     bool fillIn = false, displayName = false;
     if (selector >= 9001 && selector <= 19999) {
@@ -379,14 +387,13 @@ int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
     std::string number = user;
     if (!server.empty() && (!account || account->GetServerName() != server)) number += "@" + server;
     std::string name = displayName ? configParser_GetConfigString("DisplayNameValue") : std::string();
-    TALK_INFO("PHONE_MSG_MAKE_CALL Num:%s, AccountID:%d\n", number.c_str(), accountId);
+    TALK_INFO("PHONE_MSG_MAKE_CALL Num:%s, AccountID:%d\n", HidePSWInTarget(number).c_str(), accountId);
     if (fillIn) {
         TALK_WARNING("Error!! not implement talklogic_FillCallNum.\n");
         msg.ReplyMessage(1);
         return 1;
     }
-    // Placing the call comes with outgoing calls.
-    (void)name;
+    if (talkLogic_CallOut(number, name, accountId, &param)) msg.ReplyMessage(1);
     return 1;
 }
 

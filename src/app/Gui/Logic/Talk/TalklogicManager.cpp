@@ -144,7 +144,7 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
             return 1;
         }
         case 0x3002A:
-            // Calling the last number again comes with outgoing calls.
+            talkLogic_CallOut(CallLog_GetLastOutCall(), std::string(), CallLog_GetLastOutCallAccountID(), nullptr);
             return 0;
         case 0x3002B:
             talkLogic_ExitFocusSession();
@@ -436,7 +436,6 @@ bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_T
     return handled;
 }
 
-bool CTalklogicManager::CallOutByDsskey(CDssKey*, bool, const std::string&) { return false; }
 bool CTalklogicManager::DialByDsskey(CDssKey*, bool) { return false; }
 bool CTalklogicManager::EnterDialUI(const std::string&, int, int) { return false; }
 bool CTalklogicManager::EnterDialUI(CDssKey*, const std::string&) { return false; }

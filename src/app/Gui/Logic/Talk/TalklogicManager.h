@@ -76,10 +76,24 @@ public:
                              void* data);
 
     // Entries of the outgoing-call issue; until then nothing is held, created or opened.
-    bool CallOutByDsskey(CDssKey* key, bool flag, const std::string& text);
     bool DialByDsskey(CDssKey* key, bool flag);
     bool EnterDialUI(const std::string& number, int account, int kind);
     bool EnterDialUI(CDssKey* key, const std::string& text);
+
+    // Call out (CallOut.cpp).
+    int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,
+                     CallOut_Param* param);
+    void ProcessCallOut(CSingleSession* session, CCallInfo* call, const std::string& number, const std::string& name,
+                        CallOut_Param* param, bool allowSharedLine);
+    bool CallOut(CCallInfo* call, const std::string& number, const std::string& name, std::string& errorText,
+                 CallOut_Param* param);
+    bool FormatAccountAndNumber(CCallInfo* call, std::string& number, const std::string& name, bool useDialPlan);
+    void GetReplaceNumber(std::string& number, int accountId);
+    CAccount* GetUsableAccount(int accountId, const std::string& server);
+    bool ProcessBeforeCallOut(const std::string& number, CAccount* account);
+    bool DialByCurrentSession(const std::string& number, const std::string& name, int account);
+    bool CallOutByDsskey(CDssKey* key, bool skipCheck, const std::string& text);
+    bool CallOutBySCALine(int accountId, int index);
 
     static std::string GetNameFromContact(const char* number, bool searchRemote);
     static bool SearchFromLDAP(CSingleSession* session);

@@ -31,6 +31,8 @@ void ReplaceSubString(std::string& text, const std::string& from, const std::str
 void RemoveInvalidChar(std::string& number);
 // The number with its password digits masked (for display and logs).
 std::string HidePSW(const std::string& number);
+// The same for a SIP target: the user part of "sip:USER@..." masked.
+std::string HidePSWInTarget(const std::string& target);
 std::string FormatSIPNumber(const std::string& number, const std::string& server);
 // user and server hold at least 100 bytes each.
 int GetSipInfoFromURI(std::string uri, char* user, char* server);

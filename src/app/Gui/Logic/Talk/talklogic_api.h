@@ -224,6 +224,14 @@ bool talkLogic_IsPlayKeyDTMF(int key);
 // no rule names keep the caller's values.
 void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback);
 
+// Call out: a number on an account (-1: chosen), a DSS key, a shared-line
+// appearance, the last caller again.
+int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
+                      CallOut_Param* param = nullptr);
+bool talkLogic_CallOut(void* key);
+bool talkLogic_CallOutBySCALine(int accountId, int index);
+void talkLogic_CallReturn();
+
 // Incoming calls: answer by call id or the focused ringing call.
 bool talkLogic_AnswerCall(int callId);
 bool talkLogic_AcceptIncomingCall();

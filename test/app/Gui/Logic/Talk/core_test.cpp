@@ -51,9 +51,10 @@ TEST_F(TalkCoreTest, RoutineTable) {
         bool built;
     } rows[] = {
         {0, "Unknown", "", false},         {1, "Predial", "CDlgDialingUI", false},
-        {4, "Connecting", "CDlgConnectUI", false}, {8, "Finished", "CDlgFinishedUI", true},
+        {4, "Connecting", "CDlgConnectUI", true}, {5, "Ringback", "CDlgConnectUI", true},
+        {8, "Finished", "CDlgFinishedUI", true},   {12, "BLAConnect", "CDlgConnectUI", true},
         {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", true},
-        {13, "AutoRedial", "CDlgFinishedUI", false}, {16, "ParkNotify", "CDlgParkNotifyUI", true},
+        {13, "AutoRedial", "CDlgFinishedUI", true}, {16, "ParkNotify", "CDlgParkNotifyUI", true},
         {17, "", "", false},               {18, "", "CDlgDialingUI", false},
         {-1, "", "", false},               {19, "", "", false},
     };

@@ -793,12 +793,13 @@ TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem)
         unsigned selector;
         bool keyGuard;
         int replies;
+        int sessions;
     } rows[] = {
         // Account 1 ("bob") is not registered: no account is chosen, nothing read through null.
-        {"1001@bob", 0xFFFFFFFFu, false, 1},
-        {"sip:1001@pbx.example&specify_number=alice", 0xFFFFFFFFu, false, 1},
-        {"1001", 10003, false, 1},
-        {"1001", 105, true, 0},
+        {"1001@bob", 0xFFFFFFFFu, false, 1, 1},
+        {"sip:1001@pbx.example&specify_number=alice", 0xFFFFFFFFu, false, 1, 1},
+        {"1001", 10003, false, 1, 0},
+        {"1001", 105, true, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -810,6 +811,6 @@ TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem)
         auto replies = Find(EventMatch::Replied(0xA0002), mark);
         EXPECT_EQ(row.replies, replies.empty() ? 0 : 1) << Transcript(mark);
         EXPECT_EQ(replies.size(), Find(EventMatch::Replied(0xA0002).Value(1), mark).size()) << Transcript(mark);
-        EXPECT_EQ(0, Sessions());
+        EXPECT_EQ(row.sessions, Sessions());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Account/Account.h"
 #include "BaseSession.h"
+#include "ConnectingRoutine.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
 #include "host/gui_state.h"
@@ -40,6 +41,16 @@ RecordFields Screen(const void* p) {
         f.push_back({"text", Q(n->strText)});
         f.push_back({"newcall", n->bAllowNewCall ? "1" : "0"});
         f.push_back({"redial", n->bAutoRedial ? "1" : "0"});
+        if (n->bAutoRedial) {
+            f.push_back({"remaining", N(n->tRedial.iRemainTimes)});
+            f.push_back({"interval", N(n->tRedial.iInterval)});
+            f.push_back({"status", N(n->tRedial.iStatus)});
+        }
+    } else if (d->strSessionUIName == "CDlgConnectUI") {
+        const DataConnect* n = static_cast<const DataConnect*>(d->pData);
+        f.push_back({"tranleg", n->bTranLeg ? "1" : "0"});
+        f.push_back({"tls", n->bTLS ? "1" : "0"});
+        f.push_back({"state", N(n->iSessionState)});
     } else if (d->strSessionUIName == "CDlgRingingUI") {
         const DataRing* n = static_cast<const DataRing*>(d->pData);
         f.push_back({"recall", n->m_bRecall ? "1" : "0"});
