@@ -1,5 +1,6 @@
-// Script command of call control:
+// Script commands of call control:
 //   call FUNCTION ARG... [text=] [name=]
+//   key CODE
 // calls a talkLogic_* entry point from the table below (a session argument
 // may be "focus", the focused session's id), records
 // "stimulus call FUNCTION -> N" ("-> void" for a void function) and keeps N
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "VoiceChannel/voice_api.h"
+#include "host/gui_state.h"
 #include "host/host.h"
 #include "logic_start.h"
 #include "script.h"
@@ -182,6 +185,38 @@ const std::map<std::string, Row>& Table() {
               r = R(talkLogic_IsSessionCallIncoming());
               return true;
           }}},
+        {"talkLogic_EnterDialUI",
+         {"NUMBER ACCOUNT TYPE", 3,
+          [](const Call& c, std::string&) {
+              int account, type;
+              if (!Int(c.words[1], account) || !Int(c.words[2], type) || (type != 0 && type != 1)) return false;
+              talkLogic_EnterDialUI(c.words[0], account, (TALK_CALLOUT_TYPE)type);
+              return true;
+          }}},
+        {"talkLogic_EnterPredialUI",
+         {"KEY", 1,
+          [](const Call& c, std::string&) {
+              int key;
+              if (!Int(c.words[0], key)) return false;
+              talkLogic_EnterPredialUI(key, -1);
+              return true;
+          }}},
+        {"talkLogic_EnterRetrieveParkUI",
+         {"NUMBER ACCOUNT", 2,
+          [](const Call& c, std::string&) {
+              int account;
+              if (!Int(c.words[1], account)) return false;
+              talkLogic_EnterRetrieveParkUI(c.words[0].c_str(), account);
+              return true;
+          }}},
+        {"talkLogic_OnKeyPress",
+         {"KEY", 1,
+          [](const Call& c, std::string& r) {
+              int key;
+              if (!Int(c.words[0], key)) return false;
+              r = R(talkLogic_OnKeyPress(key));
+              return true;
+          }}},
         {"talkLogic_IsSessionPlayingRing",
          {"", 0,
           [](const Call&, std::string& r) {
@@ -211,9 +246,32 @@ const std::map<std::string, Row>& Table() {
     return table;
 }
 
+// A key press as the GUI routes it: a channel key to the voice channel first;
+// then the focused session's key action with the input text, else the key
+// seen outside the talk screen.
+int PressKey(int key) {
+    if (voice_IsChannelKey(key)) voice_OnChannelKeyPress(key);
+    int focused = talkLogic_GetFocusedSessionID();
+    if (focused == -1) return talkLogic_OnKeyPress(key) ? 1 : 0;
+    std::string input = host::gui::state().input;
+    return talkLogic_UIEvent(focused, TALK_ACTION_KEYPRESS, (unsigned)key, 0, &input);
+}
+
 }  // namespace
 
 void DefineTalkCommands(Script& s) {
+    s.Define("key", 1, {}, [&s](Args& a, std::string& error) {
+        long long key;
+        if (a.words.size() != 1 || !ParseNumber(a.words[0], key, INT_MIN, INT_MAX)) {
+            error = "key CODE";
+            return false;
+        }
+        int result = PressKey((int)key);
+        Note("key " + a.words[0] + " -> " + R(result));
+        s.SetLastReply(true, result);
+        host::RunUntilIdle();
+        return true;
+    });
     s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
         auto it = a.words.empty() ? Table().end() : Table().find(a.words[0]);
         if (it == Table().end()) {

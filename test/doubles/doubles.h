@@ -49,6 +49,8 @@ void SetAccessAllowed(bool allowed);
 void SetEmergencyNumber(const std::string& number);
 void SetIncomingEmergency(const std::string& number);
 void SetAccountUnread(int count);
+// The auto-provisioning code CAutoPCodePaser matches (none by default).
+void SetAutoProvisionCode(const std::string& code);
 
 // Shared call appearance: the first free appearance of every account (default
 // 0, none free) and whether an appearance must be seized first (default yes).

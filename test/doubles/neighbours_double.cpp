@@ -7,6 +7,8 @@
 #include "CommonUnits/common_units_api.h"
 #include "Talk/CallInfo.h"
 #include "XmlBrowser/xmlbrowser_api.h"
+#include "doubles.h"
+#include "host/host.h"
 #include "host/recorder.h"
 
 void bsSCA_SeizeLine(void* call, bool seize) {
@@ -23,9 +25,23 @@ int Bluetooth_EndCall() {
 }
 
 void CAutoPCodePaser::Init() { host::RecordCall(host::EvKind::Logic, "CAutoPCodePaser::Init", {}); }
+namespace {
+std::string& AutoProvisionCode() {
+    static std::string code;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        host::AddResetHook([] { code.clear(); });
+    }
+    return code;
+}
+}  // namespace
+void doubles::SetAutoProvisionCode(const std::string& code) { AutoProvisionCode() = code; }
 int CAutoPCodePaser::MatchAutoProvisionPrefix(const std::string& text) {
     host::RecordCall(host::EvKind::Logic, "CAutoPCodePaser::MatchAutoProvisionPrefix", {{"text", host::Quote(text)}});
-    return -1;
+    const std::string& code = AutoProvisionCode();
+    if (code.empty() || text.empty() || text.size() > code.size() || code.compare(0, text.size(), text) != 0) return -1;
+    return text.size() == code.size() ? 1 : 0;
 }
 CAutoPCodePaser* GetParserInstance() {
     static CAutoPCodePaser parser;

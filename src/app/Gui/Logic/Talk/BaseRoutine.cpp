@@ -16,6 +16,7 @@
 #include "RecallRoutine.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "ConnectingRoutine.h"
+#include "DialRoutine.h"
 #include "FinishedRoutine.h"
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
@@ -95,6 +96,12 @@ const char* GetDlgNameByRoutineState(ROUTINE_STATE state) {
 
 CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
     switch (state) {
+        case ROUTINE_PREDIAL:
+            return new CPredialRoutine;
+        case ROUTINE_DIALING:
+            return new CDialRoutine;
+        case ROUTINE_RETRIEVE_PARK:
+            return new CPreRetrieveParkRoutine;
         case ROUTINE_FINISHED:
             return new CFinishedRoutine;
         case ROUTINE_PARK_NOTIFY:
@@ -131,7 +138,6 @@ bool IsCallKindKey(int type) {
     }
 }
 
-bool IsDialRoutine(const CBaseRoutine*) { return false; }
 bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
@@ -142,7 +148,6 @@ bool IsLocalConfSession(const CBaseSession* s) { return dynamic_cast<const CLoca
 bool IsBeTransferredSession(const CBaseSession* s) {
     return dynamic_cast<const CBeTransferredSession*>(s) != nullptr;
 }
-bool DialRoutinePlaysKeyDTMF(const CBaseRoutine*, int) { return false; }
 bool BeTransferredIsCurrentTalk(const CBaseSession* s) {
     auto* pair = dynamic_cast<const CBeTransferredSession*>(s);
     return !pair || pair->IsCurrentTalk();

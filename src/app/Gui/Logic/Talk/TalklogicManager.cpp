@@ -352,8 +352,6 @@ CBaseRoutine* CTalklogicManager::GetDialRoutineFromCurrentSession() {
     return s && IsDialRoutine(s->GetRoutine()) ? s->GetRoutine() : nullptr;
 }
 
-bool CTalklogicManager::SetNumberToCurrentSession(const std::string&) { return false; }
-
 void CTalklogicManager::ProcessBeforeAnswerCall(CSingleSession* session) {
     CSessionManager* sm = CSessionManager::GetInstance();
     for (;;) {
@@ -435,10 +433,6 @@ bool CTalklogicManager::ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_T
     if (handled && update) UpdateWnd(UPDATE_DEFAULT);
     return handled;
 }
-
-bool CTalklogicManager::DialByDsskey(CDssKey*, bool) { return false; }
-bool CTalklogicManager::EnterDialUI(const std::string&, int, int) { return false; }
-bool CTalklogicManager::EnterDialUI(CDssKey*, const std::string&) { return false; }
 
 std::string CTalklogicManager::GetNameFromContact(const char* number, bool searchRemote) {
     if (!number || !*number) return std::string();

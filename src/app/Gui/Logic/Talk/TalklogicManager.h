@@ -75,10 +75,14 @@ public:
     bool ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_TYPE action, unsigned int wparam, int lparam,
                              void* data);
 
-    // Entries of the outgoing-call issue; until then nothing is held, created or opened.
-    bool DialByDsskey(CDssKey* key, bool flag);
+    // Dial screens: each opens one new focused session (or an error screen).
+    bool EnterDialUI(int accountId);
     bool EnterDialUI(const std::string& number, int account, int kind);
     bool EnterDialUI(CDssKey* key, const std::string& text);
+    bool DialByDsskey(CDssKey* key, bool flag);
+    bool EnterPredialUI(int keyCode, int accountId);
+    bool EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
+    bool IsAccountEnableToCallout(CAccount* account);
 
     // Call out (CallOut.cpp).
     int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,

@@ -238,6 +238,14 @@ bool talkLogic_AcceptIncomingCall();
 bool talkLogic_IsSessionCallIncoming();
 bool talkLogic_IsSessionPlayingRing();
 
+// Dial screens: a number typed elsewhere, a DSS key, a digit on the idle
+// screen, park retrieval; a key the GUI saw outside the talk screen.
+void talkLogic_EnterDialUI(const std::string& number, int accountId, TALK_CALLOUT_TYPE type);
+void talkLogic_EnterDialUI(void* key);
+void talkLogic_EnterPredialUI(int keyCode, int unused);
+void talkLogic_EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
+bool talkLogic_OnKeyPress(int key);
+
 // Transfers of a talking call: blind from the focused call (the others held)
 // or from the call with that id, and attended through a consultation call.
 void talkLogic_BlindTransfer(const std::string& number);

@@ -50,7 +50,8 @@ TEST_F(TalkCoreTest, RoutineTable) {
         const char* dialog;
         bool built;
     } rows[] = {
-        {0, "Unknown", "", false},         {1, "Predial", "CDlgDialingUI", false},
+        {0, "Unknown", "", false},         {1, "Predial", "CDlgDialingUI", true},
+        {2, "Dialing", "CDlgDialingUI", true},    {15, "RetrievePark", "CDlgDialingUI", true},
         {4, "Connecting", "CDlgConnectUI", true}, {5, "Ringback", "CDlgConnectUI", true},
         {8, "Finished", "CDlgFinishedUI", true},   {12, "BLAConnect", "CDlgConnectUI", true},
         {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", true},
@@ -406,7 +407,7 @@ TEST_F(TalkCoreTest, OnlyAKeyActionAnswersOne) {
         if (r.result == 1) {
             EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << "no redraw";
         }
-        EXPECT_EQ(1, Sessions()) << "the notice stays";
+        EXPECT_TRUE(SM()->GetSession(id)) << "the notice stays";
     }
     EXPECT_EQ(0, Action(id, TALK_ACTION_NEWCALL)) << "any other action answers 0";
 }

@@ -544,7 +544,7 @@ TEST_F(IncomingCallTest, PreForwardScreenBackAndForward) {
     int session = talkLogic_GetFocusedSessionID();
     uint64_t mark = host::Mark();
     Action(session, 11);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=2 number=\"\"", mark))
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=2 number=\"\" key=255 tls=0", mark))
         << Transcript(mark);
     Action(session, TALK_ACTION_CANCEL);
     EXPECT_EQ(1, Sessions());

@@ -61,6 +61,8 @@ RecordFields Screen(const void* p) {
         const DataDial* n = static_cast<const DataDial*>(d->pData);
         f.push_back({"mode", N(n->iDialMode)});
         f.push_back({"number", Q(n->strNumber)});
+        f.push_back({"key", N(n->iKeyCode)});
+        f.push_back({"tls", n->bTLS ? "1" : "0"});
         if (n->iDialMode == 3) f.push_back({"targets", N((long)n->listTranTargets.size())});
     } else if (d->strSessionUIName == "CDlgACDCallInfo") {
         const CallCenterInfo* n = static_cast<const CallCenterInfo*>(d->pData);
