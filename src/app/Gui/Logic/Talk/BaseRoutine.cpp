@@ -13,6 +13,7 @@
 #include "DsskeyBindManager.h"
 #include "LocalConfSession.h"
 #include "NetworkConfRoutine.h"
+#include "PreTranRoutine.h"
 #include "RecallRoutine.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "ConnectingRoutine.h"
@@ -110,6 +111,10 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CRingingRoutine;
         case ROUTINE_TALKING:
             return new CTalkRoutine;
+        case ROUTINE_PRETRAN:
+            return new CPreTranRoutine;
+        case ROUTINE_NETWORKCONF_CONNECT:
+            return new CNetworkConfConnectRoutine;
         case ROUTINE_NETWORKCONF:
             return new CNetworkConfRoutine;
         case ROUTINE_RECALL:

@@ -18,3 +18,16 @@ public:
     // Joins a talking call to this conference.
     bool AddToConf(CSingleSession* session);
 };
+
+#include "ConnectingRoutine.h"
+
+// The server's conference call, placed and not yet answered.
+class CNetworkConfConnectRoutine : public CConnectingRoutine {
+public:
+    CNetworkConfConnectRoutine() : CConnectingRoutine(ROUTINE_NETWORKCONF_CONNECT) {}
+
+    void AfterRoutineCreate(void*) override;
+    void OnFocusEvent(bool focused) override;
+    bool OnSIPMsg(msgObject& msg, bool& update) override;
+    int GetHostSessionState() override { return SESSION_NETCONF_CONNECT; }
+};

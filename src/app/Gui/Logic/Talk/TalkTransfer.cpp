@@ -28,9 +28,6 @@ CTalkRoutine* TalkOf(CSingleSession* s) { return s ? dynamic_cast<CTalkRoutine*>
 
 // The transfer-failed alert ends at its 12th expiry (60 s of 5 s tones).
 const int kTranFailedExpiries = 12;
-
-// Placing a call comes with outgoing calls.
-bool EnterCallOut(const std::string&, int, bool) { return false; }
 }  // namespace
 
 bool ChangeMute(int mute, int voiceId, CCallInfo* call, CBaseSession* session) {
@@ -212,7 +209,7 @@ bool CTalkRoutine::TransferViaDSSkey(CDssKey* key) {
             return true;
         case 0:
             if (dynamic_cast<CDssKeyBindSession*>(key)) return TM()->CallOutByDsskey(key, false, std::string());
-            return EnterCallOut(value, m_pCallInfo->GetAccountID(), false);
+            return TM()->EnterCallOut(value, std::string(), m_pCallInfo->GetAccountID(), false, nullptr) != 0;
         default:
             return true;
     }
@@ -511,7 +508,7 @@ bool CTalkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
         case DT_CONF: {
             std::string value = key->GetValue();
             if (SM()->GetSessionListSize(true) != 1 || value.empty()) return false;
-            EnterCallOut(value, account, true);
+            tm->EnterCallOut(value, std::string(), account, true, nullptr);
             return true;
         }
         case DT_TRAN:
@@ -552,7 +549,14 @@ bool CTalkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
 }
 
 bool CTalkRoutine::EstablishAttendedSession(const std::string& number) {
-    // The consultation call is placed by call out, which comes with outgoing calls.
-    (void)number;
-    return false;
+    if (!m_pCallInfo) return false;
+    CSessionManager* sm = SM();
+    sm->HoldAllSession(nullptr);
+    auto* session = new CSingleSession;
+    if (!sm->AddSession(session, nullptr)) return false;
+    session->SetSponsorSession(SPONSOR_TRAN, m_pCallSession);
+    CCallInfo* call = NewCallRecord(m_pCallInfo->m_pSipAccount);
+    sm->SetFocusSession(session);
+    TM()->ProcessCallOut(session, call, number, std::string(), nullptr, true);
+    return true;
 }
