@@ -40,6 +40,7 @@ protected:
         configParser_SetConfigInt("CallWaitingSwitch", 1);
         Talking(5);
         Talking(6, "1003");
+        talkLogic_SetFocusSessionByID(ByCall(6)->GetSessionID());
         host::Advance(301);
     }
     static CSingleSession* ByCall(int callId) {
@@ -136,4 +137,312 @@ TEST_F(TransferTest, AFailedBlindTransferRecallsTheCallOnALineKeyAndAnsweringRes
     EXPECT_EQ(0, Sip(SIP_MSG_ACCEPT, mark)) << "the call exists: no accept";
     EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
     EXPECT_FALSE(Focused()->GetCallInfo()->m_bLocalHold);
+}
+
+// ---- local conference
+
+class LocalConfTest : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        first = doubles::AddLineKey(0, 0);
+        second = doubles::AddLineKey(1, 0);
+        TwoCalls();
+    }
+    CLocalConfSession* Join() {
+        Action(talkLogic_GetFocusedSessionID(), 17);
+        host::Advance(2);
+        return dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession());
+    }
+    static CDssKey* KeyOf(CBaseSession* s) { return CDsskeyBindManager::GetInstance()->GetDsskeyBySession(s, true); }
+    CDssKeyLine* first = nullptr;
+    CDssKeyLine* second = nullptr;
+};
+
+TEST_F(LocalConfTest, TwoCallsJoinedMixOnTheVoiceModuleAndTheHeldPartyResumes) {
+    uint64_t mark = host::Mark();
+    CLocalConfSession* conf = Join();
+    ASSERT_TRUE(conf) << Transcript(mark);
+    EXPECT_EQ(SESSION_LOCALCONF, talkLogic_GetSessionStateBySessionID(conf->GetSessionID()));
+    EXPECT_EQ(2, conf->GetCountOfConfParty());
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70004 VPM_MSG_CONFERENCE w=2 l=1 size=8 hex=0500000006000000",
+                           mark))
+        << Transcript(mark);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(0), mark).size());
+    EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(6), mark).size())
+        << "the talking party stays as it is";
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConferenceUI\" * parties=2 calls=\"5,6\" secure=0",
+                           mark))
+        << Transcript(mark);
+    // The first party's line key is the conference's; the other party has none.
+    EXPECT_EQ(first, KeyOf(conf));
+    EXPECT_EQ(nullptr, KeyOf(ByCall(5)));
+    EXPECT_EQ(nullptr, KeyOf(ByCall(6)));
+    EXPECT_EQ(first, CDsskeyBindManager::GetInstance()->GetHostDsskeyBySession(ByCall(5)));
+    EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetHostDsskeyBySession(ByCall(6)));
+}
+
+TEST_F(LocalConfTest, HoldStopsTheMixAndASecondResumeWithin300msIsDropped) {
+    CLocalConfSession* conf = Join();
+    ASSERT_TRUE(conf);
+    int id = conf->GetSessionID();
+    host::Advance(301);
+    uint64_t mark = host::Mark();
+    Action(id, 12);
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=0 *", mark)) << Transcript(mark);
+    EXPECT_EQ(2, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).L(1), mark).size()) << Transcript(mark);
+    EXPECT_TRUE(conf->IsInHold());
+
+    mark = host::Mark();
+    Action(id, 13);
+    Action(id, 12);
+    host::Advance(100);
+    Action(id, 13);
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=1 *", mark)) << "the second resume is dropped";
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=0 *", mark)) << "the hold is carried out";
+    EXPECT_TRUE(conf->IsInHold());
+    host::Advance(301);
+    mark = host::Mark();
+    Action(id, 13);
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=1 *", mark)) << Transcript(mark);
+}
+
+TEST_F(LocalConfTest, SplitLeavesBothCallsHeldEachWithItsLineKey) {
+    CLocalConfSession* conf = Join();
+    ASSERT_TRUE(conf);
+    uint64_t mark = host::Mark();
+    Action(conf->GetSessionID(), 18);
+    host::Advance(2);
+    EXPECT_EQ(2, Sessions());
+    CSingleSession* c1 = ByCall(5);
+    CSingleSession* c2 = ByCall(6);
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_TRUE(c1->IsInHold() && c2->IsInHold());
+    EXPECT_FALSE(c1->IsHide() || c2->IsHide());
+    EXPECT_EQ(first, KeyOf(c1));
+    EXPECT_EQ(second, KeyOf(c2));
+    EXPECT_EQ(c1, SM()->GetFocusedSession());
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=0 *", mark)) << Transcript(mark);
+}
+
+TEST_F(LocalConfTest, APartyLeavingLeavesTheOtherTalkingWithTheKeyAndTheFocus) {
+    for (int leaving : {6, 5}) {
+        if (leaving == 5) {
+            TearDown();
+            SetUp();
+        }
+        int staying = leaving == 6 ? 5 : 6;
+        ASSERT_TRUE(Join());
+        uint64_t mark = host::Mark();
+        SipMessage(PHONE_MSG_CALL_FINISHED, leaving, 0);
+        host::Advance(2);
+        ASSERT_EQ(1, Sessions()) << Transcript(mark);
+        CSingleSession* rest = ByCall(staying);
+        ASSERT_TRUE(rest);
+        EXPECT_EQ(rest, SM()->GetFocusedSession());
+        EXPECT_FALSE(rest->IsHide());
+        EXPECT_EQ(first, KeyOf(rest)) << leaving;
+        EXPECT_SEEN_IN_ORDER("post * VPM_MSG_CONFERENCE w=2 l=0 *", "post * VPM_MSG_TALK w=" + std::to_string(staying) + " l=0",
+                             "post * VPM_MSG_TALK w=" + std::to_string(staying) + " l=1 *");
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" * call=" + std::to_string(staying) + " *",
+                               mark))
+            << Transcript(mark);
+    }
+}
+
+TEST_F(LocalConfTest, EndingWithTheTransferSwitchHandsTheFarEndsToEachOther) {
+    configParser_SetConfigInt("TranAfterConfExitSwitch", 1);
+    CLocalConfSession* conf = Join();
+    ASSERT_TRUE(conf);
+    uint64_t mark = host::Mark();
+    Action(conf->GetSessionID(), 6);
+    host::Advance(2);
+    EXPECT_EQ(0, Sessions());
+    EXPECT_SEEN_IN_ORDER("post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=6 text=\"sip:1003@pbx.test\\0\"",
+                         "sleep 1000", "post app_Dalmor->app_sipClient0 0x40004 SIP_MSG_HANGUP w=5 l=0");
+    EXPECT_EQ(1, Sip(SIP_MSG_HANGUP, mark)) << "the parties end without a hang-up: " << Transcript(mark);
+
+    // Without the switch both calls are hung up.
+    configParser_SetConfigInt("TranAfterConfExitSwitch", 0);
+    TwoCalls();
+    conf = Join();
+    ASSERT_TRUE(conf);
+    mark = host::Mark();
+    Action(conf->GetSessionID(), 6);
+    EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark));
+    EXPECT_EQ(2, Sip(SIP_MSG_HANGUP, mark));
+}
+
+TEST_F(TransferTest, SwapResumesTheOtherCallAndHoldsThisOne) {
+    TwoCalls();
+    uint64_t mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), 14);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(0), mark).size())
+        << Transcript(mark);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(6).L(1), mark).size());
+    EXPECT_EQ(ByCall(5), SM()->GetFocusedSession());
+}
+
+// ---- the transfer-failed alert
+
+class AlertTest : public TransferTest {
+protected:
+    // C1 transferred to C2 (an attended transfer from action 49), waiting for the result.
+    void SetUp() override {
+        TransferTest::SetUp();
+        TwoCalls();
+        Action(ByCall(5)->GetSessionID(), 49, ByCall(6)->GetSessionID());
+    }
+    static int Tones(uint64_t mark) { return CountSeen("post * VPM_MSG_TONE w=38 l=1", mark); }
+    // Walks the clock by ms in 1 s steps and gives the tones heard.
+    static int TonesOver(int ms) {
+        uint64_t mark = host::Mark();
+        for (int t = 0; t < ms; t += 1000) host::Advance(1000);
+        return Tones(mark);
+    }
+    static CTalkRoutine* C1() { return TalkOf(5); }
+};
+
+TEST_F(AlertTest, TheAlertTonesEveryFiveSecondsForAMinuteAndEachAlertCountsItsOwnTones) {
+    voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, Sip(SIP_MSG_TRANSFER, 0));
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_TRANSFER_RESULT, 5, 1);
+    EXPECT_EQ(1, Tones(mark)) << "a tone when it starts: " << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * tranfailed=1 *", mark)) << Transcript(mark);
+    EXPECT_EQ(11, TonesOver(55000));
+    ASSERT_TRUE(C1()->IsTranFailed());
+    EXPECT_EQ(1, TonesOver(5000)) << "the 12th expiry plays and ends the alert";
+    EXPECT_FALSE(C1()->IsTranFailed());
+    EXPECT_FALSE(C1()->IsTransferPending());
+    EXPECT_EQ(0, TonesOver(10000));
+
+    // Dismissed after two expiries: the next alert still runs its full minute.
+    C1()->AlertForTransFailed(false);
+    EXPECT_EQ(2, TonesOver(10000));
+    Action(ByCall(5)->GetSessionID(), 23);
+    EXPECT_FALSE(C1()->IsTranFailed());
+    EXPECT_EQ(0, TonesOver(10000));
+    mark = host::Mark();
+    C1()->AlertForTransFailed(false);
+    EXPECT_EQ(1 + 11, [&] { return Tones(mark) + TonesOver(55000); }());
+    EXPECT_TRUE(C1()->IsTranFailed());
+    EXPECT_EQ(1, TonesOver(5000));
+    EXPECT_FALSE(C1()->IsTranFailed());
+}
+
+TEST_F(AlertTest, TheQuickAlertEndsAtThreeSecondsAndAnySipMessageEndsAnAlert) {
+    voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
+    host::RunUntilIdle();
+    uint64_t mark = host::Mark();
+    C1()->AlertForTransFailed(true);
+    host::Advance(2999);
+    EXPECT_TRUE(C1()->IsTranFailed());
+    host::Advance(1);
+    EXPECT_FALSE(C1()->IsTranFailed());
+    EXPECT_EQ(2, Tones(mark)) << Transcript(mark);
+    EXPECT_EQ(0, TonesOver(6000));
+
+    C1()->AlertForTransFailed(false);
+    SipMessage(PHONE_MSG_CALLEE_ID, 5, 0);
+    EXPECT_FALSE(C1()->IsTranFailed());
+    EXPECT_EQ(0, TonesOver(6000));
+}
+
+TEST_F(AlertTest, OnHandsFreeWithoutATalkingCallTheAlertRingsOnceForAMinute) {
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_TRANSFER_RESULT, 5, 1);
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_RING w=1 l=1 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Tones(mark));
+    host::Advance(59999);
+    EXPECT_TRUE(C1()->IsTranFailed());
+    mark = host::Mark();
+    host::Advance(1);
+    EXPECT_FALSE(C1()->IsTranFailed());
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_RING w=0 l=0", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Tones(mark));
+}
+
+// ---- park
+
+TEST_F(TransferTest, TheParkScreenParksOnTheTypedTargetOrTheRegisterName) {
+    int session = Talking(5);
+    uint64_t mark = host::Mark();
+    Action(session, 3);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=6 number=\"\" *", mark))
+        << Transcript(mark);
+    Action(session, 6);
+    EXPECT_EQ(1, SM()->GetSessionListSize(true)) << "back closes the park screen only";
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" *", mark)) << Transcript(mark);
+
+    mark = host::Mark();
+    Action(session, 42);
+    std::string typed = "8001";
+    Action(session, TALK_ACTION_TEXT_CHANGE, 0, 0, &typed);
+    Action(session, 3);
+    EXPECT_EQ(1, CountSeen("logic callPark_CallPark call=5 target=\"8001\" remote=\"1001\" account=0", mark))
+        << Transcript(mark);
+    Action(session, 42);
+    Action(session, 42);
+    EXPECT_EQ(1, CountSeen("logic callPark_CallPark call=5 target=\"alice\" remote=\"1001\" account=0", mark))
+        << "an empty target parks on the register name: " << Transcript(mark);
+    Action(session, 43);
+    EXPECT_EQ(1, CountSeen("logic callPark_GroupCallPark call=5 remote=\"1001\" account=0", mark)) << Transcript(mark);
+}
+
+TEST_F(TransferTest, AParkFailureHoldsTheCallAndShowsItsTextUntilDismissed) {
+    int session = Talking(5);
+    for (int dismiss : {23, 48}) {
+        uint64_t mark = host::Mark();
+        std::string text = "Park Failed:busy";
+        host::Post("app_Dalmor", CALLPARK_MSG_PARK_FAILED, 5, 0, text.c_str(), (int)text.size() + 1);
+        host::RunUntilIdle();
+        if (dismiss == 23) {
+            EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size())
+                << Transcript(mark);
+        }
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * parkfailed=1 parktext=\"Park Failed:busy\" *", mark))
+            << Transcript(mark);
+        mark = host::Mark();
+        Action(session, dismiss);
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * parkfailed=0 parktext=\"\" *", mark)) << Transcript(mark);
+    }
+}
+
+// ---- DSS keys of a talking call
+
+TEST_F(TransferTest, ALineKeyTogglesHoldButDoesNotResumeACallWhoseTransferIsPending) {
+    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    Talking(5);
+    CSingleSession* s = ByCall(5);
+    bool update = true;
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(s->ProcessFocusSessionInDsskey(line, update));
+    host::RunUntilIdle();
+    EXPECT_TRUE(s->IsInHold());
+    EXPECT_GE((int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size(), 1);
+    // Held, the key opens a dial screen on the call's account.
+    ASSERT_EQ(2, Sessions());
+    ASSERT_EQ(SESSION_DIALING, talkLogic_GetSessionStateBySessionID(talkLogic_GetFocusedSessionID()));
+    Action(talkLogic_GetFocusedSessionID(), 6);
+    ASSERT_EQ(s, SM()->GetFocusedSession());
+    host::Advance(301);
+    EXPECT_TRUE(s->ProcessFocusSessionInDsskey(line, update));
+    host::RunUntilIdle();
+    EXPECT_FALSE(s->IsInHold());
+
+    // Pending after an attended transfer from the held call: the key leaves it held.
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Talking(6, "1003");
+    host::Advance(301);
+    Action(s->GetSessionID(), 49, ByCall(6)->GetSessionID());
+    ASSERT_TRUE(TalkOf(5)->IsTransferPending());
+    ASSERT_TRUE(s->IsInHold());
+    mark = host::Mark();
+    s->ProcessFocusSessionInDsskey(line, update);
+    host::RunUntilIdle();
+    EXPECT_TRUE(s->IsInHold());
+    EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(0), mark).size())
+        << Transcript(mark);
 }
