@@ -9,6 +9,7 @@
 #include "event_match.h"
 #include "host/gui_state.h"
 #include "records.h"
+#include "sip_client.h"
 #include "talk_test_support.h"
 
 using host::testkit::CountSeen;
@@ -444,5 +445,189 @@ TEST_F(TransferTest, ALineKeyTogglesHoldButDoesNotResumeACallWhoseTransferIsPend
     host::RunUntilIdle();
     EXPECT_TRUE(s->IsInHold());
     EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(0), mark).size())
+        << Transcript(mark);
+}
+
+// ---- consultation calls
+
+class ConsultTest : public TransferTest {
+protected:
+    // C1 (call 5) talking, then a consultation call to 1002 that the canned client answers.
+    int Consult(int ringbackMs = 100, int establishedMs = 1000) {
+        Talking(5);
+        host::testkit::SipAnswer answer;
+        answer.ringbackAfterMs = ringbackMs;
+        answer.establishedAfterMs = establishedMs;
+        host::testkit::AnswerInvites("app_sipClient0", answer);
+        talkLogic_AttendedTransfer("1002");
+        host::RunUntilIdle();
+        host::Advance(establishedMs > 0 ? establishedMs + 100 : ringbackMs + 100);
+        CSingleSession* s = Focused();
+        return s && s->GetCallInfo() ? s->GetCallInfo()->m_iCallId : -1;
+    }
+    static std::string Transfer(int w, int l, const std::string& target) {
+        return "post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=" + std::to_string(w) +
+               " l=" + std::to_string(l) + " text=\"" + target + "\\0\"";
+    }
+};
+
+TEST_F(ConsultTest, TheTransferKeyOnATalkingConsultationTransfersAttended) {
+    struct {
+        int holdDelay;
+        const char* realNumber;
+        const char* target;
+    } rows[] = {{0, "", "sip:1002@pbx.example"}, {200, "91234", "sip:91234@pbx.example"}};
+    for (const auto& row : rows) {
+        configParser_SetConfigInt("HoldTranDelay", row.holdDelay);
+        int id = Consult();
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(SESSION_TALKING, Focused()->GetSessionState());
+        Focused()->GetCallInfo()->m_strRealNumber = row.realNumber;
+        uint64_t mark = host::Mark();
+        Action(talkLogic_GetFocusedSessionID(), 16);
+        std::string hold = "post app_Dalmor->app_sipClient0 0x40006 SIP_MSG_HOLD w=" + std::to_string(id) + " l=1";
+        if (row.holdDelay) {
+            EXPECT_SEEN_IN_ORDER(hold, "sleep 200", "sleep 200", Transfer(5, id, row.target));
+        } else {
+            EXPECT_EQ(1, CountSeen(Transfer(5, id, row.target), mark)) << Transcript(mark);
+            EXPECT_EQ(0, CountSeen("sleep *", mark));
+        }
+        EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark)) << "the consultation ends without a hang-up";
+        EXPECT_EQ(1, Sessions());
+        mark = host::Mark();
+        SipMessage(PHONE_MSG_TRANSFER_RESULT, 5, 0);
+        host::Advance(2);
+        EXPECT_EQ(0, Sessions());
+        EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark));
+        host::testkit::StopAnswering("app_sipClient0");
+    }
+}
+
+TEST_F(ConsultTest, TheTransferKeyOnARingingConsultationTransfersSemiAttended) {
+    for (int semi : {1, 0}) {
+        configParser_SetConfigInt("SemiAttendedTranSwitch", semi);
+        int id = Consult(100, -1);
+        ASSERT_EQ(SESSION_RINGBACK_TRAN, Focused()->GetSessionState());
+        uint64_t mark = host::Mark();
+        Action(talkLogic_GetFocusedSessionID(), 16);
+        if (semi) {
+            EXPECT_EQ(1, CountSeen(Transfer(5, id, "sip:1002@pbx.example"), mark)) << Transcript(mark);
+            EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark));
+            EXPECT_EQ(0, CountSeen("sleep *", mark));
+        } else {
+            EXPECT_SEEN_IN_ORDER("post * 0x40004 SIP_MSG_HANGUP w=" + std::to_string(id) + " *", "sleep 1000",
+                                 Transfer(5, -1, "sip:1002@pbx.example"));
+        }
+        EXPECT_EQ(1, Sessions());
+        SM()->ExitAllSession(nullptr);
+        host::Advance(2);
+        host::testkit::StopAnswering("app_sipClient0");
+    }
+}
+
+TEST_F(ConsultTest, ADssKeyTransfersByTheConfiguredMode) {
+    for (int mode : {0, 1, 2}) {
+        configParser_SetConfigInt("TransferModeViaDsskey", mode);
+        Talking(5);
+        host::testkit::AnswerInvites("app_sipClient0", host::testkit::SipAnswer{-1, -1});
+        CDssKeyBindSession* key = doubles::AddBindKey(2, DT_SPEEDDIAL, "1004", 0);
+        uint64_t mark = host::Mark();
+        bool update = true;
+        ByCall(5)->ProcessNoBindDsskey(key, update);
+        host::RunUntilIdle();
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size()) << mode;
+        if (mode == 2) {
+            EXPECT_SEEN_IN_ORDER("post * SIP_MSG_HOLD w=5 l=1", "sleep 500", "sleep 1000",
+                                 Transfer(5, -1, "sip:1004@pbx.example"));
+            EXPECT_EQ(0, Sip(SIP_MSG_INVITE, mark));
+        } else {
+            EXPECT_EQ(1, CountSeen("post * SIP_MSG_INVITE * text=\"sip:1004@pbx.example\\0\"", mark)) << Transcript(mark);
+            EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark));
+            ASSERT_TRUE(Focused());
+            EXPECT_EQ(mode == 1, Focused()->GetSponsorSession(SPONSOR_TRAN) == ByCall(5))
+                << "mode 1 calls the key as the transfer target, mode 0 places a plain call";
+        }
+        SM()->ExitAllSession(nullptr);
+        host::Advance(2);
+        doubles::RemoveDssKey(2);
+    }
+}
+
+// ---- the pre-transfer screen
+
+class PreTranTest : public ConsultTest {
+protected:
+    // C1 talking on the handset; the transfer key opens the pre-transfer screen.
+    CSingleSession* Open(const std::string& typed) {
+        voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
+        Talking(5);
+        Action(ByCall(5)->GetSessionID(), 16);
+        CSingleSession* s = Focused();
+        if (!s || s->GetSessionState() != SESSION_PRETRAN) return nullptr;
+        std::string text = typed;
+        if (!typed.empty()) Action(s->GetSessionID(), TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
+        return s;
+    }
+};
+
+TEST_F(PreTranTest, ATypedTargetIsTransferredBlind) {
+    uint64_t mark = host::Mark();
+    CSingleSession* s = Open("");
+    ASSERT_TRUE(s) << Transcript(mark);
+    EXPECT_EQ(s->GetSponsorSession(SPONSOR_TRAN), ByCall(5));
+    EXPECT_TRUE(ByCall(5)->IsInHold());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=3 * targets=0", mark)) << Transcript(mark);
+    std::string text = "1002";
+    Action(s->GetSessionID(), TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
+    mark = host::Mark();
+    Action(s->GetSessionID(), 16, 0);
+    EXPECT_EQ(1, CountSeen(Transfer(5, -1, "sip:1002@pbx.example"), mark)) << Transcript(mark);
+    EXPECT_EQ(1, Sessions()) << "the screen is left, the call waits hidden";
+    EXPECT_TRUE(ByCall(5)->IsHide());
+}
+
+TEST_F(PreTranTest, OnHookTransfersBlindOnlyWithTheSwitch) {
+    for (int sw : {1, 0}) {
+        configParser_SetConfigInt("OnhookBlindTranSwitch", sw);
+        CSingleSession* s = Open("1002");
+        ASSERT_TRUE(s);
+        uint64_t mark = host::Mark();
+        host::gui::state().input = "1002";
+        voice_OnChannelKeyPress(VOICE_KEY_ONHOOK);
+        std::string text = "1002";
+        Action(s->GetSessionID(), TALK_ACTION_KEYPRESS, VOICE_KEY_ONHOOK, 0, &text);
+        host::Advance(2);
+        EXPECT_EQ(sw, CountSeen(Transfer(5, -1, "sip:1002@pbx.example"), mark)) << Transcript(mark);
+        ASSERT_EQ(1, Sessions()) << sw;
+        EXPECT_TRUE(ByCall(5)->IsInHold());
+        EXPECT_EQ(sw == 1, ByCall(5)->IsHide());
+        EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark));
+        SM()->ExitAllSession(nullptr);
+        host::Advance(2);
+    }
+}
+
+TEST_F(PreTranTest, ATransferKeyInBlindModeWithNothingTypedTransfersToItsNumber) {
+    configParser_SetConfigInt("TransferModeViaDsskey", 2);
+    CSingleSession* s = Open("");
+    ASSERT_TRUE(s);
+    CDssKeyBindSession* key = doubles::AddBindKey(3, DT_TRAN, "1005", 0);
+    bool update = true;
+    EXPECT_TRUE(s->ProcessNoBindDsskey(key, update));
+    host::RunUntilIdle();
+    EXPECT_SEEN_IN_ORDER("sleep 500", "sleep 1000", Transfer(5, -1, "sip:1005@pbx.example"));
+    EXPECT_EQ(1, Sessions());
+}
+
+TEST_F(PreTranTest, LosingTheCallToTransferTurnsTheScreenIntoAPlainDialScreen) {
+    CSingleSession* s = Open("1002");
+    ASSERT_TRUE(s);
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_CALL_FINISHED, 5, 0);
+    host::Advance(3001);
+    ASSERT_TRUE(SM()->GetSession(s->GetSessionID())) << Transcript(mark);
+    EXPECT_EQ(SESSION_DIALING, s->GetSessionState());
+    EXPECT_EQ(nullptr, s->GetSponsorSession(SPONSOR_TRAN));
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=0 number=\"1002\" *", mark))
         << Transcript(mark);
 }
