@@ -2,7 +2,9 @@
 #include <string>
 
 #include "DsskeyBindManager.h"
+#include "BeTransferredSession.h"
 #include "LocalConfSession.h"
+#include "NetworkConfRoutine.h"
 #include "RecallRoutine.h"
 #include "TalkRoutine.h"
 #include "config/config_parser.h"
@@ -630,4 +632,144 @@ TEST_F(PreTranTest, LosingTheCallToTransferTurnsTheScreenIntoAPlainDialScreen) {
     EXPECT_EQ(nullptr, s->GetSponsorSession(SPONSOR_TRAN));
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=0 number=\"1002\" *", mark))
         << Transcript(mark);
+}
+
+// ---- network conference
+
+class NetworkConfTest : public TransferTest {
+protected:
+    // Two talking calls on account 0, whose server mixes conferences; the
+    // conference key asks for one. Gives the conference call's id.
+    int Request() {
+        WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nConfType=2\n"
+                                  "ConfURI=conf@pbx.example\n[sipserver1]\nserver=pbx.example\n");
+        TwoCalls();
+        Action(talkLogic_GetFocusedSessionID(), 17);
+        CSingleSession* s = Focused();
+        return s && s->GetCallInfo() ? s->GetCallInfo()->m_iCallId : -1;
+    }
+    void Answer(int callId) {
+        VOICE_PARAM media = host::testkit::MediaBlock();
+        SipMessage(PHONE_MSG_CALL_ESTABLISHED, callId, 0, &media, (int)sizeof media);
+    }
+};
+
+TEST_F(NetworkConfTest, TheConferenceKeyAsksTheServerAndTheAnswerTalksInTheConference) {
+    for (int typeAtAnswer : {2, 0}) {
+        if (typeAtAnswer == 0) {
+            TearDown();
+            SetUp();
+        }
+        uint64_t mark = host::Mark();
+        int id = Request();
+        ASSERT_GT(id, 0);
+        auto sent = Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_NETWORK_CONF).W(id).L(2), mark);
+        ASSERT_EQ(1u, sent.size()) << Transcript(mark);
+        // The other call's id first, then the focused one's.
+        const int32_t ids[2] = {5, 6};
+        EXPECT_EQ(std::string((const char*)ids, sizeof ids), std::string(sent[0].extra.begin(), sent[0].extra.end()));
+        EXPECT_TRUE(ByCall(5)->IsHide() && ByCall(6)->IsHide());
+        EXPECT_EQ(SESSION_NETCONF_CONNECT, Focused()->GetSessionState());
+        EXPECT_FALSE(Focused()->GetCallInfo()->m_bWriteCallLog);
+
+        if (typeAtAnswer == 0) configParser_SetConfigInt(configParser_GetAccountConfigName("AccountConfType", 0).c_str(), 0);
+        mark = host::Mark();
+        SipMessage(PHONE_MSG_CALL_RINGBACK, id, 0);
+        EXPECT_EQ(0, CountSeen("post * VPM_MSG_TONE *", mark)) << "no ringback tone";
+        Answer(id);
+        EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=" + std::to_string(id) + " l=1 *", mark)) << Transcript(mark);
+        EXPECT_EQ(typeAtAnswer == 2 ? SESSION_NETCONF : SESSION_NETCONF_CONNECT, Focused()->GetSessionState());
+    }
+}
+
+TEST_F(NetworkConfTest, AFurtherTalkingCallJoinsTheConferenceButACallInRingbackDoesNot) {
+    int id = Request();
+    Answer(id);
+    // The server took both calls: they end here without a hang-up.
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_CALL_FINISHED, 5, 0);
+    SipMessage(PHONE_MSG_CALL_FINISHED, 6, 0);
+    host::Advance(2);
+    EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark)) << Transcript(mark);
+    ASSERT_EQ(1, Sessions());
+    CSingleSession* conf = Focused();
+    ASSERT_TRUE(conf && IsNetworkConfRoutine(conf->GetRoutine()));
+    EXPECT_LE(1, CountSeen("gui talkUI_UpdateWnd * kind=4 tran=0 *", mark)) << "no transfer offered";
+
+    Talking(7, "1007");
+    talkLogic_SetFocusSessionByID(ByCall(7)->GetSessionID());
+    host::Advance(301);
+    mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), 17);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_ADD_TO_CONF).W(id).L(7), mark).size())
+        << Transcript(mark);
+    EXPECT_TRUE(ByCall(7)->GetCallInfo()->m_bAddToNetworkConf);
+
+    // A call out still alerting is no talking call.
+    host::testkit::AnswerInvites("app_sipClient0", host::testkit::SipAnswer{100, -1});
+    talkLogic_CallOut("1008", "", 0);
+    host::Advance(200);
+    CSingleSession* ringback = Focused();
+    ASSERT_TRUE(ringback && ringback->GetSessionState() == SESSION_RINGBACK);
+    mark = host::Mark();
+    EXPECT_FALSE(static_cast<CNetworkConfRoutine*>(conf->GetRoutine())->AddToConf(ringback));
+    EXPECT_EQ(0, Sip(SIP_MSG_ADD_TO_CONF, mark));
+}
+
+TEST_F(NetworkConfTest, AFailedConferenceShowsTheCallsAgainAndRestartsThePreviousVoice) {
+    configParser_SetConfigInt("BusytoneDelay", 3);
+    int id = Request();
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_CALL_FAIL, id, 486);
+    host::Advance(2);
+    EXPECT_FALSE(ByCall(5)->IsHide() || ByCall(6)->IsHide());
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=6 l=1 *", mark)) << Transcript(mark);
+}
+
+// ---- transferred by the far end
+
+TEST_F(TransferTest, TheFarEndTransferringACallPairsItWithTheCallToTheTarget) {
+    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    Talking(5);
+    host::testkit::SipParty target;
+    target.user = "1009";
+    target.server = "pbx.test";
+    sipua_user_info_t party = host::testkit::ExtUserInfo(target).party;
+    SipMessage(PHONE_MSG_CALL_BE_TRANSFERED, 5, 9, &party, (int)sizeof party);
+    host::Advance(2);
+    auto* pair = dynamic_cast<CBeTransferredSession*>(SM()->GetFocusedSession());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(SESSION_BETRANSFERRED, pair->GetSessionState());
+    EXPECT_EQ(3, Sessions());
+    EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(pair, true));
+    EXPECT_FALSE(pair->IsCurrentTalk()) << "the call to the target shows first";
+
+    // The transferor resumes and holds the old call: the screen follows.
+    SipMessage(PHONE_MSG_CALL_REMOTE_HOLD, 5, 0);
+    SipMessage(PHONE_MSG_CALL_REMOTE_HOLD, 5, 1);
+    EXPECT_FALSE(pair->IsCurrentTalk());
+    SipMessage(PHONE_MSG_CALL_REMOTE_HOLD, 5, 0);
+    EXPECT_TRUE(pair->IsCurrentTalk());
+    // A second request on the old call is ignored.
+    SipMessage(PHONE_MSG_CALL_BE_TRANSFERED, 5, 10, &party, (int)sizeof party);
+    EXPECT_EQ(3, Sessions());
+
+    uint64_t mark = host::Mark();
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    SipMessage(PHONE_MSG_CALL_ESTABLISHED, 9, 0, &media, (int)sizeof media);
+    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size())
+        << Transcript(mark);
+    EXPECT_FALSE(pair->IsCurrentTalk());
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=9 l=1 *", mark)) << Transcript(mark);
+
+    // The transferor hangs up: the target call goes on alone.
+    SipMessage(PHONE_MSG_CALL_FINISHED, 5, 0);
+    host::Advance(2);
+    ASSERT_EQ(1, Sessions());
+    CSingleSession* rest = ByCall(9);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest, SM()->GetFocusedSession());
+    EXPECT_FALSE(rest->IsHide());
+    EXPECT_EQ(SESSION_TALKING, rest->GetSessionState());
+    EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(rest, true));
 }
