@@ -773,3 +773,31 @@ TEST_F(TransferTest, TheFarEndTransferringACallPairsItWithTheCallToTheTarget) {
     EXPECT_EQ(SESSION_TALKING, rest->GetSessionState());
     EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(rest, true));
 }
+
+TEST_F(LocalConfTest, TheConferenceKeyOnASingleCallDialsTheThirdPartyAndJoinsItOnceItTalks) {
+    SM()->ExitAllSession(nullptr);
+    host::Advance(2);
+    Talking(5);
+    host::testkit::AnswerInvites("app_sipClient0");
+    uint64_t mark = host::Mark();
+    Action(talkLogic_GetFocusedSessionID(), 17);
+    CSingleSession* dial = Focused();
+    ASSERT_TRUE(dial && dial->GetSessionState() == SESSION_DIALING) << Transcript(mark);
+    EXPECT_EQ(ByCall(5), dial->GetSponsorSession(SPONSOR_CONF));
+    EXPECT_TRUE(ByCall(5)->IsInHold());
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=4 *", mark)) << Transcript(mark);
+
+    // The dial screen's conference key calls the typed number out.
+    std::string text = "1003";
+    Action(dial->GetSessionID(), TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
+    Action(dial->GetSessionID(), 17);
+    host::Advance(1200);
+    ASSERT_EQ(SESSION_TALKING, dial->GetSessionState()) << Transcript(mark);
+    mark = host::Mark();
+    Action(dial->GetSessionID(), 17);
+    host::Advance(2);
+    auto* conf = dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession());
+    ASSERT_TRUE(conf) << Transcript(mark);
+    EXPECT_EQ(2, conf->GetCountOfConfParty());
+    EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=1 *", mark)) << Transcript(mark);
+}
