@@ -130,7 +130,8 @@ bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chRe
                {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }
 bool bsSCA_BeNeedToSeizeLine(int accountId, int index) {
-    return Rec("bsSCA_BeNeedToSeizeLine", NB().scaNeedSeize, {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+    return Rec("bsSCA_BeNeedToSeizeLine", NB().scaNeedSeize,
+               {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }
 
 void callPark_CallPark(int localCallId, const RIR_StringHelper::chReferenceStringT<char>& target,

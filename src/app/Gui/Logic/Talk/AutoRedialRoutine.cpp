@@ -30,7 +30,8 @@ void CAutoRedialRoutine::AfterRoutineCreate(void*) {
     m_tData.tRedial.iStatus = manager->GetStatus();
     m_tData.pCallInfo = m_pCallInfo;
     CSessionManager* sm = CSessionManager::GetInstance();
-    if (CTalklogicManager::GetInstance()->GetMuteStatus() && !sm->IsSessionExist(IsTalkRoutine, nullptr, false))
+    if (CTalklogicManager::GetInstance()->GetMuteStatus() &&
+        !sm->IsSessionExist(IsTalkRoutine, nullptr, false))
         m_pCallSession->SetMute(0, true);
 }
 
@@ -68,7 +69,8 @@ void CAutoRedialRoutine::Redial() {
     session->SetAutoRedialCallOut(true);
     if (!call) return;
     // A password-dial call is dialled again with its real number.
-    std::string number = call->m_strRealNumber.empty() ? call->m_tRemoteInfo.m_strName : call->m_strRealNumber;
+    std::string number =
+        call->m_strRealNumber.empty() ? call->m_tRemoteInfo.m_strName : call->m_strRealNumber;
     std::string error;
     if (CTalklogicManager::GetInstance()->CallOut(call, number, std::string(), error, nullptr)) {
         session->EnterRoutine(ROUTINE_CONNECTING, call, nullptr, true);
@@ -115,8 +117,13 @@ bool CAutoRedialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
     switch (key->GetDsskeyType()) {
         case DT_PICKUP:
             return tm->DialByDsskey(key, false);
-        case DT_CALLPARK: case DT_VOICEMAIL: case DT_SPEEDDIAL: case DT_INTERCOM: case DT_BLF:
-        case DT_GROUPPICKUP: case DT_BLFLIST:
+        case DT_CALLPARK:
+        case DT_VOICEMAIL:
+        case DT_SPEEDDIAL:
+        case DT_INTERCOM:
+        case DT_BLF:
+        case DT_GROUPPICKUP:
+        case DT_BLFLIST:
             return tm->CallOutByDsskey(key, false, "");
         case DT_LINE:
             return tm->EnterDialUI(key, "");
@@ -131,7 +138,8 @@ bool CAutoRedialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
 
 bool CAutoRedialRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {
     if (key && key->GetDsskeyType() == DT_LINE)
-        return CTalklogicManager::GetInstance()->EnterDialUI("", m_pCallInfo ? m_pCallInfo->GetAccountID() : -1, 0);
+        return CTalklogicManager::GetInstance()->EnterDialUI(
+            "", m_pCallInfo ? m_pCallInfo->GetAccountID() : -1, 0);
     update = false;
     return false;
 }

@@ -51,10 +51,12 @@ void CBLAConnectingRoutine::SetRemoteInfo() {
     remote.m_strName = HidePSW(m_tParam.strNumber);
     remote.m_strDisplayName = HidePSW(m_tParam.strDisplayName);
     if (remote.m_strDisplayName.empty())
-        remote.m_strDisplayName = HidePSW(CTalklogicManager::GetNameFromContact(m_tParam.strNumber.c_str(), true));
+        remote.m_strDisplayName =
+            HidePSW(CTalklogicManager::GetNameFromContact(m_tParam.strNumber.c_str(), true));
 }
 
-void CBLAConnectingRoutine::CallOut(const std::string& number, const std::string& name, CallOut_Param* param) {
+void CBLAConnectingRoutine::CallOut(const std::string& number, const std::string& name,
+                                    CallOut_Param* param) {
     if (number.empty()) return;
     CCallInfo* call = m_pCallInfo;
     CSingleSession* session = m_pCallSession;

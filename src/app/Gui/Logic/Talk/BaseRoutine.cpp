@@ -348,7 +348,8 @@ void CBaseRoutine::ProcessAfterCallFinished(void* data, bool allowRedial, bool b
     session->CancelSponsor(SPONSOR_BOTH);
     StopTalk(call, false, false);
     CAutoRedialManager* redial = GetAutoRedialManagerInstance();
-    if (allowRedial && redial->BeAllowAutoRedial() && CSessionManager::GetInstance()->GetSessionListSize(true) <= 1) {
+    bool alone = CSessionManager::GetInstance()->GetSessionListSize(true) <= 1;
+    if (allowRedial && redial->BeAllowAutoRedial() && alone) {
         if (redial->BeCountDownFinished())
             session->ExitSession(endCall, true);
         else

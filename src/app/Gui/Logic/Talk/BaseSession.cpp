@@ -446,7 +446,8 @@ void CSingleSession::SaveCallLog(CCallInfo* call, std::string forwardName, std::
     if (entry.m_eCallType == CT_OUTGOING) {
         configParser_SetConfigString("RedialName", entry.m_strRemoteDisplayName.c_str());
         // A password-dial number is kept nowhere in the clear, and its masked form would dial another party.
-        configParser_SetConfigString("RedialNumber", call->m_strRealNumber.empty() ? entry.m_strRemoteNumber.c_str() : "");
+        bool hidden = !call->m_strRealNumber.empty() && call->m_strRealNumber != entry.m_strRemoteNumber;
+        configParser_SetConfigString("RedialNumber", hidden ? "" : entry.m_strRemoteNumber.c_str());
         configParser_SetConfigString("RedialServer", entry.m_strRemoteServer.c_str());
     } else {
         configParser_SetConfigString("CallReturnUser", entry.m_strLocalUser.c_str());

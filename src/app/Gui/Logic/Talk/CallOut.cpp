@@ -22,18 +22,6 @@
 namespace {
 bool PswDialOn() { return configParser_GetConfigInt("EnablePSWDial") != 0; }
 
-// The user and host of "[sip:]USER@HOST" as sscanf's "%[^@]@%s" reads them:
-// the user at least one character, the host up to the first blank.
-bool SplitUserHost(const std::string& number, std::string& user, std::string& host) {
-    size_t start = number.compare(0, 4, "sip:") == 0 ? 4 : 0;
-    size_t at = number.find('@', start);
-    if (at == std::string::npos || at == start) return false;
-    user = number.substr(start, at - start);
-    size_t end = number.find_first_of(" \t\r\n\v\f", at + 1);
-    host = number.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    return true;
-}
-
 std::string Cleaned(std::string text) {
     RemoveInvalidChar(text);
     return text;
@@ -54,7 +42,7 @@ int CTalklogicManager::EnterCallOut(const std::string& number, const std::string
     std::string user = number, server;
     if (accountId == -1 && number.compare(0, 4, "sip:") == 0) {
         std::string u, h;
-        if (SplitUserHost(number, u, h)) {
+        if (ReadUserAtHost(number, u, h) == 2) {
             user = u;
             server = h;
         }
@@ -174,10 +162,10 @@ bool CTalklogicManager::CallOut(CCallInfo* call, const std::string& number, cons
     }
     const SipUserInfo& remote = call->m_tRemoteInfo;
     if (!emergency)
-        CallCompletion_Subscibe(account->GetAccountId(), call->m_iCallId, remote.m_strDisplayName, remote.m_strName,
-                                remote.m_strServer);
-    TALK_INFO("[TALK]CSessionManager::CallOut (%s)(%d)(%d)\n", HidePSWInTarget(target).c_str(), call->m_iCallId,
-              account->GetAccountId());
+        CallCompletion_Subscibe(account->GetAccountId(), call->m_iCallId, remote.m_strDisplayName,
+                                remote.m_strName, remote.m_strServer);
+    TALK_INFO("[TALK]CSessionManager::CallOut (%s)(%d)(%d)\n", HidePSWInTarget(target).c_str(),
+              call->m_iCallId, account->GetAccountId());
     account->CallInvite(call->m_iCallId, account->GetDefaultCallMode(), flags, target.c_str());
     call->SendActionURL(13, nullptr);
     Bluetooth_Callout(target.c_str());
@@ -198,14 +186,14 @@ bool CTalklogicManager::FormatAccountAndNumber(CCallInfo* call, std::string& num
             if (!call->m_pSipAccount) return false;
         }
         std::string user, host;
-        bool split = SplitUserHost(number, user, host);
-        if (split && IsValidIP(user.c_str())) {
+        int parts = ReadUserAtHost(number, user, host);
+        if (parts >= 1 && IsValidIP(user.c_str())) {
             call->m_pSipAccount = am->GetDirectIPAccount();
             if (!call->m_pSipAccount) return false;
             remoteUser = user;
             serverText = user + ":5060";
             target = "sip:" + user + "@" + serverText;
-        } else if (split && !host.empty()) {
+        } else if (parts == 2) {
             ReplaceChar(host, '*', '.');
             std::string cleaned = Cleaned(user);
             remoteUser = askedServer != host ? user + "@" + host : user;
@@ -256,7 +244,8 @@ void CTalklogicManager::GetReplaceNumber(std::string& number, int accountId) {
     if (NS_CU::CEmergencyManager::GetInstance()->IsEmergencyNumber(number, false)) return;
     std::string copy = number;
     CDialRuleController* rules = GetControllerInstance();
-    if (!rules->GetReplaceNumber(copy, number, true, accountId)) rules->GetAreaCodeNumber(copy, number, accountId);
+    if (!rules->GetReplaceNumber(copy, number, true, accountId))
+        rules->GetAreaCodeNumber(copy, number, accountId);
 }
 
 CAccount* CTalklogicManager::GetUsableAccount(int accountId, const std::string& server) {
@@ -278,7 +267,8 @@ bool CTalklogicManager::ProcessBeforeCallOut(const std::string& number, CAccount
     return !focused || focused->ProcessBeforeCallOut(number, account);
 }
 
-bool CTalklogicManager::DialByCurrentSession(const std::string& number, const std::string& name, int account) {
+bool CTalklogicManager::DialByCurrentSession(const std::string& number, const std::string& name,
+                                             int account) {
     CBaseSession* focused = CSessionManager::GetInstance()->GetFocusedSession();
     return focused && focused->DialByCurrentSession(number, name, account);
 }
@@ -301,7 +291,8 @@ bool CTalklogicManager::CallOutByDsskey(CDssKey* key, bool skipCheck, const std:
     }
     CCallInfo* call = new CCallInfo;
     call->m_pSipAccount = account;
-    if (auto* meetMe = dynamic_cast<CDssKeyMeetMeConference*>(bindable)) call->m_strPreDTMF = meetMe->GetAutoDTMF();
+    if (auto* meetMe = dynamic_cast<CDssKeyMeetMeConference*>(bindable))
+        call->m_strPreDTMF = meetMe->GetAutoDTMF();
     CSingleSession* session = new CSingleSession;
     if (!sm->AddSession(session, nullptr)) {
         delete call;
@@ -346,7 +337,7 @@ bool CTalklogicManager::CallOutBySCALine(int accountId, int index) {
     RIR_StringHelper::chReferenceStringT<char> display, uri;
     CCallInfo* now = session->GetCallInfo();
     if (now && bsSCA_GetLineIndexCallInfo(accountId, index, display, uri)) {
-        char user[100] = {}, server[100] = {};
+        std::string user, server;
         GetSipInfoFromURI((const char*)uri, user, server);
         now->m_tRemoteInfo.m_strDisplayName = (const char*)display;
         now->m_tRemoteInfo.m_strName = user;
@@ -356,8 +347,10 @@ bool CTalklogicManager::CallOutBySCALine(int accountId, int index) {
 
 // ---- flat entry points
 
-int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId, CallOut_Param* param) {
-    TALK_INFO("talk_CallOut [%s][%s][%d]\n", HidePSWInTarget(number).c_str(), HidePSW(name).c_str(), accountId);
+int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
+                      CallOut_Param* param) {
+    TALK_INFO("talk_CallOut [%s][%s][%d]\n", HidePSWInTarget(number).c_str(), HidePSW(name).c_str(),
+              accountId);
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
     if (!tm->EnterCallOut(number, name, accountId, false, param)) return 0;
     tm->UpdateWnd(UPDATE_DEFAULT);

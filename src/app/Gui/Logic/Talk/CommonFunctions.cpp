@@ -176,15 +176,25 @@ std::string HidePSWInTarget(const std::string& target) {
     return "sip:" + HidePSW(user) + (at == std::string::npos ? std::string() : target.substr(at));
 }
 
+int ReadUserAtHost(const std::string& text, std::string& user, std::string& host) {
+    size_t start = text.compare(0, 4, "sip:") == 0 ? 4 : 0;
+    size_t at = text.find('@', start);
+    user = text.substr(start, at == std::string::npos ? std::string::npos : at - start);
+    if (user.empty()) return 0;
+    if (at == std::string::npos) return 1;
+    size_t from = text.find_first_not_of(" \t\r\n\v\f", at + 1);
+    if (from == std::string::npos) return 1;
+    size_t to = text.find_first_of(" \t\r\n\v\f", from);
+    host = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    return 2;
+}
+
 std::string FormatSIPNumber(const std::string& number, const std::string& server) {
-    char user[100] = "", host[100] = "";
-    int parts = number.compare(0, 4, "sip:") == 0 ? sscanf(number.c_str(), "sip:%99[^@]@%99s", user, host)
-                                                  : sscanf(number.c_str(), "%99[^@]@%99s", user, host);
-    if (parts == 2) {
-        std::string h = host, u = user;
-        ReplaceChar(h, '*', '.');
-        RemoveInvalidChar(u);
-        return "sip:" + u + "@" + h;
+    std::string user, host;
+    if (ReadUserAtHost(number, user, host) == 2) {
+        ReplaceChar(host, '*', '.');
+        RemoveInvalidChar(user);
+        return "sip:" + user + "@" + host;
     }
     if (server.empty()) return number;
     std::string n = number;
@@ -192,15 +202,17 @@ std::string FormatSIPNumber(const std::string& number, const std::string& server
     return "sip:" + n + "@" + server;
 }
 
-int GetSipInfoFromURI(std::string uri, char* user, char* server) {
-    if (!user || !server) return 0;
-    if (uri.compare(0, 4, "sip:") == 0) uri.erase(0, 4);
-    if (uri.size() > 99) uri.resize(99);
-    if (uri.find('@') == std::string::npos) {
-        memcpy(user, uri.c_str(), uri.size() + 1);
+int GetSipInfoFromURI(const std::string& uri, std::string& user, std::string& server) {
+    size_t start = uri.compare(0, 4, "sip:") == 0 ? 4 : 0;
+    if (uri.find('@', start) == std::string::npos) {
+        user = uri.substr(start);
         return 1;
     }
-    return sscanf(uri.c_str(), "%99[^@]@%99s", user, server);
+    std::string u, h;
+    int parts = ReadUserAtHost(uri.substr(start), u, h);
+    if (parts >= 1) user = u;
+    if (parts == 2) server = h;
+    return parts;
 }
 
 bool IsValidIP(const char* text) { return text && netIsValidIP(text); }

@@ -18,13 +18,15 @@
 namespace {
 const sipua_user_info_t* Party(msgObject& msg) {
     const void* data = msg.GetExtraData();
-    return data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t) ? static_cast<const sipua_user_info_t*>(data)
-                                                                        : nullptr;
+    return data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t)
+               ? static_cast<const sipua_user_info_t*>(data)
+               : nullptr;
 }
 
 const VOICE_PARAM* Media(msgObject& msg) {
     const void* data = msg.GetExtraData();
-    return data && msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? static_cast<const VOICE_PARAM*>(data) : nullptr;
+    return data && msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? static_cast<const VOICE_PARAM*>(data)
+                                                                  : nullptr;
 }
 
 std::string Field(const char (&field)[100]) { return std::string(field, strnlen(field, sizeof field)); }
@@ -86,8 +88,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         case 0xA0003: {
             update = false;
             const VOICE_PARAM* media = Media(msg);
-            if ((media && media->szAudioSrtpEncode[0] && media->szAudioSrtpDecode[0]) || call->m_bEarlyMedia ||
-                m_pCallSession->GetHostSession())
+            if ((media && media->szAudioSrtpEncode[0] && media->szAudioSrtpDecode[0]) ||
+                call->m_bEarlyMedia || m_pCallSession->GetHostSession())
                 return false;
             StartTalkBySIPMsgParam(msg, call);
             call->m_bPreviewMedia = true;
@@ -100,7 +102,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 call->m_bSecondRingback = true;
             } else {
                 call->m_bEarlyMedia = true;
-                if (const VOICE_PARAM* media = Media(msg)) memcpy(&call->m_tVPMParam, media, sizeof(VOICE_PARAM));
+                if (const VOICE_PARAM* media = Media(msg))
+                    memcpy(&call->m_tVPMParam, media, sizeof(VOICE_PARAM));
             }
             m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, call, nullptr, true);
             return true;
@@ -135,7 +138,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         }
         case 0xA000E: {
             const char* data = static_cast<const char*>(msg.GetExtraData());
-            std::string text = data ? std::string(data, strnlen(data, (size_t)msg.GetExtraSize())) : std::string();
+            std::string text =
+                data ? std::string(data, strnlen(data, (size_t)msg.GetExtraSize())) : std::string();
             ProcessAfterCallFinished((void*)text.c_str(), false, false, true);
             return true;
         }
@@ -166,7 +170,8 @@ bool CConnectingRoutine::OnAnswer(msgObject& msg) {
     call->SendActionURL(16, nullptr);
     CSessionManager* sm = CSessionManager::GetInstance();
     auto* focused = dynamic_cast<CSingleSession*>(sm->GetFocusedSession());
-    if (focused && focused != session && (IsRingingRoutine(focused->GetRoutine()) || focused->BeMulticastPage()))
+    if (focused && focused != session &&
+        (IsRingingRoutine(focused->GetRoutine()) || focused->BeMulticastPage()))
         sm->SetFocusSession(session);
     CTalklogicManager::GetInstance()->ExitOtherModule();
     return true;
@@ -189,7 +194,8 @@ bool CConnectingRoutine::OnCalleeId(msgObject& msg, bool& update) {
     SipUserInfo& remote = m_pCallInfo->m_tRemoteInfo;
     remote.m_strName = Field(party->user_name);
     remote.m_strServer = Field(party->server);
-    remote.m_strDisplayName = CommonAPI_TrimString(CommonAPI_TrimString(display, "\"", TRIM_BOTH), "\t", TRIM_BOTH);
+    remote.m_strDisplayName =
+        CommonAPI_TrimString(CommonAPI_TrimString(display, "\"", TRIM_BOTH), "\t", TRIM_BOTH);
     return true;
 }
 

@@ -824,7 +824,7 @@ bool CRingingRoutine::DialByCurrentRoutine(const std::string& number, const std:
 
 bool CRingingRoutine::ProcessBLF(CDssKeyBLFBase* key) {
     if (!key) return false;
-    char user[100] = {}, server[100] = {};
+    std::string user, server;
     GetSipInfoFromURI(key->GetValue(), user, server);
     CAccount* account = GetBindAccount();
     if (!account) return false;
@@ -838,7 +838,7 @@ bool CRingingRoutine::ProcessBLF(CDssKeyBLFBase* key) {
         return true;
     }
     if (!m_bInPreForward && configParser_GetConfigInt("ForbidBLFFWDIncoming") != 0) return false;
-    std::string target = server[0] ? std::string("sip:") + user + "@" + server : std::string(user);
+    std::string target = !server.empty() ? "sip:" + user + "@" + server : user;
     ForwardIncomingCall(target.c_str());
     return true;
 }

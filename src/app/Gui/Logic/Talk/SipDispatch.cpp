@@ -120,7 +120,8 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
             break;
         case 0xA0040: {
             std::string number = ExtraText(msg);
-            if (msg.lParam == 1 && !number.empty()) talkLogic_CallOut(number, number, (int)msg.wParam, nullptr);
+            if (msg.lParam == 1 && !number.empty())
+                talkLogic_CallOut(number, number, (int)msg.wParam, nullptr);
             break;
         }
         case 0xA0046: {
@@ -348,8 +349,9 @@ int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
         param.strLocalNumber = local.c_str();
         param.uFlags = 1;
     }
-    TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n", HidePSWInTarget(text).c_str(),
-              HidePSWInTarget(target).c_str(), local.c_str(), (int)msg.wParam, kind);
+    TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n",
+              HidePSWInTarget(text).c_str(), HidePSWInTarget(target).c_str(), local.c_str(), (int)msg.wParam,
+              kind);
     std::string uri = target.compare(0, 4, "sip:") == 0 ? target.substr(4) : target;
     size_t at = uri.find('@');
     std::string user = at == std::string::npos ? uri : uri.substr(0, at);

@@ -144,7 +144,8 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
             return 1;
         }
         case 0x3002A:
-            talkLogic_CallOut(CallLog_GetLastOutCall(), std::string(), CallLog_GetLastOutCallAccountID(), nullptr);
+            talkLogic_CallOut(CallLog_GetLastOutCall(), std::string(), CallLog_GetLastOutCallAccountID(),
+                              nullptr);
             return 0;
         case 0x3002B:
             talkLogic_ExitFocusSession();

@@ -85,13 +85,14 @@ public:
     bool IsAccountEnableToCallout(CAccount* account);
 
     // Call out (CallOut.cpp).
-    int EnterCallOut(const std::string& number, const std::string& name, int accountId, bool confWhenEstablished,
-                     CallOut_Param* param);
-    void ProcessCallOut(CSingleSession* session, CCallInfo* call, const std::string& number, const std::string& name,
-                        CallOut_Param* param, bool allowSharedLine);
+    int EnterCallOut(const std::string& number, const std::string& name, int accountId,
+                     bool confWhenEstablished, CallOut_Param* param);
+    void ProcessCallOut(CSingleSession* session, CCallInfo* call, const std::string& number,
+                        const std::string& name, CallOut_Param* param, bool allowSharedLine);
     bool CallOut(CCallInfo* call, const std::string& number, const std::string& name, std::string& errorText,
                  CallOut_Param* param);
-    bool FormatAccountAndNumber(CCallInfo* call, std::string& number, const std::string& name, bool useDialPlan);
+    bool FormatAccountAndNumber(CCallInfo* call, std::string& number, const std::string& name,
+                                bool useDialPlan);
     void GetReplaceNumber(std::string& number, int accountId);
     CAccount* GetUsableAccount(int accountId, const std::string& server);
     bool ProcessBeforeCallOut(const std::string& number, CAccount* account);

@@ -33,9 +33,12 @@ void RemoveInvalidChar(std::string& number);
 std::string HidePSW(const std::string& number);
 // The same for a SIP target: the user part of "sip:USER@..." masked.
 std::string HidePSWInTarget(const std::string& target);
+// "[sip:]USER@HOST" as sscanf's "%[^@]@%s" reads it, of any length: 0 without
+// a user, 1 with the user only, 2 with both (the host ends at a blank).
+int ReadUserAtHost(const std::string& text, std::string& user, std::string& host);
 std::string FormatSIPNumber(const std::string& number, const std::string& server);
-// user and server hold at least 100 bytes each.
-int GetSipInfoFromURI(std::string uri, char* user, char* server);
+// The parts of a URI; what is not found is left as it was.
+int GetSipInfoFromURI(const std::string& uri, std::string& user, std::string& server);
 bool IsValidIP(const char* text);
 bool IsChannelKeyToExit(int key);
 std::string GetDigitKeyString(int key);

@@ -48,6 +48,28 @@ TEST_F(TalkUtilityTest, SipTargetsAreCleanedAndCompleted) {
     for (const Row& r : rows) EXPECT_EQ(r.target, FormatSIPNumber(r.number, r.server)) << r.number;
 }
 
+TEST_F(TalkUtilityTest, LongNumbersStayWholeInTargetsAndURIs) {
+    const std::string number(300, '7');
+    EXPECT_EQ("sip:" + number + "@10.0.0.1", FormatSIPNumber("sip:" + number + "@10*0*0*1", "pbx.example"));
+    EXPECT_EQ("sip:" + number + "@pbx.example", FormatSIPNumber(number, "pbx.example"));
+    struct Row {
+        std::string uri;
+        int parts;
+        std::string user, server;
+    } rows[] = {
+        {"sip:" + number + "@far.example", 2, number, "far.example"},
+        {number, 1, number, "kept"},
+        {"sip:" + number + "@", 1, number, "kept"},
+        {"@far.example", 0, "kept", "kept"},
+    };
+    for (const Row& r : rows) {
+        std::string user = "kept", server = "kept";
+        EXPECT_EQ(r.parts, GetSipInfoFromURI(r.uri, user, server)) << r.uri.substr(0, 12);
+        EXPECT_EQ(r.user, user);
+        EXPECT_EQ(r.server, server);
+    }
+}
+
 TEST_F(TalkUtilityTest, NumberFilterWorksOnCharactersNotBytes) {
     struct Row {
         const char* filter;
