@@ -5,8 +5,8 @@
 #include "CallPark/callpark_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "DialRoutine.h"
-#include "DsskeyBindManager.h"
 #include "DssKey/dsskey_api.h"
+#include "DsskeyBindManager.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -27,8 +27,10 @@ char g_szNetworkUnavailable[] = "Network Unavailable";
 // routine with the error text. The account test comes first.
 ROUTINE_STATE CheckScreen(CCallInfo* call, ROUTINE_STATE wanted, char*& text) {
     text = nullptr;
-    if (!TM()->IsAccountEnableToCallout(call->m_pSipAccount)) text = g_szInvalidAccount;
-    else if (!TM()->IsNetworkAvailable()) text = g_szNetworkUnavailable;
+    if (!TM()->IsAccountEnableToCallout(call->m_pSipAccount))
+        text = g_szInvalidAccount;
+    else if (!TM()->IsNetworkAvailable())
+        text = g_szNetworkUnavailable;
     return text ? ROUTINE_FINISHED : wanted;
 }
 
@@ -103,7 +105,8 @@ bool CTalklogicManager::EnterDialUI(CDssKey* key, const std::string& number) {
     SM()->HoldAllSession(nullptr);
     CSingleSession* session = NewSession();
     if (!session) return false;
-    CCallInfo* call = NewRecord(CAccountManager::GetInstance()->GetAccountByAccountId(bindable->GetRealAccount()));
+    CCallInfo* call =
+        NewRecord(CAccountManager::GetInstance()->GetAccountByAccountId(bindable->GetRealAccount()));
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     binder->AddBinder(session, bindable, bindable->GetDsskeyType() == DT_LINE);
     char* error;
@@ -132,15 +135,19 @@ bool CTalklogicManager::EnterPredialUI(int keyCode, int accountId) {
     std::string text = GetDigitKeyString(keyCode);
     char* error = nullptr;
     // Auto-provisioning and test-mode codes need neither a line nor the network.
-    bool exempt = GetParserInstance()->MatchAutoProvisionPrefix(text) >= 0 || CPredialRoutine::IsTestModePrefix(text);
+    bool exempt =
+        GetParserInstance()->MatchAutoProvisionPrefix(text) >= 0 || CPredialRoutine::IsTestModePrefix(text);
     ROUTINE_STATE state = exempt ? ROUTINE_PREDIAL : CheckScreen(call, ROUTINE_PREDIAL, error);
-    if (error) session->EnterRoutine(state, call, error, true);
-    else session->EnterRoutine(state, call, &keyCode, true);
+    if (error)
+        session->EnterRoutine(state, call, error, true);
+    else
+        session->EnterRoutine(state, call, &keyCode, true);
     Focus(session);
     return error == nullptr;
 }
 
-bool CTalklogicManager::EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId) {
+bool CTalklogicManager::EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number,
+                                            int accountId) {
     if (!number.IsEmpty()) {
         callPark_RetrieveCallPark(number, accountId);
         return true;

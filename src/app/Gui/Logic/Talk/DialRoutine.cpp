@@ -9,8 +9,8 @@
 #include "BroadSoftSCA/sca_api.h"
 #include "CallPark/callpark_api.h"
 #include "DialRuleController.h"
-#include "DsskeyBindManager.h"
 #include "DssKey/dsskey_api.h"
+#include "DsskeyBindManager.h"
 #include "SessionManager.h"
 #include "Setting/setting_api.h"
 #include "TalklogicManager.h"
@@ -150,7 +150,8 @@ void CDialRoutine::SetAutoDialAndQuitTimer() {
 }
 
 bool CDialRoutine::DialNow() {
-    if (!GetControllerInstance()->IsDialNowNumber(m_strDialedNumber, m_pCallInfo ? m_pCallInfo->GetAccountID() : -1))
+    if (!GetControllerInstance()->IsDialNowNumber(m_strDialedNumber,
+                                                  m_pCallInfo ? m_pCallInfo->GetAccountID() : -1))
         return false;
     SetAutoDial(true);
     return true;
@@ -163,8 +164,10 @@ bool CDialRoutine::OnTimer(UINT_PTR id, bool& update) {
     } else if (id == TimerId(m_iAutoDialTimer)) {
         CancelAutoDial();
         ReadInput();
-        if (m_strDialedNumber.empty()) update = false;
-        else CallOut(m_strDialedNumber, "", false);
+        if (m_strDialedNumber.empty())
+            update = false;
+        else
+            CallOut(m_strDialedNumber, "", false);
     } else if (id == TimerId(m_iDialNowTimer)) {
         CancelTimer(m_iDialNowTimer);
         DialNow();
@@ -205,7 +208,8 @@ void CDialRoutine::PlayDialTone() {
     }
     CAccount* account = GetBindAccount();
     bool callable = account && account->IsAccountUsable() && !account->IsDirectIPAccount();
-    TONE_TYPE tone = callable || configParser_GetConfigInt("EnablePartitionTone") == 0 ? TONE_DIAL : TONE_PARTITION_DIAL;
+    TONE_TYPE tone =
+        callable || configParser_GetConfigInt("EnablePartitionTone") == 0 ? TONE_DIAL : TONE_PARTITION_DIAL;
     voice_PlayTone(tone, 0, CHANNEL_AUTO, 1);
 }
 
@@ -218,9 +222,12 @@ void CDialRoutine::SetMSGTone(TONE_TYPE tone) {
     if (tone == TONE_NONE) {
         CAccount* account = GetBindAccount();
         if (!m_strDialedNumber.empty() || !account) return;
-        if (account->GetUnReadVoiceMailCount() > 0) tone = TONE_VOICE_MAIL;
-        else if (Setting_GetAccountUnRead(account->GetAccountId()) > 0) tone = TONE_TEXT_MESSAGE;
-        else return;
+        if (account->GetUnReadVoiceMailCount() > 0)
+            tone = TONE_VOICE_MAIL;
+        else if (Setting_GetAccountUnRead(account->GetAccountId()) > 0)
+            tone = TONE_TEXT_MESSAGE;
+        else
+            return;
     }
     m_eMSGTone = tone;
     m_iMSGToneTimer = kMSGToneMs;
@@ -287,8 +294,10 @@ bool CDialRoutine::OnKeyPress(int key) {
 }
 
 bool CDialRoutine::ProcessFuncKey(int key, const std::string& label, bool& update, bool& keyNotTaken) {
-    if (!label.empty()) PlaySoftkeyDTMF(key, label);
-    else if (key == kToneKey && !IsNeedToPlayDialTone()) voice_PlayDTMF(key, true);
+    if (!label.empty())
+        PlaySoftkeyDTMF(key, label);
+    else if (key == kToneKey && !IsNeedToPlayDialTone())
+        voice_PlayDTMF(key, true);
     bool taken = OnKeyPress(key);
     update = taken;
     keyNotTaken = !taken;
@@ -331,8 +340,10 @@ bool CDialRoutine::CallOut(const std::string& number, std::string name, bool noD
 bool CDialRoutine::Redial() {
     std::string number = configParser_GetConfigString("RedialNumber");
     if (number.empty()) return false;
-    if (!m_strDialedNumber.empty() && m_strDialedNumber != number) SetDialedNumber(number);
-    else CallOut(number, configParser_GetConfigString("RedialName"), false);
+    if (!m_strDialedNumber.empty() && m_strDialedNumber != number)
+        SetDialedNumber(number);
+    else
+        CallOut(number, configParser_GetConfigString("RedialName"), false);
     return true;
 }
 
@@ -367,8 +378,10 @@ bool CDialRoutine::DialByCurrentRoutine(const std::string& number, const std::st
 
 bool CDialRoutine::OnSIPMsg(msgObject& msg, bool&) {
     if (msg.message != kBLASeizeLine) return false;
-    if (msg.lParam != 0) m_bBLASeizeNeeded = false;
-    else ShowInvalidBLA();
+    if (msg.lParam != 0)
+        m_bBLASeizeNeeded = false;
+    else
+        ShowInvalidBLA();
     return true;
 }
 
@@ -386,8 +399,10 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             if (!m_pCallSession->InPreConf()) return false;
             [[fallthrough]];
         case 3:
-            if (given) CallOut(given->number, given->name, false);
-            else CallOut(m_strDialedNumber, "", false);
+            if (given)
+                CallOut(given->number, given->name, false);
+            else
+                CallOut(m_strDialedNumber, "", false);
             return true;
         case 4: {
             std::string number = given ? given->number : std::string();
@@ -521,8 +536,14 @@ bool CDialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
         case DT_PICKUP:
             m_pCallSession->ExitSession(false, false);
             return tm->DialByDsskey(key, true);
-        case DT_CALLPARK: case DT_VOICEMAIL: case DT_SPEEDDIAL: case DT_INTERCOM: case DT_BLF:
-        case DT_GROUPPICKUP: case DT_BLFLIST: case DT_MEET_ME: {
+        case DT_CALLPARK:
+        case DT_VOICEMAIL:
+        case DT_SPEEDDIAL:
+        case DT_INTERCOM:
+        case DT_BLF:
+        case DT_GROUPPICKUP:
+        case DT_BLFLIST:
+        case DT_MEET_ME: {
             std::string text;
             auto* bindable = dynamic_cast<CDssKeyBindSession*>(key);
             // Speed dial and BLF continue the typed digits.

@@ -29,7 +29,8 @@ const int kKeyToneDone = 255;
 CPredialRoutine::~CPredialRoutine() { CancelTimer(m_iKeyToneTimer); }
 
 bool CPredialRoutine::IsTestModePrefix(const std::string& text) {
-    return !text.empty() && text.size() <= strlen(kTestModeCode) && text.compare(0, text.size(), kTestModeCode, text.size()) == 0;
+    return !text.empty() && text.size() <= strlen(kTestModeCode) &&
+           text.compare(0, text.size(), kTestModeCode, text.size()) == 0;
 }
 
 bool CPredialRoutine::IsAutoProvision(const std::string& text) {
@@ -71,8 +72,9 @@ void CPredialRoutine::SetAutoDialAndQuitTimer() {
         return;
     }
     // Without an inter-digit timer the quit timer runs, so the screen always closes.
-    if (configParser_GetConfigInt("PredialAutodial") != 0 && configParser_GetConfigInt("InterDigitTime") > 0 &&
-        !m_strDialedNumber.empty() && !IsAutoProvision(m_strDialedNumber) && !IsTestModePrefix(m_strDialedNumber)) {
+    if (configParser_GetConfigInt("PredialAutodial") != 0 &&
+        configParser_GetConfigInt("InterDigitTime") > 0 && !m_strDialedNumber.empty() &&
+        !IsAutoProvision(m_strDialedNumber) && !IsTestModePrefix(m_strDialedNumber)) {
         SetAutoDial(false);
         CancelAutoQuit();
         return;
@@ -175,8 +177,10 @@ bool CPreRetrieveParkRoutine::OnTimer(UINT_PTR id, bool& update) {
         m_pCallSession->ExitSession(false, true);
     } else if (id == TimerId(m_iAutoDialTimer)) {
         CancelAutoDial();
-        if (m_strDialedNumber.empty()) update = false;
-        else CallOut(m_strDialedNumber, "");
+        if (m_strDialedNumber.empty())
+            update = false;
+        else
+            CallOut(m_strDialedNumber, "");
     } else if (id == TimerId(m_iHotlineTimer)) {
         CancelHotLine();
     } else if (id == TimerId(m_iInvalidBLATimer)) {
@@ -254,8 +258,15 @@ bool CPreRetrieveParkRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* ke
 bool CPreRetrieveParkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
     switch (key->GetDsskeyType()) {
-        case DT_PICKUP: case DT_CALLPARK: case DT_VOICEMAIL: case DT_SPEEDDIAL: case DT_INTERCOM: case DT_BLF:
-        case DT_GROUPPICKUP: case DT_PAGING: case DT_BLFLIST:
+        case DT_PICKUP:
+        case DT_CALLPARK:
+        case DT_VOICEMAIL:
+        case DT_SPEEDDIAL:
+        case DT_INTERCOM:
+        case DT_BLF:
+        case DT_GROUPPICKUP:
+        case DT_PAGING:
+        case DT_BLFLIST:
             // Calling keys have no meaning while a parked call is looked for.
             return true;
         case DT_PREFIX:

@@ -56,6 +56,17 @@ protected:
         host::RunUntilIdle();
     }
 
+    void Unregister(int id) {
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), LS_REGISTER_FAILED, nullptr, 0, "sip");
+        host::RunUntilIdle();
+    }
+    // A clean phone for each row of a table after the first.
+    void Fresh(bool first) {
+        if (first) return;
+        TearDown();
+        SetUp();
+    }
+
     // A SIP stack message to "app_Dalmor" with its extra data (a party record,
     // a media block, a text), pumped until idle.
     void SipMessage(UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0) {
