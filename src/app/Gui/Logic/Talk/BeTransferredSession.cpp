@@ -73,7 +73,9 @@ bool CBeTransferredSession::OnTimer(UINT_PTR id, bool& update) {
     return m_pRingbackSession && m_pRingbackSession->OnTimer(id, update);
 }
 
-bool CBeTransferredSession::SetMute(int mute, bool force) { return m_pTalkSession && m_pTalkSession->SetMute(mute, force); }
+bool CBeTransferredSession::SetMute(int mute, bool force) {
+    return m_pTalkSession && m_pTalkSession->SetMute(mute, force);
+}
 bool CBeTransferredSession::ProcessURLRecord(int id, bool ok, const char* text) {
     return m_pTalkSession && m_pTalkSession->ProcessURLRecord(id, ok, text);
 }
@@ -92,7 +94,8 @@ bool CBeTransferredSession::FarMute(int id, bool mute) {
 void CBeTransferredSession::ReStartTalk() {
     if (m_bCurrentIsTalk && m_pTalkSession) m_pTalkSession->ReStartTalk();
 }
-bool CBeTransferredSession::ProcessFuncKey(int key, const std::string& text, bool& update, bool& keyNotTaken) {
+bool CBeTransferredSession::ProcessFuncKey(int key, const std::string& text, bool& update,
+                                           bool& keyNotTaken) {
     CSingleSession* s = Current();
     return s && s->ProcessFuncKey(key, text, update, keyNotTaken);
 }

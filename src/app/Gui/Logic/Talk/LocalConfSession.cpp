@@ -184,7 +184,8 @@ void CLocalConfSession::OnSubSessionExit(CBaseSession* party) {
     CCallInfo* leaving = party->GetCallInfoAsSub();
     CCallInfo* staying = remaining ? remaining->GetCallInfoAsSub() : nullptr;
     if (leaving && staying) {
-        if (party->GetSessionID() != m_iBindDsskeySessionID || leaving->m_pSipAccount == staying->m_pSipAccount)
+        if (party->GetSessionID() != m_iBindDsskeySessionID ||
+            leaving->m_pSipAccount == staying->m_pSipAccount)
             Binder()->ModifySession(this, remaining);
         else
             ReBindDsskeyForSession(remaining);
@@ -229,7 +230,8 @@ bool CLocalConfSession::TranAfterConfExit() {
     CCallInfo* c1 = GetCallInfo(1);
     if (!c0 || !c1 || !c0->m_pSipAccount || c0->m_pSipAccount != c1->m_pSipAccount) return false;
     if (c0->m_bLocalHold && c1->m_bLocalHold) rirSleep(100);
-    const std::string& number = c1->m_strRealNumber.empty() ? c1->m_tRemoteInfo.m_strName : c1->m_strRealNumber;
+    const std::string& number =
+        c1->m_strRealNumber.empty() ? c1->m_tRemoteInfo.m_strName : c1->m_strRealNumber;
     std::string target = FormatSIPNumber(number, c1->m_tRemoteInfo.m_strServer);
     c0->m_pSipAccount->RequestTransfer(c0->m_iCallId, c1->m_iCallId, target.c_str());
     rirSleep(1000);
@@ -267,8 +269,8 @@ bool CLocalConfSession::RemoveConfParty(int callId) {
 bool CLocalConfSession::EstablishNewDial() {
     SM()->HoldAllSession(nullptr);
     CCallInfo* first = GetCallInfo(0);
-    CSingleSession* session = OpenCallSession(NewCallRecord(first ? first->m_pSipAccount : nullptr), ROUTINE_DIALING,
-                                              nullptr, SPONSOR_CONF, nullptr);
+    CSingleSession* session = OpenCallSession(NewCallRecord(first ? first->m_pSipAccount : nullptr),
+                                              ROUTINE_DIALING, nullptr, SPONSOR_CONF, nullptr);
     if (!session) return false;
     SM()->SetFocusSession(session);
     return true;
@@ -352,7 +354,8 @@ bool CLocalConfSession::ReseizeVideo(const std::list<chRect>& rects, chRect loca
 }
 
 bool CLocalConfSession::SetMute(int mute, bool force) {
-    if (!force && (IsInHold() || GetHeldStatus() || configParser_GetConfigInt("AllowMute") != 1)) return false;
+    if (!force && (IsInHold() || GetHeldStatus() || configParser_GetConfigInt("AllowMute") != 1))
+        return false;
     return ChangeMute(mute, 1, GetCallInfo(0), this);
 }
 
@@ -367,7 +370,8 @@ bool CLocalConfSession::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, boo
     if (type == DT_LINE) {
         HoldSession(!IsInHold(), 0, false);
         if (IsInHold())
-            if (auto* line = dynamic_cast<CDssKeyLine*>(key)) TM()->EnterDialUI(std::string(), line->GetRealBindAccount(), 0);
+            if (auto* line = dynamic_cast<CDssKeyLine*>(key))
+                TM()->EnterDialUI(std::string(), line->GetRealBindAccount(), 0);
         return true;
     }
     if (IsCallKindKey(type)) {

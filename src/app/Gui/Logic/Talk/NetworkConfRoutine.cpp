@@ -15,8 +15,8 @@ bool CNetworkConfRoutine::AddToConf(CSingleSession* session) {
     if (!routine || routine->GetRoutineState() != ROUTINE_TALKING || !added) return false;
     added->m_bAddToNetworkConf = true;
     if (m_pCallInfo && m_pCallInfo->m_pSipAccount)
-        m_pCallInfo->m_pSipAccount->PostSIPClientThreadMsg(SIP_MSG_ADD_TO_CONF, (unsigned)m_pCallInfo->m_iCallId,
-                                                            added->m_iCallId);
+        m_pCallInfo->m_pSipAccount->PostSIPClientThreadMsg(
+            SIP_MSG_ADD_TO_CONF, (unsigned)m_pCallInfo->m_iCallId, added->m_iCallId);
     return true;
 }
 
@@ -39,7 +39,8 @@ bool CNetworkConfConnectRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         case PHONE_MSG_CALL_SESSION_PROGRESS:
             ProcessBeforeEnterTalk();
             StartTalkBySIPMsgParam(msg, call);
-            if (call->GetConfType() == 2) m_pCallSession->EnterRoutine(ROUTINE_NETWORKCONF, call, nullptr, true);
+            if (call->GetConfType() == 2)
+                m_pCallSession->EnterRoutine(ROUTINE_NETWORKCONF, call, nullptr, true);
             return true;
         case PHONE_MSG_CALL_FAIL: {
             // The routine may be gone after the failure: only the manager is asked then.
@@ -47,7 +48,8 @@ bool CNetworkConfConnectRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             CSessionManager* sm = CSessionManager::GetInstance();
             sm->ShowSessionAddToConf();
             CBaseSession* focused = sm->GetFocusedSession();
-            auto* last = focused ? dynamic_cast<CSingleSession*>(sm->GetSession(focused->GetLastSessionID())) : nullptr;
+            auto* last = focused ? dynamic_cast<CSingleSession*>(sm->GetSession(focused->GetLastSessionID()))
+                                 : nullptr;
             if (last && last->GetRoutine()) last->GetRoutine()->StartTalk(last->GetCallInfo());
             return true;
         }

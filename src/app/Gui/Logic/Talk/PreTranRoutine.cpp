@@ -17,7 +17,8 @@ CSingleSession* CPreTranRoutine::Sponsor() const {
 }
 
 void CPreTranRoutine::AfterRoutineCreate(void* data) {
-    if (!Sponsor()) rirErrorMessage(0, "PretranRoutine", 0, "m_pCallSession->GetSponsorSession(SPONSOR_TRAN) != NULL");
+    if (!Sponsor())
+        rirErrorMessage(0, "PretranRoutine", 0, "m_pCallSession->GetSponsorSession(SPONSOR_TRAN) != NULL");
     if (data) m_strDialedNumber = static_cast<const char*>(data);
     if (CheckBLA()) SetMSGTone(TONE_NONE);
 }

@@ -88,7 +88,8 @@ bool CTalkRoutine::IsAllowAddToConf() {
 
 bool CTalkRoutine::IsAllowConf() {
     CCallInfo* call = m_pCallInfo;
-    if (!call || call->m_iTalkState != 0 || m_bTransferPending || m_pCallSession->BeMulticastPage()) return false;
+    if (!call || call->m_iTalkState != 0 || m_bTransferPending || m_pCallSession->BeMulticastPage())
+        return false;
     CSessionManager* sm = SM();
     int n = sm->GetSessionListSize(false);
     if (n == 1) return true;
@@ -105,7 +106,8 @@ bool CTalkRoutine::IsAllowConf() {
 }
 
 bool CTalkRoutine::IsAllowSwap() {
-    return SM()->GetSessionListSize(false) == 2 && m_pCallInfo && m_pCallInfo->m_iTalkState == 0 && IsAllowConf();
+    return SM()->GetSessionListSize(false) == 2 && m_pCallInfo && m_pCallInfo->m_iTalkState == 0 &&
+           IsAllowConf();
 }
 
 // ---- transfer
@@ -121,8 +123,8 @@ bool CTalkRoutine::EstablishTran() {
 bool CTalkRoutine::EnterPreTran() {
     if (!m_pCallInfo) return false;
     SM()->HoldAllSession(nullptr);
-    CSingleSession* session =
-        OpenCallSession(NewCallRecord(m_pCallInfo->m_pSipAccount), ROUTINE_PRETRAN, nullptr, SPONSOR_TRAN, m_pCallSession);
+    CSingleSession* session = OpenCallSession(NewCallRecord(m_pCallInfo->m_pSipAccount), ROUTINE_PRETRAN,
+                                              nullptr, SPONSOR_TRAN, m_pCallSession);
     if (!session) return false;
     SM()->SetFocusSession(session);
     return true;
@@ -159,9 +161,11 @@ void CTalkRoutine::SendTransfer(CSingleSession* other, bool holdDelay) {
         m_pCallSession->HoldSession(true, 0, false);
         rirSleep(delay);
     }
-    const std::string& number = oc->m_strRealNumber.empty() ? oc->m_tRemoteInfo.m_strName : oc->m_strRealNumber;
+    const std::string& number =
+        oc->m_strRealNumber.empty() ? oc->m_tRemoteInfo.m_strName : oc->m_strRealNumber;
     std::string target = FormatSIPNumber(number, oc->m_pSipAccount ? oc->m_pSipAccount->GetServerName() : "");
-    if (call->m_pSipAccount) call->m_pSipAccount->RequestTransfer(call->m_iCallId, oc->m_iCallId, target.c_str());
+    if (call->m_pSipAccount)
+        call->m_pSipAccount->RequestTransfer(call->m_iCallId, oc->m_iCallId, target.c_str());
     call->SendActionURL(26, nullptr);
     call->SendActionURL(28, nullptr);
     m_bTransferPending = true;
@@ -208,7 +212,8 @@ bool CTalkRoutine::TransferViaDSSkey(CDssKey* key) {
             BlindTransfer(value);
             return true;
         case 0:
-            if (dynamic_cast<CDssKeyBindSession*>(key)) return TM()->CallOutByDsskey(key, false, std::string());
+            if (dynamic_cast<CDssKeyBindSession*>(key))
+                return TM()->CallOutByDsskey(key, false, std::string());
             return TM()->EnterCallOut(value, std::string(), m_pCallInfo->GetAccountID(), false, nullptr) != 0;
         default:
             return true;
@@ -300,8 +305,8 @@ bool CTalkRoutine::OnTransferTimer(UINT_PTR id, bool& update) {
 bool CTalkRoutine::EstablishNewDial(bool asConference) {
     if (!m_pCallInfo || m_pCallSession->BeMulticastPage()) return false;
     SM()->HoldAllSession(nullptr);
-    CSingleSession* session = OpenCallSession(NewCallRecord(m_pCallInfo->m_pSipAccount), ROUTINE_DIALING, nullptr,
-                                              SPONSOR_CONF, asConference ? m_pCallSession : nullptr);
+    CSingleSession* session = OpenCallSession(NewCallRecord(m_pCallInfo->m_pSipAccount), ROUTINE_DIALING,
+                                              nullptr, SPONSOR_CONF, asConference ? m_pCallSession : nullptr);
     if (!session) return false;
     SM()->SetFocusSession(session);
     return true;
@@ -341,10 +346,11 @@ bool CTalkRoutine::EstablishNetworkConf(CSingleSession* other) {
     call->m_bAddToNetworkConf = true;
     oc->m_bAddToNetworkConf = true;
     int32_t ids[2] = {oc->m_iCallId, call->m_iCallId};
-    call->m_pSipAccount->PostSIPClientThreadMsgEx(SIP_MSG_NETWORK_CONF, (unsigned)conf->m_iCallId, 2, (int)sizeof ids,
-                                                  ids);
+    call->m_pSipAccount->PostSIPClientThreadMsgEx(SIP_MSG_NETWORK_CONF, (unsigned)conf->m_iCallId, 2,
+                                                  (int)sizeof ids, ids);
     CSingleSession* self = m_pCallSession;
-    CSingleSession* session = OpenCallSession(conf, ROUTINE_NETWORKCONF_CONNECT, nullptr, SPONSOR_TRAN, nullptr);
+    CSingleSession* session =
+        OpenCallSession(conf, ROUTINE_NETWORKCONF_CONNECT, nullptr, SPONSOR_TRAN, nullptr);
     if (!session) return false;
     other->SetHide(true);
     self->SetHide(true);
@@ -461,7 +467,8 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
             handled = true;
             return true;
         case 43:
-            callPark_GroupCallPark(call->m_iCallId, call->m_tRemoteInfo.m_strName.c_str(), call->GetAccountID());
+            callPark_GroupCallPark(call->m_iCallId, call->m_tRemoteInfo.m_strName.c_str(),
+                                   call->GetAccountID());
             handled = true;
             return true;
         case 49:
@@ -474,7 +481,9 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
 
 // ---- DSS keys
 
-bool CTalkRoutine::IsSessionOrHostFocused() const { return m_pCallSession->IsThisOrTopestHostSesssionFocused(); }
+bool CTalkRoutine::IsSessionOrHostFocused() const {
+    return m_pCallSession->IsThisOrTopestHostSesssionFocused();
+}
 
 bool CTalkRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {
     if (!key || !IsSessionOrHostFocused()) return false;

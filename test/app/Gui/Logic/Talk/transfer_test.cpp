@@ -1,8 +1,8 @@
 // Transfer, recall, conference, swap and park of talking calls.
 #include <string>
 
-#include "DsskeyBindManager.h"
 #include "BeTransferredSession.h"
+#include "DsskeyBindManager.h"
 #include "LocalConfSession.h"
 #include "NetworkConfRoutine.h"
 #include "RecallRoutine.h"
@@ -50,8 +50,12 @@ protected:
         CBaseRoutine* r = SM()->FindRoutineByCallID(callId);
         return r ? r->GetSession() : nullptr;
     }
-    static CTalkRoutine* TalkOf(int callId) { return dynamic_cast<CTalkRoutine*>(SM()->FindRoutineByCallID(callId)); }
-    static int Sip(UINT id, uint64_t mark) { return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size(); }
+    static CTalkRoutine* TalkOf(int callId) {
+        return dynamic_cast<CTalkRoutine*>(SM()->FindRoutineByCallID(callId));
+    }
+    static int Sip(UINT id, uint64_t mark) {
+        return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size();
+    }
     static int SipW(UINT id, int w, uint64_t mark) {
         return (int)Find(EventMatch::PostedTo("app_sipClient0", id).W(w), mark).size();
     }
@@ -101,7 +105,8 @@ TEST_F(TransferTest, ABlindTransferEndsOnSuccessOrAfter120sWithoutAResult) {
         }
         host::Advance(2);
         EXPECT_EQ(0, Sessions()) << row.hangUpAfterSuccess << row.answered;
-        EXPECT_EQ(row.hangUps, Sip(SIP_MSG_HANGUP, mark)) << row.hangUpAfterSuccess << row.answered << Transcript(mark);
+        EXPECT_EQ(row.hangUps, Sip(SIP_MSG_HANGUP, mark))
+            << row.hangUpAfterSuccess << row.answered << Transcript(mark);
     }
 }
 
@@ -121,7 +126,8 @@ TEST_F(TransferTest, AFailedBlindTransferRecallsTheCallOnALineKeyAndAnsweringRes
     EXPECT_EQ(SESSION_RECALL, s->GetSessionState());
     EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(s, true));
     EXPECT_EQ(1, CountSeen("post * VPM_MSG_RING *", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgRingingUI\" * recall=1 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgRingingUI\" * recall=1 *", mark))
+        << Transcript(mark);
 
     // The forward key does nothing; no automatic refuse comes.
     CDssKeyBindSession* fwd = doubles::AddBindKey(3, (DssKey_Type)2, "1009", 0);
@@ -157,7 +163,9 @@ protected:
         host::Advance(2);
         return dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession());
     }
-    static CDssKey* KeyOf(CBaseSession* s) { return CDsskeyBindManager::GetInstance()->GetDsskeyBySession(s, true); }
+    static CDssKey* KeyOf(CBaseSession* s) {
+        return CDsskeyBindManager::GetInstance()->GetDsskeyBySession(s, true);
+    }
     CDssKeyLine* first = nullptr;
     CDssKeyLine* second = nullptr;
 };
@@ -168,14 +176,17 @@ TEST_F(LocalConfTest, TwoCallsJoinedMixOnTheVoiceModuleAndTheHeldPartyResumes) {
     ASSERT_TRUE(conf) << Transcript(mark);
     EXPECT_EQ(SESSION_LOCALCONF, talkLogic_GetSessionStateBySessionID(conf->GetSessionID()));
     EXPECT_EQ(2, conf->GetCountOfConfParty());
-    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70004 VPM_MSG_CONFERENCE w=2 l=1 size=8 hex=0500000006000000",
-                           mark))
+    EXPECT_EQ(
+        1,
+        CountSeen("post app_Dalmor->vaServer 0x70004 VPM_MSG_CONFERENCE w=2 l=1 size=8 hex=0500000006000000",
+                  mark))
         << Transcript(mark);
     EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(0), mark).size());
     EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(6), mark).size())
         << "the talking party stays as it is";
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConferenceUI\" * parties=2 calls=\"5,6\" secure=0",
-                           mark))
+    EXPECT_EQ(
+        1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConferenceUI\" * parties=2 calls=\"5,6\" secure=0",
+                     mark))
         << Transcript(mark);
     // The first party's line key is the conference's; the other party has none.
     EXPECT_EQ(first, KeyOf(conf));
@@ -193,7 +204,8 @@ TEST_F(LocalConfTest, HoldStopsTheMixAndASecondResumeWithin300msIsDropped) {
     uint64_t mark = host::Mark();
     Action(id, 12);
     EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=0 *", mark)) << Transcript(mark);
-    EXPECT_EQ(2, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).L(1), mark).size()) << Transcript(mark);
+    EXPECT_EQ(2, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).L(1), mark).size())
+        << Transcript(mark);
     EXPECT_TRUE(conf->IsInHold());
 
     mark = host::Mark();
@@ -245,9 +257,11 @@ TEST_F(LocalConfTest, APartyLeavingLeavesTheOtherTalkingWithTheKeyAndTheFocus) {
         EXPECT_EQ(rest, SM()->GetFocusedSession());
         EXPECT_FALSE(rest->IsHide());
         EXPECT_EQ(first, KeyOf(rest)) << leaving;
-        EXPECT_SEEN_IN_ORDER("post * VPM_MSG_CONFERENCE w=2 l=0 *", "post * VPM_MSG_TALK w=" + std::to_string(staying) + " l=0",
+        EXPECT_SEEN_IN_ORDER("post * VPM_MSG_CONFERENCE w=2 l=0 *",
+                             "post * VPM_MSG_TALK w=" + std::to_string(staying) + " l=0",
                              "post * VPM_MSG_TALK w=" + std::to_string(staying) + " l=1 *");
-        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" * call=" + std::to_string(staying) + " *",
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" * call=" +
+                                   std::to_string(staying) + " *",
                                mark))
             << Transcript(mark);
     }
@@ -261,8 +275,9 @@ TEST_F(LocalConfTest, EndingWithTheTransferSwitchHandsTheFarEndsToEachOther) {
     Action(conf->GetSessionID(), 6);
     host::Advance(2);
     EXPECT_EQ(0, Sessions());
-    EXPECT_SEEN_IN_ORDER("post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=6 text=\"sip:1003@pbx.test\\0\"",
-                         "sleep 1000", "post app_Dalmor->app_sipClient0 0x40004 SIP_MSG_HANGUP w=5 l=0");
+    EXPECT_SEEN_IN_ORDER(
+        "post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=6 text=\"sip:1003@pbx.test\\0\"",
+        "sleep 1000", "post app_Dalmor->app_sipClient0 0x40004 SIP_MSG_HANGUP w=5 l=0");
     EXPECT_EQ(1, Sip(SIP_MSG_HANGUP, mark)) << "the parties end without a hang-up: " << Transcript(mark);
 
     // Without the switch both calls are hung up.
@@ -391,7 +406,8 @@ TEST_F(TransferTest, TheParkScreenParksOnTheTypedTargetOrTheRegisterName) {
     EXPECT_EQ(1, CountSeen("logic callPark_CallPark call=5 target=\"alice\" remote=\"1001\" account=0", mark))
         << "an empty target parks on the register name: " << Transcript(mark);
     Action(session, 43);
-    EXPECT_EQ(1, CountSeen("logic callPark_GroupCallPark call=5 remote=\"1001\" account=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("logic callPark_GroupCallPark call=5 remote=\"1001\" account=0", mark))
+        << Transcript(mark);
 }
 
 TEST_F(TransferTest, AParkFailureHoldsTheCallAndShowsItsTextUntilDismissed) {
@@ -402,14 +418,16 @@ TEST_F(TransferTest, AParkFailureHoldsTheCallAndShowsItsTextUntilDismissed) {
         host::Post("app_Dalmor", CALLPARK_MSG_PARK_FAILED, 5, 0, text.c_str(), (int)text.size() + 1);
         host::RunUntilIdle();
         if (dismiss == 23) {
-            EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size())
+            EXPECT_EQ(1,
+                      (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size())
                 << Transcript(mark);
         }
         EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * parkfailed=1 parktext=\"Park Failed:busy\" *", mark))
             << Transcript(mark);
         mark = host::Mark();
         Action(session, dismiss);
-        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * parkfailed=0 parktext=\"\" *", mark)) << Transcript(mark);
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * parkfailed=0 parktext=\"\" *", mark))
+            << Transcript(mark);
     }
 }
 
@@ -487,7 +505,8 @@ TEST_F(ConsultTest, TheTransferKeyOnATalkingConsultationTransfersAttended) {
         Focused()->GetCallInfo()->m_strRealNumber = row.realNumber;
         uint64_t mark = host::Mark();
         Action(talkLogic_GetFocusedSessionID(), 16);
-        std::string hold = "post app_Dalmor->app_sipClient0 0x40006 SIP_MSG_HOLD w=" + std::to_string(id) + " l=1";
+        std::string hold =
+            "post app_Dalmor->app_sipClient0 0x40006 SIP_MSG_HOLD w=" + std::to_string(id) + " l=1";
         if (row.holdDelay) {
             EXPECT_SEEN_IN_ORDER(hold, "sleep 200", "sleep 200", Transfer(5, id, row.target));
         } else {
@@ -537,13 +556,15 @@ TEST_F(ConsultTest, ADssKeyTransfersByTheConfiguredMode) {
         bool update = true;
         ByCall(5)->ProcessNoBindDsskey(key, update);
         host::RunUntilIdle();
-        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size()) << mode;
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HOLD).W(5).L(1), mark).size())
+            << mode;
         if (mode == 2) {
             EXPECT_SEEN_IN_ORDER("post * SIP_MSG_HOLD w=5 l=1", "sleep 500", "sleep 1000",
                                  Transfer(5, -1, "sip:1004@pbx.example"));
             EXPECT_EQ(0, Sip(SIP_MSG_INVITE, mark));
         } else {
-            EXPECT_EQ(1, CountSeen("post * SIP_MSG_INVITE * text=\"sip:1004@pbx.example\\0\"", mark)) << Transcript(mark);
+            EXPECT_EQ(1, CountSeen("post * SIP_MSG_INVITE * text=\"sip:1004@pbx.example\\0\"", mark))
+                << Transcript(mark);
             EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark));
             ASSERT_TRUE(Focused());
             EXPECT_EQ(mode == 1, Focused()->GetSponsorSession(SPONSOR_TRAN) == ByCall(5))
@@ -578,7 +599,8 @@ TEST_F(PreTranTest, ATypedTargetIsTransferredBlind) {
     ASSERT_TRUE(s) << Transcript(mark);
     EXPECT_EQ(s->GetSponsorSession(SPONSOR_TRAN), ByCall(5));
     EXPECT_TRUE(ByCall(5)->IsInHold());
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=3 * targets=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=3 * targets=0", mark))
+        << Transcript(mark);
     std::string text = "1002";
     Action(s->GetSessionID(), TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
     mark = host::Mark();
@@ -630,7 +652,8 @@ TEST_F(PreTranTest, LosingTheCallToTransferTurnsTheScreenIntoAPlainDialScreen) {
     ASSERT_TRUE(SM()->GetSession(s->GetSessionID())) << Transcript(mark);
     EXPECT_EQ(SESSION_DIALING, s->GetSessionState());
     EXPECT_EQ(nullptr, s->GetSponsorSession(SPONSOR_TRAN));
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=0 number=\"1002\" *", mark))
+    EXPECT_EQ(1,
+              CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=0 number=\"1002\" *", mark))
         << Transcript(mark);
 }
 
@@ -641,8 +664,9 @@ protected:
     // Two talking calls on account 0, whose server mixes conferences; the
     // conference key asks for one. Gives the conference call's id.
     int Request() {
-        WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nConfType=2\n"
-                                  "ConfURI=conf@pbx.example\n[sipserver1]\nserver=pbx.example\n");
+        WriteFile(AccountFile(0),
+                  "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nConfType=2\n"
+                  "ConfURI=conf@pbx.example\n[sipserver1]\nserver=pbx.example\n");
         TwoCalls();
         Action(talkLogic_GetFocusedSessionID(), 17);
         CSingleSession* s = Focused();
@@ -667,18 +691,22 @@ TEST_F(NetworkConfTest, TheConferenceKeyAsksTheServerAndTheAnswerTalksInTheConfe
         ASSERT_EQ(1u, sent.size()) << Transcript(mark);
         // The other call's id first, then the focused one's.
         const int32_t ids[2] = {5, 6};
-        EXPECT_EQ(std::string((const char*)ids, sizeof ids), std::string(sent[0].extra.begin(), sent[0].extra.end()));
+        EXPECT_EQ(std::string((const char*)ids, sizeof ids),
+                  std::string(sent[0].extra.begin(), sent[0].extra.end()));
         EXPECT_TRUE(ByCall(5)->IsHide() && ByCall(6)->IsHide());
         EXPECT_EQ(SESSION_NETCONF_CONNECT, Focused()->GetSessionState());
         EXPECT_FALSE(Focused()->GetCallInfo()->m_bWriteCallLog);
 
-        if (typeAtAnswer == 0) configParser_SetConfigInt(configParser_GetAccountConfigName("AccountConfType", 0).c_str(), 0);
+        if (typeAtAnswer == 0)
+            configParser_SetConfigInt(configParser_GetAccountConfigName("AccountConfType", 0).c_str(), 0);
         mark = host::Mark();
         SipMessage(PHONE_MSG_CALL_RINGBACK, id, 0);
         EXPECT_EQ(0, CountSeen("post * VPM_MSG_TONE *", mark)) << "no ringback tone";
         Answer(id);
-        EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=" + std::to_string(id) + " l=1 *", mark)) << Transcript(mark);
-        EXPECT_EQ(typeAtAnswer == 2 ? SESSION_NETCONF : SESSION_NETCONF_CONNECT, Focused()->GetSessionState());
+        EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=" + std::to_string(id) + " l=1 *", mark))
+            << Transcript(mark);
+        EXPECT_EQ(typeAtAnswer == 2 ? SESSION_NETCONF : SESSION_NETCONF_CONNECT,
+                  Focused()->GetSessionState());
     }
 }
 
@@ -701,7 +729,8 @@ TEST_F(NetworkConfTest, AFurtherTalkingCallJoinsTheConferenceButACallInRingbackD
     host::Advance(301);
     mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), 17);
-    EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_ADD_TO_CONF).W(id).L(7), mark).size())
+    EXPECT_EQ(1,
+              (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_ADD_TO_CONF).W(id).L(7), mark).size())
         << Transcript(mark);
     EXPECT_TRUE(ByCall(7)->GetCallInfo()->m_bAddToNetworkConf);
 
@@ -785,7 +814,8 @@ TEST_F(LocalConfTest, TheConferenceKeyOnASingleCallDialsTheThirdPartyAndJoinsItO
     ASSERT_TRUE(dial && dial->GetSessionState() == SESSION_DIALING) << Transcript(mark);
     EXPECT_EQ(ByCall(5), dial->GetSponsorSession(SPONSOR_CONF));
     EXPECT_TRUE(ByCall(5)->IsInHold());
-    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=4 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * mode=4 *", mark))
+        << Transcript(mark);
 
     // The dial screen's conference key calls the typed number out.
     std::string text = "1003";
@@ -800,4 +830,29 @@ TEST_F(LocalConfTest, TheConferenceKeyOnASingleCallDialsTheThirdPartyAndJoinsItO
     ASSERT_TRUE(conf) << Transcript(mark);
     EXPECT_EQ(2, conf->GetCountOfConfParty());
     EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=1 *", mark)) << Transcript(mark);
+}
+
+TEST_F(TransferTest, WhatATalkingCallMayDoFollowsItsHoldsAndItsPendingTransfer) {
+    TwoCalls();
+    struct Allowed {
+        bool tran, addToConf, conf, swap;
+    };
+    auto allowed = [](int callId) {
+        CTalkRoutine* t = TalkOf(callId);
+        return Allowed{t->IsAllowTran(), t->IsAllowAddToConf(), t->IsAllowConf(), t->IsAllowSwap()};
+    };
+    auto expect = [](const Allowed& got, const Allowed& want, const char* what) {
+        EXPECT_EQ(want.tran, got.tran) << what;
+        EXPECT_EQ(want.addToConf, got.addToConf) << what;
+        EXPECT_EQ(want.conf, got.conf) << what;
+        EXPECT_EQ(want.swap, got.swap) << what;
+    };
+    expect(allowed(6), {true, true, true, true}, "talking beside a held call");
+    expect(allowed(5), {true, true, false, false}, "held here");
+    SipMessage(PHONE_MSG_CALL_REMOTE_HOLD, 6, 1);
+    expect(allowed(6), {false, false, false, false}, "held by the far end");
+    SipMessage(PHONE_MSG_CALL_REMOTE_HOLD, 6, 0);
+    Action(ByCall(5)->GetSessionID(), 49, ByCall(6)->GetSessionID());
+    ASSERT_TRUE(TalkOf(5)->IsTransferPending());
+    expect(allowed(5), {false, true, false, false}, "transfer pending");
 }
