@@ -216,6 +216,10 @@ TEST_F(LocalConfTest, HoldStopsTheMixAndASecondResumeWithin300msIsDropped) {
     EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=1 *", mark)) << "the second resume is dropped";
     EXPECT_EQ(1, CountSeen("post * VPM_MSG_CONFERENCE w=2 l=0 *", mark)) << "the hold is carried out";
     EXPECT_TRUE(conf->IsInHold());
+    // The end key of a held conference's screen (wparam 2) leaves it.
+    Action(id, 6, 2);
+    ASSERT_EQ(conf, SM()->GetSession(id));
+    EXPECT_EQ(0, Sip(SIP_MSG_HANGUP, mark));
     host::Advance(301);
     mark = host::Mark();
     Action(id, 13);
