@@ -32,6 +32,8 @@ struct Row {
     size_t args;
     // Returns false for a bad argument; sets result, or leaves it empty for void.
     std::function<bool(const Call&, std::string& result)> run;
+    // A function with two forms takes up to this many (0: exactly args).
+    size_t maxArgs = 0;
 };
 
 bool Int(const std::string& word, int& v) {
@@ -242,6 +244,25 @@ const std::map<std::string, Row>& Table() {
               r = R(talkLogic_PagingTalkSwitch(id, start));
               return true;
           }}},
+        {"talkLogic_BlindTransfer",
+         {"[CALLID] NUMBER", 1,
+          [](const Call& c, std::string& r) {
+              if (c.words.size() == 1) {
+                  talkLogic_BlindTransfer(c.words[0]);
+                  return true;
+              }
+              int id;
+              if (!Int(c.words[0], id)) return false;
+              r = R(talkLogic_BlindTransfer(id, c.words[1].c_str()));
+              return true;
+          },
+          2}},
+        {"talkLogic_AttendedTransfer",
+         {"NUMBER", 1,
+          [](const Call& c, std::string&) {
+              talkLogic_AttendedTransfer(c.words[0]);
+              return true;
+          }}},
     };
     return table;
 }
@@ -281,7 +302,8 @@ void DefineTalkCommands(Script& s) {
         const Row& row = it->second;
         Call c{std::vector<std::string>(a.words.begin() + 1, a.words.end()), a.Field("text"), a.Field("name")};
         std::string result;
-        if (c.words.size() != row.args || !row.run(c, result)) {
+        size_t most = row.maxArgs ? row.maxArgs : row.args;
+        if (c.words.size() < row.args || c.words.size() > most || !row.run(c, result)) {
             error = std::string("call ") + it->first + " " + row.usage;
             return false;
         }

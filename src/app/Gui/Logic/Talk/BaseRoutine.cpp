@@ -9,6 +9,12 @@
 #include "AutoRedialRoutine.h"
 #include "BLAConnectingRoutine.h"
 #include "BaseSession.h"
+#include "BeTransferredSession.h"
+#include "DsskeyBindManager.h"
+#include "LocalConfSession.h"
+#include "NetworkConfRoutine.h"
+#include "PreTranRoutine.h"
+#include "RecallRoutine.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "ConnectingRoutine.h"
 #include "DialRoutine.h"
@@ -106,6 +112,14 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
             return new CRingingRoutine;
         case ROUTINE_TALKING:
             return new CTalkRoutine;
+        case ROUTINE_PRETRAN:
+            return new CPreTranRoutine;
+        case ROUTINE_NETWORKCONF_CONNECT:
+            return new CNetworkConfConnectRoutine;
+        case ROUTINE_NETWORKCONF:
+            return new CNetworkConfRoutine;
+        case ROUTINE_RECALL:
+            return new CRecallRoutine;
         case ROUTINE_CONNECTING:
             return new CConnectingRoutine;
         case ROUTINE_RINGBACK:
@@ -133,12 +147,17 @@ bool IsCallKindKey(int type) {
 bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
-bool IsNetworkConfRoutine(const CBaseRoutine*) { return false; }
+bool IsNetworkConfRoutine(const CBaseRoutine* r) { return dynamic_cast<const CNetworkConfRoutine*>(r) != nullptr; }
 bool IsAutoRedialRoutine(const CBaseRoutine* r) { return dynamic_cast<const CAutoRedialRoutine*>(r) != nullptr; }
 bool IsFinishedRoutine(const CBaseRoutine* r) { return dynamic_cast<const CFinishedRoutine*>(r) != nullptr; }
-bool IsLocalConfSession(const CBaseSession*) { return false; }
-bool IsBeTransferredSession(const CBaseSession*) { return false; }
-bool BeTransferredIsCurrentTalk(const CBaseSession*) { return true; }
+bool IsLocalConfSession(const CBaseSession* s) { return dynamic_cast<const CLocalConfSession*>(s) != nullptr; }
+bool IsBeTransferredSession(const CBaseSession* s) {
+    return dynamic_cast<const CBeTransferredSession*>(s) != nullptr;
+}
+bool BeTransferredIsCurrentTalk(const CBaseSession* s) {
+    auto* pair = dynamic_cast<const CBeTransferredSession*>(s);
+    return !pair || pair->IsCurrentTalk();
+}
 
 // ---- routine base
 
@@ -357,9 +376,38 @@ bool CBaseRoutine::ReplaceRemoteInfo(CCallInfo* call, const sipua_user_info_t* p
     return call && party && call->SetRemoteInfo(party, false);
 }
 
-bool CBaseRoutine::BeTransferred(msgObject&) {
-    // The be-transferred pair comes with transfer and conference.
-    return false;
+bool CBaseRoutine::BeTransferred(msgObject& msg) {
+    CSessionManager* sm = CSessionManager::GetInstance();
+    CSingleSession* old = m_pCallSession;
+    if (!m_pCallInfo) return false;
+    auto* fresh = new CSingleSession;
+    if (!sm->AddSession(fresh, old)) return false;
+    CCallInfo* call = new CCallInfo;
+    call->m_pSipAccount = m_pCallInfo->m_pSipAccount;
+    call->m_bLocalHold = m_pCallInfo->m_bLocalHold;
+    call->m_bLocalVideo = m_pCallInfo->m_bLocalVideo;
+    call->m_iCallId = (int)msg.lParam;
+    call->m_bWriteCallLog = false;
+    if (msg.GetExtraData() && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t))
+        call->SetRemoteInfo(static_cast<const sipua_user_info_t*>(msg.GetExtraData()), false);
+    if (!fresh->EnterRoutine(ROUTINE_CONNECTING, call, nullptr, false)) {
+        delete call;
+        fresh->ExitSession(false, true);
+        return false;
+    }
+    auto* pair = new CBeTransferredSession;
+    if (!sm->AddSession(pair, fresh)) return false;
+    pair->AddTalkSession(old);
+    pair->AddRingbackSession(fresh);
+    if (old->GetHostSession()) pair->SetHostSession(old->GetHostSession());
+    bool focused = old->IsFocusedSession();
+    old->SetHostSession(pair);
+    fresh->SetHostSession(pair);
+    if (focused) sm->SetFocusSession(pair);
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    binder->ModifySession(old, pair);
+    binder->ProcessAfterBind(pair);
+    return true;
 }
 
 void CBaseRoutine::SetInvalidBLATimer() {

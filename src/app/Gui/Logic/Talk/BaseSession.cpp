@@ -6,8 +6,10 @@
 #include "Account/Account.h"
 #include "CommonUnits/common_units_api.h"
 #include "DsskeyBindManager.h"
+#include "LocalConfSession.h"
 #include "RingingRoutine.h"
 #include "SessionManager.h"
+#include "TalkFeatures.h"
 #include "TalkRoutine.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -304,20 +306,7 @@ bool CSingleSession::SetMute(int mute, bool force) {
     CCallInfo* call = GetCallInfo();
     if (!m_pRoutine || !call) return false;
     if (!force && (call->m_bLocalHold || call->m_bHeld || configParser_GetConfigInt("AllowMute") != 1)) return false;
-    CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    bool now = tm->GetMuteStatus();
-    bool next;
-    if (mute == -1) {
-        next = !now;
-    } else {
-        if ((mute != 0) == now) return false;
-        next = mute != 0;
-    }
-    tm->SetMuteStatus(next);
-    voice_SetMuteVoice(call->m_iCallId, next);
-    tm->SetLight(nullptr);
-    call->SendActionURL(next ? 33 : 34, this);
-    return true;
+    return ChangeMute(mute, call->m_iCallId, call, this);
 }
 
 void CSingleSession::ReStartTalk() {
@@ -350,8 +339,18 @@ bool CSingleSession::IsAllowPlayRingTone() {
     TALK_INFO(allow ? "IsAllowPlayRingTone = true\n" : "IsAllowPlayRingTone = false\n");
     return allow;
 }
-bool CSingleSession::IsAllowAddToConf() { return false; }
-bool CSingleSession::FarMute(int, bool) { return false; }
+bool CSingleSession::IsAllowAddToConf() {
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    return talk && talk->IsAllowAddToConf();
+}
+
+bool CSingleSession::FarMute(int, bool mute) {
+    CCallInfo* call = GetCallInfo();
+    if (!IsTalkRoutine(m_pRoutine) || !call || call->m_bFarMute == mute) return false;
+    call->m_bFarMute = mute;
+    if (call->m_bTalkStart) voice_SetFarMute(call->m_iCallId, &call->m_tVPMParam, mute);
+    return true;
+}
 
 CSingleSession* CSingleSession::GetSponsorSession(SPONSOR_TYPE type) const {
     return type == SPONSOR_TRAN ? m_pTranSponsor : type == SPONSOR_CONF ? m_pConfSponsor : nullptr;
@@ -389,7 +388,10 @@ void CSingleSession::CancelSponsor(SPONSOR_TYPE type) {
     }
 }
 bool CSingleSession::InLocalConf() const { return IsLocalConfSession(m_pHostSession); }
-bool CSingleSession::IsFirstSubInConf() const { return false; }
+bool CSingleSession::IsFirstSubInConf() const {
+    auto* conf = dynamic_cast<const CLocalConfSession*>(m_pHostSession);
+    return conf && conf->GetFirstSub() == this;
+}
 bool CSingleSession::BeMulticastPage() const { return GetCallInfo() && GetCallInfo()->m_eCallType == CT_MULTICAST; }
 bool CSingleSession::BePageOut() const { return BeMulticastPage() && GetCallInfo()->m_iCallId == 0; }
 int CSingleSession::GetMulticastPriority() const { return GetCallInfo() ? GetCallInfo()->m_iCallId : 0; }
@@ -398,7 +400,15 @@ void CSingleSession::StopHoldButUnstopSession() {
     if (call && call->m_bVoiceHold && m_pRoutine) m_pRoutine->StopTalk(call, false, false);
 }
 void CSingleSession::TranCurrentSession() {
-    // Transfers come with transfer and conference.
+    if (!InTransfer()) return;
+    CSingleSession* from = m_pTranSponsor ? m_pTranSponsor : this;
+    CSingleSession* to = m_pTranSponsor ? this : GetFollowSession(SPONSOR_TRAN);
+    auto* talk = from && to ? dynamic_cast<CTalkRoutine*>(from->GetRoutine()) : nullptr;
+    if (!talk) return;
+    if (to->GetRoutine() && to->GetRoutine()->GetRoutineState() == ROUTINE_TALKING)
+        talk->AttendedTransfer(to);
+    else
+        talk->SemiAttendedTransfer(to);
 }
 
 void CSingleSession::SaveCallLog(CCallInfo* call, std::string forwardName, std::string forwardNumber) {

@@ -4,6 +4,7 @@
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
+#include "LocalConfSession.h"
 #include "DssKey/dsskey_api.h"
 #include "SessionManager.h"
 #include "rir/rir_timer.h"
@@ -115,8 +116,10 @@ CBaseSession* CDsskeyBindManager::GetSessionByDsskey(const CDssKey* key) {
 }
 
 CDssKey* CDsskeyBindManager::GetHostDsskeyBySession(CBaseSession* session) {
-    // Local conferences and be-transferred pairs come with transfer and conference.
-    (void)session;
+    CBaseSession* host = session ? session->GetTopestHostSession() : nullptr;
+    if (auto* conf = dynamic_cast<CLocalConfSession*>(host))
+        return session->GetSessionID() == conf->GetBindDsskeySessionID() ? GetDsskeyBySession(conf, true) : nullptr;
+    if (IsBeTransferredSession(host)) return GetDsskeyBySession(host, true);
     return nullptr;
 }
 

@@ -4,8 +4,10 @@
 #include <strings.h>
 
 #include "ActionUR/action_url_api.h"
+#include "BeTransferredSession.h"
 #include "DssKey/dsskey_api.h"
 #include "DsskeyBindManager.h"
+#include "LocalConfSession.h"
 #include "MulticastPage.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -19,6 +21,11 @@ namespace {
 bool g_bIdleAnnounced = true;
 
 CSingleSession* Single(CBaseSession* s) { return dynamic_cast<CSingleSession*>(s); }
+// The calls a session stands for: a local conference counts its parties.
+int CallCount(CBaseSession* s) {
+    auto* conf = dynamic_cast<CLocalConfSession*>(s);
+    return conf ? conf->GetCountOfConfParty() : 1;
+}
 const CBaseRoutine* RoutineOf(CBaseSession* s) {
     CSingleSession* single = Single(s);
     return single ? single->GetRoutine() : nullptr;
@@ -343,7 +350,7 @@ bool CSessionManager::IsAllowCreateLocalConf() const {
     for (CBaseSession* s : m_listSession) {
         if (s->GetHostSession()) continue;
         if (!s->IsAllowAddToConf()) return false;
-        ++count;  // a conference's parties come with the local conference
+        count += CallCount(s);
     }
     return count < 3;
 }
@@ -355,9 +362,42 @@ int CSessionManager::GetConferenceErrorCode() const {
     return -1;
 }
 
-bool CSessionManager::EstablishLocalConf(CBaseSession*) {
-    // The local conference comes with transfer and conference.
-    return false;
+bool CSessionManager::EstablishLocalConf(CBaseSession* s) {
+    if (!s || !IsAllowCreateLocalConf()) return false;
+    if (GetSessionListSize(false) == 2) {
+        CBaseSession* other = s->GetAnotherSession();
+        if (Single(other) && (!other->GetCallInfoAsSub() || !s->GetCallInfoAsSub())) return false;
+    } else {
+        int code = GetConferenceErrorCode();
+        if (code != -1) {
+            CTalklogicManager::GetInstance()->ShowInfo(code);
+            return false;
+        }
+    }
+    CLocalConfSession* conf = nullptr;
+    for (CBaseSession* it : m_listSession)
+        if ((conf = dynamic_cast<CLocalConfSession*>(it))) break;
+    if (!conf) {
+        conf = new CLocalConfSession;
+        if (!AddSession(conf, s)) return false;
+    }
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    // Hiding a party refreshes its lamps, which reach other code: the walk goes over a copy.
+    std::list<CBaseSession*> copy = m_listSession;
+    for (CBaseSession* party : copy) {
+        if (party == conf || party->GetHostSession()) continue;
+        party->SetHostSession(conf);
+        if (!binder->GetDsskeyBySession(conf, true) && binder->GetDsskeyBySession(party, true)) {
+            binder->ModifySession(party, conf);
+            conf->SetBindDsskeySession(party->GetSessionID());
+        } else {
+            binder->DeleteBindBySession(party);
+        }
+    }
+    conf->AfterSessionCreate();
+    SetFocusSession(conf);
+    binder->ProcessAfterBind(conf);
+    return true;
 }
 
 void CSessionManager::ShowSessionAddToConf() {
@@ -368,7 +408,12 @@ void CSessionManager::ShowSessionAddToConf() {
     }
 }
 
-bool CSessionManager::IsMaxSessionNum() const { return GetSessionListSize(true) > MAX_SESSION_NUM; }
+bool CSessionManager::IsMaxSessionNum() const {
+    int n = 0;
+    for (CBaseSession* s : m_listSession)
+        if (!s->IsHide()) n += CallCount(s);
+    return n > MAX_SESSION_NUM;
+}
 
 int CSessionManager::GetCodecSessionNum(const char* codec) const {
     if (!codec) return 0;
@@ -393,8 +438,10 @@ int CSessionManager::GetSRTPSessionNum() const {
 }
 
 bool CSessionManager::IsExistRingSessionInVideoConf() const {
-    // Needs a ringing routine and a local conference; neither exists yet.
-    return false;
+    CSingleSession* focused = Single(m_pFocusedSession);
+    if (!focused || !IsRingingRoutine(focused->GetRoutine())) return false;
+    auto* conf = dynamic_cast<CLocalConfSession*>(GetSession(focused->GetLastSessionID()));
+    return conf && conf->GetConfType() == 1 && conf->IsOneSessionTalkingAtLeast();
 }
 
 bool CSessionManager::IsTalkingSessionExist() const {
@@ -427,7 +474,15 @@ bool CSessionManager::IsAllOtherSessionHold(int sessionId) const {
     return true;
 }
 
-bool CSessionManager::IsOnlyBeTransferInRingback(CBaseSession*) const { return false; }
+bool CSessionManager::IsOnlyBeTransferInRingback(CBaseSession* s) const {
+    for (CBaseSession* it : m_listSession) {
+        if (it == s) continue;
+        CBaseSession* top = it->GetHostSession() ? it->GetHostSession() : it;
+        auto* pair = dynamic_cast<CBeTransferredSession*>(top);
+        return pair && !pair->IsCurrentTalk();
+    }
+    return false;
+}
 bool CSessionManager::IsUnignoredRingSessionExist(CSingleSession*) const { return false; }
 
 bool CSessionManager::IsAnotherSessionParkNotify(int sessionId) const {

@@ -17,6 +17,8 @@
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
 #include "gui/app_hooks.h"
+#include "gui/talk_ui.h"
+#include "msgdefs/msgdefs.h"
 #include "plat/plat_time.h"
 #include "talk_log.h"
 #include "talk_utility.h"
@@ -42,8 +44,10 @@ void CTalkRoutine::AfterRoutineCreate(void*) {
     CTalklogicManager::GetInstance()->StopAutoRedial();
     m_iPreDTMFTimer = 200;
     SetTimer(m_iPreDTMFTimer);
-    // A conference once talking comes with transfer and conference.
-    if (m_pCallInfo) m_pCallInfo->m_bConfWhenEstablished = false;
+    if (m_pCallInfo && m_pCallInfo->m_bConfWhenEstablished) {
+        m_pCallInfo->m_bConfWhenEstablished = false;
+        if (IsAllowConf()) EstablishConf();
+    }
     Bluetooth_AnswerCall();
 }
 
@@ -103,7 +107,7 @@ bool CTalkRoutine::HoldRoutine(bool hold, HOLD_TYPE type, bool confMember, bool 
             StopTalk(call, true, stopMedia);
         else
             call->m_bTalkStart = false;
-        if (!confMember) SetHoldAlertTimer();
+        if (!confMember || m_pCallSession->IsFirstSubInConf()) SetHoldAlertTimer();
     } else {
         if (call->m_bHeld) {
             call->m_iTalkState = 2;
@@ -194,8 +198,8 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
     CCallInfo* call = m_pCallInfo;
     const void* block = msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? msg.GetExtraData() : nullptr;
     bool handled = false;
-    if (msg.message != 0xA001D && m_iTranFailedTimer != -1) {
-        CancelTimer(m_iTranFailedTimer);
+    if (msg.message != PHONE_MSG_TRANSFER_RESULT && m_iTranFailedTimer != -1) {
+        ExitTransFailedAlert();
         handled = true;
     }
     switch (msg.message) {
@@ -291,7 +295,11 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 return true;
             }
             std::string text = m_pCallSession->GetTalkDuration();
-            ProcessAfterCallFinished((void*)text.c_str(), false, false, true);
+            // A call the server took into its conference is not hung up.
+            ProcessAfterCallFinished((void*)text.c_str(), false, false, !call->m_bAddToNetworkConf);
+            CSessionManager* sm = CSessionManager::GetInstance();
+            auto* focused = dynamic_cast<CSingleSession*>(sm->GetFocusedSession());
+            if (focused && IsNetworkConfRoutine(focused->GetRoutine())) focused->HoldSession(false, 0, false);
             return true;
         }
         case 0xA0017:
@@ -304,8 +312,9 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         case 0xA001A:
             voice_ResendIFrame(call->m_iCallId);
             return true;
+        case PHONE_MSG_TRANSFER_RESULT:
+            return OnTransferResult(msg, update);
         default:
-            // The transfer result comes with transfer and conference.
             return handled;
     }
 }
@@ -334,7 +343,7 @@ bool CTalkRoutine::OnTimer(UINT_PTR id, bool& update) {
         SendAutoDTMF();
         return true;
     }
-    return false;
+    return OnTransferTimer(id, update);
 }
 
 void CTalkRoutine::OnFocusEvent(bool focused) {
@@ -462,7 +471,10 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
     CCallInfo* call = m_pCallInfo;
     if (configParser_GetConfigInt("HeadSetKeyInTalkSwitch") == 0 && voice_GetHeadsetStatus()) return true;
     if (call && !call->m_bLocalHold && IsChannelKeyToExit(key)) {
-        m_pCallSession->ExitSession(true, true);
+        if (m_pCallSession->InTransfer() && configParser_GetConfigInt("OnhookAttendTranSwitch") != 0)
+            m_pCallSession->TranCurrentSession();
+        else
+            m_pCallSession->ExitSession(true, true);
         if (CSessionManager::GetInstance()->GetSessionListSize(true) > 0) voice_SwitchChannel(CHANNEL_AUTO);
         return true;
     }
@@ -492,6 +504,10 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
 }
 
 bool CTalkRoutine::OnKeyPress(int key) {
+    if (m_bInPrePark && IsSendDigitKey(key)) {
+        Park(talkUI_GetInputContent());
+        return true;
+    }
     if (IsDigitKey(key)) {
         SendDTMF(key, true);
         return true;
@@ -501,8 +517,9 @@ bool CTalkRoutine::OnKeyPress(int key) {
 
 bool CTalkRoutine::ProcessFuncKey(int key, const std::string&, bool& update, bool& keyNotTaken) {
     (void)update;
+    bool parking = m_bInPrePark;
     bool used = OnKeyPress(key);
-    keyNotTaken = !used;
+    keyNotTaken = !used && !(parking && !m_bInPrePark);
     return used;
 }
 
@@ -580,6 +597,8 @@ bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action || !m_pCallInfo) return false;
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
     CCallInfo* call = m_pCallInfo;
+    bool handled = false;
+    if (OnTransferAction(action, update, handled)) return handled;
     switch ((int)action->eAction) {
         case 6:
             if (call->m_bLocalHold && action->wActionParam == 2) return false;
@@ -618,11 +637,6 @@ bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             tm->UpdateWnd(UPDATE_VIDEO);
             return result;
         }
-        case 23:
-        case 48:
-            CancelTimer(m_iTranFailedTimer);
-            m_dataTalking.m_bParkFailed = false;
-            return true;
         case 26:
             call->m_bVideoPhone = action->wActionParam != 0;
             update = false;
@@ -663,8 +677,18 @@ bool CTalkRoutine::ProcessBeforeCallOut(const std::string&, CAccount*) {
 }
 
 void* CTalkRoutine::GetDataToUI() {
-    m_dataTalking.m_iKind = m_bTransferPending ? 1 : 0;
-    m_dataTalking.m_bAllowTransfer = IsAllowTran();
+    if (m_bInPrePark) {
+        m_dataPrePark.iDialMode = 6;
+        m_dataPrePark.strNumber = (const char*)m_strParkNumber;
+        m_dataPrePark.pCallInfo = m_pCallInfo;
+        return &m_dataPrePark;
+    }
+    return FillTalkData(m_pCallSession->InTransfer() ? 2 : m_bTransferPending ? 1 : 0, IsAllowTran());
+}
+
+void* CTalkRoutine::FillTalkData(unsigned kind, bool allowTransfer) {
+    m_dataTalking.m_iKind = kind;
+    m_dataTalking.m_bAllowTransfer = allowTransfer;
     m_dataTalking.m_bAllowConference = IsAllowConf();
     m_dataTalking.m_bAllowSwap = IsAllowSwap();
     m_dataTalking.m_bTransferFailed = IsTranFailed();
@@ -677,5 +701,5 @@ void CTalkRoutine::BeforeRoutineDestroy(bool replaced) {
     CBaseRoutine::BeforeRoutineDestroy(replaced);
     if (m_pCallInfo && (m_pCallInfo->m_iTalkState == 0 || m_pCallInfo->m_iTalkState == 2))
         StopTalk(m_pCallInfo, false, false);
-    CancelTimer(m_iTranFailedTimer);
+    ExitTransFailedAlert();
 }

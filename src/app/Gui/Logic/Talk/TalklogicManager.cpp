@@ -13,6 +13,7 @@
 #include "MulticastPage.h"
 #include "ParkNotifyRoutine.h"
 #include "SessionManager.h"
+#include "TalkRoutine.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
 #include "device/device.h"
@@ -160,7 +161,12 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
 int CTalklogicManager::ProcessCallParkNotifyMsg(msgObject& msg) {
     CSessionManager* sm = CSessionManager::GetInstance();
     if (msg.message == 0xA00) {
-        // Park failures reach the talk routine, which comes with incoming calls.
+        auto* talk = dynamic_cast<CTalkRoutine*>(sm->FindRoutineByCallID((int)msg.wParam));
+        if (talk) {
+            std::string text = ExtraText(msg);
+            talk->ParkFailed(text.c_str());
+            UpdateWnd(UPDATE_DEFAULT);
+        }
         return 1;
     }
     if (msg.lParam == 1) {

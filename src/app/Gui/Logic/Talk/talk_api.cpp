@@ -5,6 +5,7 @@
 #include "MulticastPage.h"
 #include "RingingRoutine.h"
 #include "SessionManager.h"
+#include "TalkRoutine.h"
 #include "TalklogicManager.h"
 #include "talk_log.h"
 #include "talklogic_api.h"
@@ -191,4 +192,32 @@ int talkLogic_CallPagingOut(const std::string& label, const std::string& address
 int talkLogic_RestartWaitPaging() { return CMulticastPage::GetInstance()->RestartWaitPage(); }
 int talkLogic_PagingTalkSwitch(int callId, bool start) {
     return CMulticastPage::GetInstance()->PagingTalkSwitch(callId, start);
+}
+
+namespace {
+CTalkRoutine* FocusedTalk() {
+    auto* s = dynamic_cast<CSingleSession*>(SM()->GetFocusedSession());
+    return s ? dynamic_cast<CTalkRoutine*>(s->GetRoutine()) : nullptr;
+}
+}  // namespace
+
+void talkLogic_BlindTransfer(const std::string& number) {
+    CTalkRoutine* talk = number.empty() ? nullptr : FocusedTalk();
+    if (!talk) return;
+    SM()->HoldAllSession(nullptr);
+    talk->BlindTransfer(number);
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+}
+
+bool talkLogic_BlindTransfer(int callId, const char* number) {
+    auto* talk = dynamic_cast<CTalkRoutine*>(SM()->FindRoutineByCallID(callId));
+    if (!talk) return false;
+    talk->BlindTransfer(number ? number : "");
+    TM()->UpdateWnd(UPDATE_DEFAULT);
+    return true;
+}
+
+void talkLogic_AttendedTransfer(const std::string& number) {
+    CTalkRoutine* talk = number.empty() ? nullptr : FocusedTalk();
+    if (talk) talk->EstablishAttendedSession(number);
 }

@@ -109,6 +109,20 @@ struct DataTalking2UI {
     bool m_bSRTP = false;
 };
 
+// Local-conference screen record.
+struct DataLocalConf {
+    int m_iKind = 0;
+    std::list<CCallInfo*> m_listCallInfo;  // the parties' calls, in party order
+    bool m_bAllSecure = false;
+};
+
+// Video rectangles of a local conference (action 19): the parties' remote
+// rectangles in party order, then the local one.
+struct DataConfVideo {
+    std::list<chRect> listRemote;
+    chRect rcLocal{0, 0, 0, 0};
+};
+
 struct Error_Info {
     int iErrorCode = -1;
     std::string strErrorText;
@@ -238,3 +252,9 @@ void talkLogic_EnterDialUI(void* key);
 void talkLogic_EnterPredialUI(int keyCode, int unused);
 void talkLogic_EnterRetrieveParkUI(const RIR_StringHelper::chReferenceStringT<char>& number, int accountId);
 bool talkLogic_OnKeyPress(int key);
+
+// Transfers of a talking call: blind from the focused call (the others held)
+// or from the call with that id, and attended through a consultation call.
+void talkLogic_BlindTransfer(const std::string& number);
+bool talkLogic_BlindTransfer(int callId, const char* number);
+void talkLogic_AttendedTransfer(const std::string& number);

@@ -54,7 +54,7 @@ TEST_F(TalkCoreTest, RoutineTable) {
         {2, "Dialing", "CDlgDialingUI", true},    {15, "RetrievePark", "CDlgDialingUI", true},
         {4, "Connecting", "CDlgConnectUI", true}, {5, "Ringback", "CDlgConnectUI", true},
         {8, "Finished", "CDlgFinishedUI", true},   {12, "BLAConnect", "CDlgConnectUI", true},
-        {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", false},
+        {9, "Connect-Conf", "", false},    {11, "ATSConf", "CDlgTalkingUI", true},
         {13, "AutoRedial", "CDlgFinishedUI", true}, {16, "ParkNotify", "CDlgParkNotifyUI", true},
         {17, "", "", false},               {18, "", "CDlgDialingUI", false},
         {-1, "", "", false},               {19, "", "", false},

@@ -63,6 +63,7 @@ RecordFields Screen(const void* p) {
         f.push_back({"number", Q(n->strNumber)});
         f.push_back({"key", N(n->iKeyCode)});
         f.push_back({"tls", n->bTLS ? "1" : "0"});
+        if (n->iDialMode == 3) f.push_back({"targets", N((long)n->listTranTargets.size())});
     } else if (d->strSessionUIName == "CDlgACDCallInfo") {
         const CallCenterInfo* n = static_cast<const CallCenterInfo*>(d->pData);
         f.push_back({"user", Q(n->m_strUserId)});
@@ -78,6 +79,7 @@ RecordFields Screen(const void* p) {
         f.push_back({"swap", n->m_bAllowSwap ? "1" : "0"});
         f.push_back({"tranfailed", n->m_bTransferFailed ? "1" : "0"});
         f.push_back({"parkfailed", n->m_bParkFailed ? "1" : "0"});
+        f.push_back({"parktext", Q((const char*)n->m_strParkFailed)});
         f.push_back({"srtp", n->m_bSRTP ? "1" : "0"});
         if (n->m_pCallInfo) {
             f.push_back({"hold", n->m_pCallInfo->m_bLocalHold ? "1" : "0"});
@@ -85,6 +87,13 @@ RecordFields Screen(const void* p) {
             // A page's priority, 0 for a page this phone sends.
             if (n->m_pCallInfo->m_eCallType == CT_MULTICAST) f.push_back({"page", N(n->m_pCallInfo->m_iCallId)});
         }
+    } else if (d->strSessionUIName == "CDlgConferenceUI" || d->strSessionUIName == "CDlgConfManagerUI") {
+        const DataLocalConf* n = static_cast<const DataLocalConf*>(d->pData);
+        std::string calls;
+        for (const CCallInfo* call : n->m_listCallInfo) calls += (calls.empty() ? "" : ",") + N(call->m_iCallId);
+        f.push_back({"parties", N((long)n->m_listCallInfo.size())});
+        f.push_back({"calls", Q(calls)});
+        f.push_back({"secure", n->m_bAllSecure ? "1" : "0"});
     }
     return f;
 }
