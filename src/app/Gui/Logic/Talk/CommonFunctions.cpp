@@ -352,6 +352,8 @@ std::mt19937& Generator() {
 
 bool IsCallIdInUse(int callId);
 
+void SeedRand(unsigned seed) { Generator().seed(seed); }
+
 int GetRand() {
     std::uniform_int_distribution<int> draw(1, INT_MAX);
     int id;
