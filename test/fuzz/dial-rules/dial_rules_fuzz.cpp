@@ -28,6 +28,8 @@ struct Rules {
 const DIAL_RULE kKinds[] = {DIAL_RULE_REPLACE, DIAL_RULE_DIALNOW, DIAL_RULE_BLOCKOUT};
 const size_t kMaxNumbers = 4;
 const size_t kMaxNumber = 32;
+// Each match compiles its pattern: the first rules only go against the numbers.
+const size_t kMaxMatched = 16;
 
 // A pattern made by the transform: no "x" left, every "*" escaped or after a ".".
 void CheckPattern(const std::string& p) {
@@ -60,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int id : r->m_listLineId) Check(id != 0, "a line id 0");
     }
 
+    std::list<CRuleData*> matched;
+    for (CRuleData* r : rules.list) {
+        if (matched.size() == kMaxMatched) break;
+        matched.push_back(r);
+    }
     const char* p = nul ? static_cast<const char*>(nul) + 1 : file + rest;
     const char* end = file + rest;
     for (size_t n = 0; n < kMaxNumbers && p < end; ++n) {
@@ -69,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p = eol + 1;
         // A number is a C string to the matcher.
         number.resize(strnlen(number.c_str(), number.size()));
-        const CRuleData* hit = FirstDialRuleMatch(rules.list, number, line);
+        const CRuleData* hit = FirstDialRuleMatch(matched, number, line);
         if (!hit) continue;
         Check(hit->IsValidLineId(line), "a rule of another line matched");
         if (kind == DIAL_RULE_REPLACE) {

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Reset();
     Check(CSessionManager::GetInstance()->GetSessionListSize(false) == 0, "a session is left after the reset");
-    Check(host::LiveTimerCount() <= base.timers, "a timer is left after the reset");
+    Check(host::LiveTimerCount() == base.timers, "a timer is left or gone after the reset");
     Check(host::HandlerRegistrationCount() == base.handlers, "a handler registration is left after the reset");
     return 0;
 }
