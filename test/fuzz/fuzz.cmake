@@ -1,10 +1,12 @@
 # Fuzz targets (test/fuzz/<target>/): one source defining
 # LLVMFuzzerTestOneInput, with seeds/ and regressions/ beside it.
 #
-#   logic_fuzz_target(NAME SOURCE... [UNITS FILE...] [INCLUDES DIR...] [OPTIONS FLAG...] [RUNS N])
+#   logic_fuzz_target(NAME SOURCE... [UNITS FILE...] [INCLUDES DIR...] [OPTIONS FLAG...] [LIBS LIB...]
+#                     [DEFINES DEF...] [RUNS N])
 # UNITS are the parser units (paths from the source root) compiled into the
-# target, INCLUDES further header folders, OPTIONS further compile flags; the
-# platform core is linked in.
+# target, INCLUDES further header folders, OPTIONS further compile flags, LIBS
+# the libraries the units need, DEFINES compile definitions; the platform core
+# is linked in.
 # The host test and ARM builds link the target with a replay main and run
 # every seed and regression once (ctest fuzz.NAME, label fuzz). The fuzzing
 # build (LOGIC_FUZZ) links it with libFuzzer and explores N inputs from a
@@ -12,7 +14,7 @@
 set(LOGIC_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(logic_fuzz_target name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RUNS" "UNITS;INCLUDES;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RUNS" "UNITS;INCLUDES;OPTIONS;LIBS;DEFINES")
   set(units "")
   set(includes ${arg_INCLUDES})
   foreach(unit ${arg_UNITS})
@@ -50,7 +52,8 @@ function(logic_fuzz_target name)
   endif()
   target_include_directories(${exe} PRIVATE ${includes})
   target_compile_options(${exe} PRIVATE ${arg_OPTIONS})
-  target_link_libraries(${exe} PRIVATE plat_core rirlib)
+  target_compile_definitions(${exe} PRIVATE ${arg_DEFINES})
+  target_link_libraries(${exe} PRIVATE plat_core rirlib ${arg_LIBS})
   logic_strict(${exe})
 endfunction()
 

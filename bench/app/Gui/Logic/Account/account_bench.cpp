@@ -63,6 +63,17 @@ void BM_PartyUserAndServer(benchmark::State& state) {
 }
 BENCHMARK(BM_PartyUserAndServer);
 
+void BM_ReadFailInfo(benchmark::State& state) {
+    const char text[] = "<info failid=\"403\" failreason=\"Forbidden\"/>";
+    int id = 0;
+    std::string reason;
+    for (auto _ : state) {
+        account_sip::ReadFailInfo(text, id, reason);
+        benchmark::DoNotOptimize(reason);
+    }
+}
+BENCHMARK(BM_ReadFailInfo);
+
 bench::Beside label_read("BM_AccountGetLabel", "BM_MapGetLabel");
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The dial plan's questions over rule files of 10, 100 and 1000 rules, a hit
 // on the last rule and a miss, and the load of such files; beside a bare
-// PCRE2 compile-and-match loop over the same patterns; and the park notice's reader.
+// PCRE2 compile-and-match loop over the same patterns; and the parse functions
+// of the fuzz targets: the rule files' parse from bytes, the park notice's and
+// SIP stack records' readers.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 
+#include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "DialRuleController.h"
+#include "SipRecords.h"
 #include "talklogic_api.h"
 #include "bench_platform.h"
 #include "plat/plat_fs.h"
@@ -113,4 +118,68 @@ void BM_DecodeParkNotify(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(DecodeParkNotify(data.data(), (int)data.size(), notice));
 }
 BENCHMARK(BM_DecodeParkNotify);
+}  // namespace
+
+namespace {
+// The dial-rule parse from bytes (a fuzz target's parse function), 100 rules.
+void BM_ParseDialRules(benchmark::State& state) {
+    std::string plan = "<dialrule>";
+    for (int i = 0; i < 100; ++i) plan += "<Data Prefix=\"" + RuleText(i) + "\" Replace=\"0$0\" LineID=\"1,2\"/>";
+    plan += "</dialrule>";
+    std::list<CRuleData*> rules;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseDialRules(DIAL_RULE_REPLACE, plan.data(), plan.size(), rules));
+        ReleaseDialRules(rules);
+    }
+}
+BENCHMARK(BM_ParseDialRules);
+
+// Call control's readers of SIP stack extra data (the sip-records target's).
+std::vector<unsigned char> CallerBytes() {
+    sipua_ext_user_info_t rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.party = MakeSipUserInfo("Bob Jones", "1002", "pbx.example.com");
+    std::strcpy(rec.alert_info, "ringtone-3");
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&rec);
+    return std::vector<unsigned char>(p, p + sizeof rec);
+}
+
+void BM_ReadCallerRecord(benchmark::State& state) {
+    const std::vector<unsigned char> data = CallerBytes();
+    sipua_ext_user_info_t rec;
+    for (auto _ : state) benchmark::DoNotOptimize(talk_sip::ReadCallerRecord(data.data(), (int)data.size(), rec));
+}
+BENCHMARK(BM_ReadCallerRecord);
+
+void BM_ReadParty(benchmark::State& state) {
+    const std::vector<unsigned char> data = CallerBytes();
+    sipua_user_info_t party;
+    for (auto _ : state) benchmark::DoNotOptimize(talk_sip::ReadParty(data.data(), (int)data.size(), party));
+}
+BENCHMARK(BM_ReadParty);
+
+void BM_ReadMediaBlock(benchmark::State& state) {
+    // One byte in: the block is not aligned, as extra data need not be.
+    std::vector<unsigned char> data(sizeof(VOICE_PARAM) + 1, 0x20);
+    VOICE_PARAM block;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(talk_sip::ReadMediaBlock(data.data() + 1, (int)sizeof(VOICE_PARAM), block));
+}
+BENCHMARK(BM_ReadMediaBlock);
+
+void BM_ReadMakeCall(benchmark::State& state) {
+    const char text[] = "sip:1002@pbx.example.com&local_number=1001";
+    talk_sip::MakeCallRequest request;
+    for (auto _ : state) {
+        talk_sip::ReadMakeCall(text, (int)sizeof text, 2, request);
+        benchmark::DoNotOptimize(request);
+    }
+}
+BENCHMARK(BM_ReadMakeCall);
+
+void BM_ExtraText(benchmark::State& state) {
+    const char text[] = "Busy Here\0stray bytes";
+    for (auto _ : state) benchmark::DoNotOptimize(talk_sip::ExtraText(text, (int)sizeof text));
+}
+BENCHMARK(BM_ExtraText);
 }  // namespace

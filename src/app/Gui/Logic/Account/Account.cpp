@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AccountSipRecords.h"
 #include "ActionUR/action_url_api.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "config/config_parser.h"
@@ -19,24 +20,12 @@ namespace {
 
 const int kLogModule = 11;
 const int kLogInfo = 6;
-const size_t kMaxFailInfo = 255;
 const char* const kAccountFilePrefix = "/config/user/voip/sipAccount";
 
 std::string AccountFilePath(int id) {
     char path[300];
     snprintf(path, sizeof path, "%s%d.cfg", kAccountFilePrefix, id);
     return path;
-}
-
-// Skips blanks like a blank in a scanf format.
-const char* SkipBlanks(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-    return p;
-}
-
-const char* Literal(const char* p, const char* lit) {
-    size_t n = strlen(lit);
-    return strncmp(p, lit, n) == 0 ? p + n : nullptr;
 }
 
 }  // namespace
@@ -152,29 +141,7 @@ void CAccount::SetServerName(const char* server) {
 // ---- registration ----------------------------------------------------------
 
 void CAccount::ParseFailInfo(const char* text) {
-    // <info failid="%d" failreason="%[^"]"/>, each blank standing for any run of blanks.
-    m_strRegisterFailInfo.clear();
-    const char* p = Literal(text, "<info");
-    if (p) p = Literal(SkipBlanks(p), "failid=\"");
-    if (!p) return;
-    p = SkipBlanks(p);
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p < '0' || *p > '9') return;
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if (value <= (long long)INT_MAX + 1) value = value * 10 + (*p - '0');
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    if (value < INT_MIN) value = INT_MIN;
-    m_iRegisterFailId = (int)value;
-
-    p = Literal(p, "\"");
-    if (p) p = Literal(SkipBlanks(p), "failreason=\"");
-    if (!p) return;
-    size_t n = 0;
-    while (p[n] && p[n] != '"' && n < kMaxFailInfo) ++n;
-    m_strRegisterFailInfo.assign(p, n);
+    account_sip::ReadFailInfo(text, m_iRegisterFailId, m_strRegisterFailInfo);
 }
 
 bool CAccount::LineStateChange(LINE_STATE state, const char* text) {

@@ -19,6 +19,12 @@ bool ExtraText(const void* data, int size, std::string& out);
 // words, the second the read count. 0 when the data is shorter.
 unsigned VoiceMailReadCount(const void* data, int size);
 
+// A registration failure report, <info failid="%d" failreason="%[^"]"/>
+// with any run of blanks where the format has one: the number goes to id
+// (kept when the text does not start with the pattern; clamped to int), the
+// reason, at most 255 bytes, to reason (empty when there is none).
+void ReadFailInfo(const char* text, int& id, std::string& reason);
+
 // A text field of a SIP stack record: up to its NUL, or the whole field.
 std::string FieldText(const char* field, size_t fieldSize);
 // The party's user name and server, each read only inside its field.

@@ -24,6 +24,7 @@
 #include "TalkRoutine.h"
 #include "ParkNotifyRoutine.h"
 #include "SessionManager.h"
+#include "SipRecords.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
@@ -268,12 +269,10 @@ void CBaseRoutine::StartTalk(CCallInfo* call) {
 
 void CBaseRoutine::StartTalkBySIPMsgParam(msgObject& msg, CCallInfo* call) {
     if (!call || !msg.GetExtraData()) return;
-    // A media block counts only whole.
-    if (msg.GetExtraSize() < (int)sizeof(VOICE_PARAM)) {
+    if (!talk_sip::ReadMediaBlock(msg.GetExtraData(), msg.GetExtraSize(), call->m_tVPMParam)) {
         TALK_WARNING("media block of %d bytes ignored\n", msg.GetExtraSize());
         return;
     }
-    memcpy(&call->m_tVPMParam, msg.GetExtraData(), sizeof(VOICE_PARAM));
     StartTalk(call);
 }
 
@@ -338,8 +337,9 @@ void CBaseRoutine::ProcessRingbackSIPMsg(msgObject& msg) {
     }
     bool same = false;
     if (call->m_bEarlyMedia) {
-        same = msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) &&
-               VoiceParamCompare((const VOICE_PARAM*)msg.GetExtraData(), &call->m_tVPMParam);
+        VOICE_PARAM media;
+        same = talk_sip::ReadMediaBlock(msg.GetExtraData(), msg.GetExtraSize(), media) &&
+               VoiceParamCompare(&media, &call->m_tVPMParam);
     } else {
         voice_StopTone((TONE_TYPE)-1);
     }
@@ -388,8 +388,8 @@ bool CBaseRoutine::BeTransferred(msgObject& msg) {
     call->m_bLocalVideo = m_pCallInfo->m_bLocalVideo;
     call->m_iCallId = (int)msg.lParam;
     call->m_bWriteCallLog = false;
-    if (msg.GetExtraData() && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t))
-        call->SetRemoteInfo(static_cast<const sipua_user_info_t*>(msg.GetExtraData()), false);
+    sipua_user_info_t party;
+    if (talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party)) call->SetRemoteInfo(&party, false);
     if (!fresh->EnterRoutine(ROUTINE_CONNECTING, call, nullptr, false)) {
         delete call;
         fresh->ExitSession(false, true);

@@ -10,6 +10,7 @@
 #include "gui/talk_ui.h"
 #include "plat/plat_time.h"
 #include "rir/rir_timer.h"
+#include "SipRecords.h"
 #include "talk_log.h"
 #include "talk_utility.h"
 
@@ -239,9 +240,7 @@ std::string GetDigitKeyString(int key) {
 std::string GetCodeShowInfo(msgObject& msg) {
     std::string info = configParser_GetConfigString("Code403Info");
     if (msg.lParam == 403 && !info.empty()) return info;
-    const char* data = (const char*)msg.GetExtraData();
-    if (!data) return std::string();
-    return std::string(data, strnlen(data, (size_t)msg.GetExtraSize()));
+    return talk_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize());
 }
 
 bool VoiceParamCompare(const VOICE_PARAM* a, const VOICE_PARAM* b) {
@@ -371,6 +370,8 @@ std::mt19937& Generator() {
 }  // namespace
 
 bool IsCallIdInUse(int callId);
+
+void SeedRand(unsigned seed) { Generator().seed(seed); }
 
 int GetRand() {
     std::uniform_int_distribution<int> draw(1, INT_MAX);

@@ -6,6 +6,7 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "SessionManager.h"
+#include "SipRecords.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
@@ -16,17 +17,13 @@
 #include "talklogic_api.h"
 
 namespace {
-const sipua_user_info_t* Party(msgObject& msg) {
-    const void* data = msg.GetExtraData();
-    return data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t)
-               ? static_cast<const sipua_user_info_t*>(data)
-               : nullptr;
+// Copies out of the extra data: it need not be aligned, and may be short.
+const sipua_user_info_t* Party(msgObject& msg, sipua_user_info_t& copy) {
+    return talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), copy) ? &copy : nullptr;
 }
 
-const VOICE_PARAM* Media(msgObject& msg) {
-    const void* data = msg.GetExtraData();
-    return data && msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? static_cast<const VOICE_PARAM*>(data)
-                                                                  : nullptr;
+const VOICE_PARAM* Media(msgObject& msg, VOICE_PARAM& copy) {
+    return talk_sip::ReadMediaBlock(msg.GetExtraData(), msg.GetExtraSize(), copy) ? &copy : nullptr;
 }
 
 std::string Field(const char (&field)[100]) { return std::string(field, strnlen(field, sizeof field)); }
@@ -87,7 +84,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
     switch (msg.message) {
         case 0xA0003: {
             update = false;
-            const VOICE_PARAM* media = Media(msg);
+            VOICE_PARAM copy;
+            const VOICE_PARAM* media = Media(msg, copy);
             if ((media && media->szAudioSrtpEncode[0] && media->szAudioSrtpDecode[0]) ||
                 call->m_bEarlyMedia || m_pCallSession->GetHostSession())
                 return false;
@@ -102,8 +100,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 call->m_bSecondRingback = true;
             } else {
                 call->m_bEarlyMedia = true;
-                if (const VOICE_PARAM* media = Media(msg))
-                    memcpy(&call->m_tVPMParam, media, sizeof(VOICE_PARAM));
+                VOICE_PARAM copy;
+                if (Media(msg, copy)) call->m_tVPMParam = copy;
             }
             m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, call, nullptr, true);
             return true;
@@ -125,21 +123,21 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             return true;
         }
         case 0xA000A: {
-            bool changed = ReplaceRemoteInfo(call, Party(msg));
+            sipua_user_info_t copy;
+            bool changed = ReplaceRemoteInfo(call, Party(msg, copy));
             call->SendActionURL(39, nullptr);
             return changed;
         }
         case 0xA000C: {
-            if (const sipua_user_info_t* party = Party(msg)) call->SetRemoteInfo(party, false);
+            sipua_user_info_t copy;
+            if (const sipua_user_info_t* party = Party(msg, copy)) call->SetRemoteInfo(party, false);
             if (call->m_bTalkStart) StopTalk(call, false, false);
             call->m_iCallId = (int)msg.lParam;
             StartTalk(call);
             return true;
         }
         case 0xA000E: {
-            const char* data = static_cast<const char*>(msg.GetExtraData());
-            std::string text =
-                data ? std::string(data, strnlen(data, (size_t)msg.GetExtraSize())) : std::string();
+            std::string text = talk_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize());
             ProcessAfterCallFinished((void*)text.c_str(), false, false, true);
             return true;
         }
@@ -153,7 +151,8 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
 bool CConnectingRoutine::OnAnswer(msgObject& msg) {
     CCallInfo* call = m_pCallInfo;
     CSingleSession* session = m_pCallSession;
-    const VOICE_PARAM* media = Media(msg);
+    VOICE_PARAM copy;
+    const VOICE_PARAM* media = Media(msg, copy);
     if (call->m_bEarlyMedia && media && VoiceParamCompare(media, &call->m_tVPMParam)) {
         call->m_bEarlyMedia = false;
     } else {
@@ -178,7 +177,8 @@ bool CConnectingRoutine::OnAnswer(msgObject& msg) {
 }
 
 bool CConnectingRoutine::OnCalleeId(msgObject& msg, bool& update) {
-    const sipua_user_info_t* party = Party(msg);
+    sipua_user_info_t copy;
+    const sipua_user_info_t* party = Party(msg, copy);
     if (!party) return false;
     if (memcmp(party, &m_tLastCallee, sizeof m_tLastCallee) == 0) {
         TALK_INFO("PHONE_MSG_CALLEE_ID Same Sip Info\n");

@@ -2,6 +2,7 @@
 // the area code from the configuration.
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <string>
 
@@ -41,9 +42,6 @@ public:
     bool GetAreaCodeNumber(const std::string& number, std::string& result, int accountId) const;
 
 private:
-    static void ReleaseListData(std::list<CRuleData*>& rules);
-    static const CRuleData* FirstMatch(const std::list<CRuleData*>& rules, const std::string& number, int lineId);
-
     std::list<CRuleData*> m_listReplace;
     std::list<CRuleData*> m_listDialNow;
     CRuleData m_areaCode;
@@ -53,3 +51,15 @@ private:
 };
 
 CDialRuleController* GetControllerInstance();
+
+// One dial-rule file's bytes (kind: replace, dial-now or block-out) parsed
+// into rules appended to `rules`, which the caller owns and frees with
+// ReleaseDialRules. False, adding nothing, when the bytes are no XML document.
+bool ParseDialRules(DIAL_RULE kind, const char* data, size_t size, std::list<CRuleData*>& rules);
+// The file of the kind read into `rules`; a missing file is created empty.
+void LoadDialRuleFile(DIAL_RULE kind, std::list<CRuleData*>& rules);
+void ReleaseDialRules(std::list<CRuleData*>& rules);
+// The first rule for the line (1-based) whose pattern matches the whole number.
+const CRuleData* FirstDialRuleMatch(const std::list<CRuleData*>& rules, const std::string& number, int lineId);
+// The number rewritten by a replace rule; the number itself when that fails.
+std::string ReplaceByDialRule(const CRuleData& rule, const std::string& number);

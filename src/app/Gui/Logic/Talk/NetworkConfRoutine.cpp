@@ -43,13 +43,16 @@ bool CNetworkConfConnectRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 m_pCallSession->EnterRoutine(ROUTINE_NETWORKCONF, call, nullptr, true);
             return true;
         case PHONE_MSG_CALL_FAIL: {
-            // The routine may be gone after the failure: only the manager is asked then.
+            // The routine may be gone after the failure: only the manager and locals are used then.
+            // Without a failure screen the conference session ends at once, while the calls are still
+            // hidden, so none has the focus: the call before the conference is taken then.
+            int previousId = m_pCallSession ? m_pCallSession->GetLastSessionID() : -1;
             if (!CConnectingRoutine::OnSIPMsg(msg, update)) return false;
             CSessionManager* sm = CSessionManager::GetInstance();
             sm->ShowSessionAddToConf();
             CBaseSession* focused = sm->GetFocusedSession();
-            auto* last = focused ? dynamic_cast<CSingleSession*>(sm->GetSession(focused->GetLastSessionID()))
-                                 : nullptr;
+            auto* last = dynamic_cast<CSingleSession*>(sm->GetSession(focused ? focused->GetLastSessionID() : previousId));
+            if (last && !focused) sm->SetFocusSession(last);
             if (last && last->GetRoutine()) last->GetRoutine()->StartTalk(last->GetCallInfo());
             return true;
         }

@@ -19,7 +19,7 @@
 #include "FWD_DND/fwd_dnd_api.h"
 #include "RingFileAction.h"
 #include "SessionManager.h"
-#include "SipDispatch.h"
+#include "SipRecords.h"
 #include "TalkRoutine.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
@@ -531,9 +531,9 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         }
         case 0xA000A:
         case 0xA0015: {
-            const void* data = msg.GetExtraData();
-            bool changed = data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t) &&
-                           ReplaceRemoteInfo(m_pCallInfo, static_cast<const sipua_user_info_t*>(data));
+            sipua_user_info_t party;
+            bool changed = talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party) &&
+                           ReplaceRemoteInfo(m_pCallInfo, &party);
             if (msg.message == 0xA000A) m_pCallInfo->SendActionURL(39, nullptr);
             update = changed;
             return changed;

@@ -42,27 +42,8 @@ const char* const kSipNames[] = {
     "XML_SIP_NOTIFY", "FEATURE_KEY_SUBSCRIBE_RESULT", "FEATURE_KEY_STATUS_UPDATE", "BLF_LIST_UPDATE",
     "CALL_CONFERENCE_STATUS", "ACD_STATUS_UPDATE", "VOICE_MAIL_CALL", "PBXNSIP_BUTTON_MESSAGE", "LAST"};
 
-void Terminate(char* field, size_t size) { field[size - 1] = '\0'; }
-
 CSingleSession* Single(CBaseSession* s) { return dynamic_cast<CSingleSession*>(s); }
 }  // namespace
-
-void CallerRecord::Load(const void* data, int size) {
-    std::memset(&rec, 0, sizeof rec);
-    valid = data && size >= (int)sizeof(sipua_user_info_t);
-    if (!valid) return;
-    std::memcpy(&rec, data, size < (int)sizeof rec ? (size_t)size : sizeof rec);
-    Terminate(rec.party.display_name, sizeof rec.party.display_name);
-    Terminate(rec.party.user_name, sizeof rec.party.user_name);
-    Terminate(rec.party.server, sizeof rec.party.server);
-    Terminate(rec.auto_answer, sizeof rec.auto_answer);
-    Terminate(rec.alert_info, sizeof rec.alert_info);
-    Terminate(rec.ring_header, sizeof rec.ring_header);
-    Terminate(rec.ring_extra, sizeof rec.ring_extra);
-    Terminate(rec.ring_url, sizeof rec.ring_url);
-    Terminate(rec.forwarded_by_name, sizeof rec.forwarded_by_name);
-    Terminate(rec.forwarded_by_number, sizeof rec.forwarded_by_number);
-}
 
 void CTalklogicManager::PrintSIPMessage(msgObject& msg) {
     UINT id = msg.message;
@@ -151,10 +132,7 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
 }
 
 std::string CTalklogicManager::ExtraText(msgObject& msg) {
-    const char* data = static_cast<const char*>(msg.GetExtraData());
-    if (!data) return std::string();
-    size_t size = (size_t)msg.GetExtraSize();
-    return std::string(data, strnlen(data, size));
+    return talk_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize());
 }
 
 int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
@@ -321,29 +299,11 @@ void CTalklogicManager::SaveNoTalkingCallLog(CAccount* account, const sipua_ext_
 
 int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
     ExitOtherModule();
-    // Texts are kept whole: a number cut to a buffer would dial another party.
-    std::string text = ExtraText(msg), target = text, local, specify;
-    auto split = [&text](const char* marker, std::string& first, std::string& second) {
-        size_t at = text.find('&');
-        if (at == std::string::npos || at == 0 || text.compare(at, strlen(marker), marker) != 0) return false;
-        first = text.substr(0, at);
-        second = text.substr(at + strlen(marker));
-        return !second.empty();
-    };
     int kind = (int)msg.lParam;
-    if (kind == 2) {
-        std::string first, second;
-        if (split("&local_number=", first, second)) {
-            target = first;
-            local = second;
-        }
-    } else if (kind == 0) {
-        std::string first, second;
-        if (split("&specify_number=", first, second)) {
-            target = first;
-            specify = second;
-        }
-    }
+    talk_sip::MakeCallRequest request;
+    talk_sip::ReadMakeCall(msg.GetExtraData(), msg.GetExtraSize(), kind, request);
+    const std::string &text = request.text, &target = request.target, &local = request.localNumber,
+                      &specify = request.specifyNumber, &user = request.user, &server = request.server;
     CallOut_Param param;
     if (!local.empty()) {
         param.strLocalNumber = local.c_str();
@@ -352,10 +312,6 @@ int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
     TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n",
               HidePSWInTarget(text).c_str(), HidePSWInTarget(target).c_str(), local.c_str(), (int)msg.wParam,
               kind);
-    std::string uri = target.compare(0, 4, "sip:") == 0 ? target.substr(4) : target;
-    size_t at = uri.find('@');
-    std::string user = at == std::string::npos ? uri : uri.substr(0, at);
-    std::string server = at == std::string::npos ? std::string() : uri.substr(at + 1);
     if (!server.empty()) param.bUseDialPlan = false;
     unsigned selector = (unsigned)msg.wParam;
     bool fillIn = false, displayName = false;

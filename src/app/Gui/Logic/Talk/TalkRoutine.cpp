@@ -13,6 +13,7 @@
 #include "gui/dsskey_ui.h"
 #include "taskaction_api.h"
 #include "SessionManager.h"
+#include "SipRecords.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
@@ -196,7 +197,8 @@ bool CTalkRoutine::ReStartTalk(const void* block) {
 
 bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
     CCallInfo* call = m_pCallInfo;
-    const void* block = msg.GetExtraSize() >= (int)sizeof(VOICE_PARAM) ? msg.GetExtraData() : nullptr;
+    VOICE_PARAM media;
+    const void* block = talk_sip::ReadMediaBlock(msg.GetExtraData(), msg.GetExtraSize(), media) ? &media : nullptr;
     bool handled = false;
     if (msg.message != PHONE_MSG_TRANSFER_RESULT && m_iTranFailedTimer != -1) {
         ExitTransFailedAlert();
@@ -259,9 +261,9 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         }
         case 0xA000A:
         case 0xA0015: {
-            const void* data = msg.GetExtraData();
-            bool changed = data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t) &&
-                           ReplaceRemoteInfo(call, static_cast<const sipua_user_info_t*>(data));
+            sipua_user_info_t party;
+            bool changed = talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party) &&
+                           ReplaceRemoteInfo(call, &party);
             update = false;
             CTalklogicManager::GetInstance()->DelayUpdateUI(200);
             if (msg.message == 0xA000A) call->SendActionURL(39, nullptr);
@@ -271,9 +273,9 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             BeTransferred(msg);
             return true;
         case 0xA000C: {
-            const void* data = msg.GetExtraData();
-            if (data && msg.GetExtraSize() >= (int)sizeof(sipua_user_info_t))
-                call->SetRemoteInfo(static_cast<const sipua_user_info_t*>(data), false);
+            sipua_user_info_t party;
+            if (talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party))
+                call->SetRemoteInfo(&party, false);
             else
                 update = false;
             if (call->m_iCallId != (int)msg.lParam) {

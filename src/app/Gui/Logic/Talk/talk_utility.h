@@ -51,5 +51,7 @@ void PrintVoice(const VOICE_PARAM* param);
 
 // A new call id, 1 to 2147483647, never one a live call record holds.
 int GetRand();
+// Starts the draws of GetRand again from a seed (a run that must repeat).
+void SeedRand(unsigned seed);
 // Packed local date and time: yy<<26 | month<<22 | day<<17 | h<<12 | m<<6 | s.
 int64_t GetCurrentTick();

@@ -751,13 +751,23 @@ TEST_F(NetworkConfTest, AFurtherTalkingCallJoinsTheConferenceButACallInRingbackD
 }
 
 TEST_F(NetworkConfTest, AFailedConferenceShowsTheCallsAgainAndRestartsThePreviousVoice) {
-    configParser_SetConfigInt("BusytoneDelay", 3);
-    int id = Request();
-    uint64_t mark = host::Mark();
-    SipMessage(PHONE_MSG_CALL_FAIL, id, 486);
-    host::Advance(2);
-    EXPECT_FALSE(ByCall(5)->IsHide() || ByCall(6)->IsHide());
-    EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=6 l=1 *", mark)) << Transcript(mark);
+    // With a failure screen, and without one (the conference session ends at once).
+    for (int delay : {3, 0}) {
+        SCOPED_TRACE(delay);
+        Fresh(delay == 3);
+        configParser_SetConfigInt("BusytoneDelay", delay);
+        int id = Request();
+        uint64_t mark = host::Mark();
+        SipMessage(PHONE_MSG_CALL_FAIL, id, 486);
+        host::Advance(2);
+        ASSERT_TRUE(ByCall(5) && ByCall(6));
+        EXPECT_FALSE(ByCall(5)->IsHide() || ByCall(6)->IsHide());
+        EXPECT_EQ(1, CountSeen("post * VPM_MSG_TALK w=6 l=1 *", mark)) << Transcript(mark);
+        EXPECT_NE(nullptr, SM()->GetFocusedSession());
+        if (delay == 0) {
+            EXPECT_EQ(ByCall(6), SM()->GetFocusedSession());
+        }
+    }
 }
 
 // ---- transferred by the far end

@@ -7,6 +7,7 @@
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
 #include "host/clock.h"
+#include "SipRecords.h"
 #include "host_test.h"
 #include "talk_utility.h"
 
@@ -257,6 +258,49 @@ TEST_F(TalkUtilityTest, IdsDrawnAtOneInstantDiffer) {
         ids.insert(id);
     }
     EXPECT_EQ(200u, ids.size());
+}
+
+TEST_F(TalkUtilityTest, ASeedRepeatsTheDraws) {
+    SeedRand(7);
+    int first = GetRand(), second = GetRand();
+    SeedRand(7);
+    EXPECT_EQ(first, GetRand());
+    EXPECT_EQ(second, GetRand());
+}
+
+TEST_F(TalkUtilityTest, MakeCallTextsSplitByKind) {
+    struct Row {
+        const char* text;
+        int size;  // -1: the text and its NUL
+        int kind;
+        const char *target, *local, *specify, *user, *server;
+    } rows[] = {
+        {"sip:1002@pbx&local_number=1001", -1, 2, "sip:1002@pbx", "1001", "", "1002", "pbx"},
+        {"1002@pbx&specify_number=alice", -1, 0, "1002@pbx", "", "alice", "1002", "pbx"},
+        // The marker of the other kind, an empty part or no marker: the whole text is the target.
+        {"1002@pbx&specify_number=alice", -1, 2, "1002@pbx&specify_number=alice", "", "", "1002",
+         "pbx&specify_number=alice"},
+        {"&local_number=1001", -1, 2, "&local_number=1001", "", "", "&local_number=1001", ""},
+        {"1002&local_number=", -1, 2, "1002&local_number=", "", "", "1002&local_number=", ""},
+        {"1002&x", -1, 1, "1002&x", "", "", "1002&x", ""},
+        // Only the first "@" splits; "sip:" only as a prefix.
+        {"a@b@c", -1, 1, "a@b@c", "", "", "a", "b@c"},
+        {"sip:", -1, 1, "sip:", "", "", "", ""},
+        {"1002@", -1, 1, "1002@", "", "", "1002", ""},
+        // Read within the size: no NUL inside it.
+        {"1002@pbxEXTRA", 8, 1, "1002@pbx", "", "", "1002", "pbx"},
+        {"", 0, 1, "", "", "", "", ""},
+    };
+    for (const Row& r : rows) {
+        talk_sip::MakeCallRequest req;
+        talk_sip::ReadMakeCall(r.text, r.size < 0 ? (int)strlen(r.text) + 1 : r.size, r.kind, req);
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(r.target, req.target);
+        EXPECT_EQ(r.local, req.localNumber);
+        EXPECT_EQ(r.specify, req.specifyNumber);
+        EXPECT_EQ(r.user, req.user);
+        EXPECT_EQ(r.server, req.server);
+    }
 }
 
 TEST_F(TalkUtilityTest, MediaLogShowsNoSrtpKeys) {
