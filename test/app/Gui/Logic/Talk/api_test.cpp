@@ -118,7 +118,7 @@ TEST_F(ApiTest, QueriesOverTheSessionList) {
         {"no call", {}, false, false, false, false},
         {"an auto-redial prompt alone", {ROUTINE_AUTOREDIAL}, true, false, false, false},
         {"two auto-redial prompts", {ROUTINE_AUTOREDIAL, ROUTINE_AUTOREDIAL}, true, false, false, false},
-        {"a talk beside an auto-redial prompt", {ROUTINE_TALKING, ROUTINE_AUTOREDIAL}, true, true, false, true},
+        {"a talk, a redial prompt focused", {ROUTINE_TALKING, ROUTINE_AUTOREDIAL}, true, true, false, true},
         {"a talk focused", {ROUTINE_TALKING}, true, true, true, true},
         {"a ring focused beside a talk", {ROUTINE_TALKING, ROUTINE_RINGING}, true, true, false, true},
         {"a ring alone", {ROUTINE_RINGING}, true, true, false, false},
@@ -192,39 +192,43 @@ TEST_F(ApiTest, AnsweringTakesOnlyARingingCallAndLeavesTheRedrawToTheTalk) {
     ASSERT_TRUE(talkLogic_IsSessionCallIncoming());
     mark = host::Mark();
     EXPECT_TRUE(talkLogic_AcceptIncomingCall());
-    EXPECT_EQ(1u, Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(6), mark).size()) << Transcript(mark);
+    EXPECT_EQ(1u, Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(6), mark).size())
+        << Transcript(mark);
     EXPECT_EQ(0, Redraws(mark)) << Transcript(mark);
 }
 
 TEST_F(ApiTest, KeysSeenOutsideTheTalkScreen) {
     using host::gui::Window;
     enum Audio { kNone, kHandset, kHandsFree };
+    const Window kIdle = Window::Idle, kMenu = Window::Menu;
+    const int kFree = VOICE_KEY_HANDFREE, kOn = VOICE_KEY_ONHOOK, kOff = VOICE_KEY_OFFHOOK,
+              kEHS = VOICE_KEY_EHS_OPEN;
     struct Row {
         const char* name;
         bool call, callCentre;
         Audio audio;
         Window top;
         int key;
-        bool result, dialScreen;
-        int returnsToIdle;
+        bool opens;         // an empty dial screen, and the result true
+        int returnsToIdle;  // the GUI brought back from another screen
     } rows[] = {
-        {"off hook, handset lifted", false, false, kHandset, Window::Idle, VOICE_KEY_OFFHOOK, true, true, 0},
-        {"on hook, hands-free on", false, false, kHandsFree, Window::Idle, VOICE_KEY_ONHOOK, true, true, 0},
-        {"hands-free key, hands-free on", false, false, kHandsFree, Window::Idle, VOICE_KEY_HANDFREE, true, true, 0},
-        {"hands-free key, nothing on", false, false, kNone, Window::Idle, VOICE_KEY_HANDFREE, false, false, 0},
-        {"EHS key, nothing on", false, false, kNone, Window::Idle, VOICE_KEY_EHS_OPEN, true, true, 0},
-        {"a digit, handset lifted", false, false, kHandset, Window::Idle, '5', false, false, 0},
-        {"headset key, handset lifted", false, false, kHandset, Window::Idle, VOICE_KEY_HEADSET, false, false, 0},
-        {"call centre: off hook ignored", false, true, kHandset, Window::Idle, VOICE_KEY_OFFHOOK, false, false, 0},
-        {"call centre: on hook ignored", false, true, kHandsFree, Window::Idle, VOICE_KEY_ONHOOK, false, false, 0},
-        {"call centre: hands-free key", false, true, kHandsFree, Window::Idle, VOICE_KEY_HANDFREE, true, true, 0},
-        {"call centre: EHS key", false, true, kNone, Window::Idle, VOICE_KEY_EHS_OPEN, true, true, 0},
-        {"a call, in a menu: hands-free", true, false, kNone, Window::Menu, VOICE_KEY_HANDFREE, false, false, 1},
-        {"a call, in a menu: on hook", true, false, kNone, Window::Menu, VOICE_KEY_ONHOOK, false, false, 1},
-        {"a call, in a menu: off hook", true, false, kHandset, Window::Menu, VOICE_KEY_OFFHOOK, false, false, 1},
-        {"a call, in a menu: EHS key", true, false, kNone, Window::Menu, VOICE_KEY_EHS_OPEN, false, false, 0},
-        {"a call, in a menu: a digit", true, false, kNone, Window::Menu, '5', false, false, 0},
-        {"a call, on the talk screen", true, false, kNone, Window::Talk, VOICE_KEY_OFFHOOK, false, false, 0},
+        {"off hook, handset lifted", false, false, kHandset, kIdle, kOff, true, 0},
+        {"on hook, hands-free on", false, false, kHandsFree, kIdle, kOn, true, 0},
+        {"hands-free key, hands-free on", false, false, kHandsFree, kIdle, kFree, true, 0},
+        {"hands-free key, nothing on", false, false, kNone, kIdle, kFree, false, 0},
+        {"EHS key, nothing on", false, false, kNone, kIdle, kEHS, true, 0},
+        {"a digit, handset lifted", false, false, kHandset, kIdle, '5', false, 0},
+        {"headset key, handset lifted", false, false, kHandset, kIdle, VOICE_KEY_HEADSET, false, 0},
+        {"call centre: off hook ignored", false, true, kHandset, kIdle, kOff, false, 0},
+        {"call centre: on hook ignored", false, true, kHandsFree, kIdle, kOn, false, 0},
+        {"call centre: hands-free key", false, true, kHandsFree, kIdle, kFree, true, 0},
+        {"call centre: EHS key", false, true, kNone, kIdle, kEHS, true, 0},
+        {"a call, in a menu: hands-free", true, false, kNone, kMenu, kFree, false, 1},
+        {"a call, in a menu: on hook", true, false, kNone, kMenu, kOn, false, 1},
+        {"a call, in a menu: off hook", true, false, kHandset, kMenu, kOff, false, 1},
+        {"a call, in a menu: EHS key", true, false, kNone, kMenu, kEHS, false, 0},
+        {"a call, in a menu: a digit", true, false, kNone, kMenu, '5', false, 0},
+        {"a call, on the talk screen", true, false, kNone, Window::Talk, kOff, false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -239,13 +243,14 @@ TEST_F(ApiTest, KeysSeenOutsideTheTalkScreen) {
         host::gui::state().top = row.top;
         int before = Sessions();
         uint64_t mark = host::Mark();
-        EXPECT_EQ(row.result, talkLogic_OnKeyPress(row.key));
+        EXPECT_EQ(row.opens, talkLogic_OnKeyPress(row.key));
         host::RunUntilIdle();
         EXPECT_EQ(row.returnsToIdle, CountSeen("gui UIManager_ReturnToIdle *", mark)) << Transcript(mark);
-        if (row.dialScreen) {
+        if (row.opens) {
             ASSERT_TRUE(Dial());
             EXPECT_EQ("", Dial()->GetDialedNumber());
-            EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" *", mark)) << Transcript(mark);
+            EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" *", mark))
+                << Transcript(mark);
         } else {
             EXPECT_EQ(before, Sessions());
         }

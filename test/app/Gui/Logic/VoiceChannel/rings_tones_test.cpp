@@ -248,7 +248,7 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
         {"volume up", 1, false, ROUTINE_UNKNOWN, Window::Menu, VOICE_KEY_VOLUME_UP, false, -1},
         {"volume down", 1, false, ROUTINE_UNKNOWN, Window::Menu, VOICE_KEY_VOLUME_DOWN, false, -1},
         {"while the ring plays", 1, true, ROUTINE_UNKNOWN, Window::Menu, '1', false, -1},
-        {"talk screen, a dial screen plays the digit", 1, false, ROUTINE_DIALING, Window::Talk, '7', false, 7},
+        {"talk screen, a dial screen plays digits", 1, false, ROUTINE_DIALING, Window::Talk, '7', false, 7},
         {"talk screen, OK on an empty dial screen", 1, false, ROUTINE_DIALING, Window::Talk, 0x1000004, false,
          -1},
         {"talk screen, a talking call", 1, false, ROUTINE_TALKING, Window::Talk, '7', false, -1},
