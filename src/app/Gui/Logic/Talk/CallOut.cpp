@@ -347,14 +347,14 @@ bool CTalklogicManager::CallOutBySCALine(int accountId, int index) {
 
 // ---- flat entry points
 
-int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
-                      CallOut_Param* param) {
+bool talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
+                       CallOut_Param* param) {
     TALK_INFO("talk_CallOut [%s][%s][%d]\n", HidePSWInTarget(number).c_str(), HidePSW(name).c_str(),
               accountId);
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    if (!tm->EnterCallOut(number, name, accountId, false, param)) return 0;
+    if (!tm->EnterCallOut(number, name, accountId, false, param)) return false;
     tm->UpdateWnd(UPDATE_DEFAULT);
-    return 1;
+    return true;
 }
 
 bool talkLogic_CallOut(void* key) {

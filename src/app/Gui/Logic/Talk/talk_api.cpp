@@ -163,18 +163,15 @@ CRingingRoutine* RingingOf(CBaseSession* s) {
 }
 }  // namespace
 
+// No redraw: the talk screen comes with the talk routine.
 bool talkLogic_AnswerCall(int callId) {
     CRingingRoutine* r = RingingOf(SM()->GetSessionByCallID(callId));
-    if (!r || !r->AnswerIncomingCall(true, -1)) return false;
-    TM()->UpdateWnd(UPDATE_DEFAULT);
-    return true;
+    return r && r->AnswerIncomingCall(true, -1);
 }
 
 bool talkLogic_AcceptIncomingCall() {
     CRingingRoutine* r = RingingOf(SM()->GetFocusedSession());
-    if (!r || !r->AnswerIncomingCall(true, -1)) return false;
-    TM()->UpdateWnd(UPDATE_DEFAULT);
-    return true;
+    return r && r->AnswerIncomingCall(true, -1);
 }
 
 bool talkLogic_IsSessionCallIncoming() { return RingingOf(SM()->GetFocusedSession()) != nullptr; }

@@ -226,8 +226,8 @@ void talkLogic_GetTalkAndColorRingbackStatus(bool& talking, bool& colourRingback
 
 // Call out: a number on an account (-1: chosen), a DSS key, a shared-line
 // appearance, the last caller again.
-int talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
-                      CallOut_Param* param = nullptr);
+bool talkLogic_CallOut(const std::string& number, const std::string& name, int accountId,
+                       CallOut_Param* param = nullptr);
 bool talkLogic_CallOut(void* key);
 bool talkLogic_CallOutBySCALine(int accountId, int index);
 void talkLogic_CallReturn();

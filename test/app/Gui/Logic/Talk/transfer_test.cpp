@@ -197,6 +197,14 @@ TEST_F(LocalConfTest, TwoCallsJoinedMixOnTheVoiceModuleAndTheHeldPartyResumes) {
     EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetHostDsskeyBySession(ByCall(6)));
 }
 
+TEST_F(LocalConfTest, TheFocusedConferenceCountsAsTalking) {
+    ASSERT_TRUE(Join());
+    EXPECT_TRUE(talkLogic_IsSessionInTalking());
+    bool talking = false, colour = true;
+    talkLogic_GetTalkAndColorRingbackStatus(talking, colour);
+    EXPECT_TRUE(talking);
+}
+
 TEST_F(LocalConfTest, HoldStopsTheMixAndASecondResumeWithin300msIsDropped) {
     CLocalConfSession* conf = Join();
     ASSERT_TRUE(conf);

@@ -232,31 +232,36 @@ TEST_F(VoiceToneTest, KeyTonesFollowTheSettingTheRingAndTheScreen) {
     struct Row {
         const char* what;
         int soundOn;
-        bool ring, call, playKey;
+        bool ring;
+        ROUTINE_STATE call;  // ROUTINE_UNKNOWN: none
         Window top;
         int key;
         bool force;
         int code;  // key-tone code sent, -1 none
     };
     const Row rows[] = {
-        {"no key tones at all", 0, false, false, false, Window::Menu, '5', true, -1},
-        {"digit on the idle screen", 1, false, false, false, Window::Idle, '5', false, -1},
-        {"digit on the idle screen, forced", 1, false, false, false, Window::Idle, '5', true, 5},
-        {"other key on the idle screen", 1, false, false, false, Window::Idle, 0x1000004, false, 10},
-        {"digit in a menu", 1, false, false, false, Window::Menu, '#', false, 15},
-        {"volume up", 1, false, false, false, Window::Menu, VOICE_KEY_VOLUME_UP, false, -1},
-        {"volume down", 1, false, false, false, Window::Menu, VOICE_KEY_VOLUME_DOWN, false, -1},
-        {"while the ring plays", 1, true, false, false, Window::Menu, '1', false, -1},
-        {"talk screen, dial plays it", 1, false, true, true, Window::Talk, '7', false, 7},
-        {"talk screen, dial does not", 1, false, true, false, Window::Talk, '7', false, -1},
-        {"call, other screen", 1, false, true, true, Window::Menu, '7', false, -1},
+        {"no key tones at all", 0, false, ROUTINE_UNKNOWN, Window::Menu, '5', true, -1},
+        {"digit on the idle screen", 1, false, ROUTINE_UNKNOWN, Window::Idle, '5', false, -1},
+        {"digit on the idle screen, forced", 1, false, ROUTINE_UNKNOWN, Window::Idle, '5', true, 5},
+        {"other key on the idle screen", 1, false, ROUTINE_UNKNOWN, Window::Idle, 0x1000004, false, 10},
+        {"digit in a menu", 1, false, ROUTINE_UNKNOWN, Window::Menu, '#', false, 15},
+        {"volume up", 1, false, ROUTINE_UNKNOWN, Window::Menu, VOICE_KEY_VOLUME_UP, false, -1},
+        {"volume down", 1, false, ROUTINE_UNKNOWN, Window::Menu, VOICE_KEY_VOLUME_DOWN, false, -1},
+        {"while the ring plays", 1, true, ROUTINE_UNKNOWN, Window::Menu, '1', false, -1},
+        {"talk screen, a dial screen plays digits", 1, false, ROUTINE_DIALING, Window::Talk, '7', false, 7},
+        {"talk screen, OK on an empty dial screen", 1, false, ROUTINE_DIALING, Window::Talk, 0x1000004, false,
+         -1},
+        {"talk screen, a talking call", 1, false, ROUTINE_TALKING, Window::Talk, '7', false, -1},
+        {"dial screen, other screen on top", 1, false, ROUTINE_DIALING, Window::Menu, '7', false, -1},
     };
     Start();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         hostcfg::Set("VolumeButtonSoundOn", r.soundOn);
-        SetCall(r.call);
-        callstate::SetPlayKeyDTMF(r.playKey);
+        talktest::EndAllCalls();
+        if (r.call != ROUTINE_UNKNOWN) {
+            ASSERT_TRUE(talktest::PutCall(1, r.call));
+        }
         host::gui::state().top = r.top;
         if (r.ring) voice_PlayRing(kBuiltIn);
         uint64_t mark = host::Mark();

@@ -8,7 +8,6 @@
 
 #include "TalklogicManager.h"
 #include "VoiceManager.h"
-#include "call_state_seam.h"
 #include "config/hostcfg.h"
 #include "doubles.h"
 #include "host/host.h"

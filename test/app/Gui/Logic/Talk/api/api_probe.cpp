@@ -38,8 +38,7 @@ std::vector<ApiEntry> ProbeTalkApi() {
         Entry<int(int, int, DataLogic2UI&)>("talkLogic_GetDataByAccountBlaIndex", &talkLogic_GetDataByAccountBlaIndex),
         Entry<int()>("talklogic_GetNumberOfAllowTranTo", &talklogic_GetNumberOfAllowTranTo),
         // Calls.
-        // int, as the call-out rules give it; the API table's bool has the same 1 or 0.
-        Entry<int(String, String, int, CallOut_Param*)>("talkLogic_CallOut(number)", &talkLogic_CallOut),
+        Entry<bool(String, String, int, CallOut_Param*)>("talkLogic_CallOut(number)", &talkLogic_CallOut),
         Entry<bool(void*)>("talkLogic_CallOut(key)", &talkLogic_CallOut),
         Entry<bool(int, int)>("talkLogic_CallOutBySCALine", &talkLogic_CallOutBySCALine),
         Entry<void()>("talkLogic_CallReturn", &talkLogic_CallReturn),

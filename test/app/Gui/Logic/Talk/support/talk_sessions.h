@@ -11,7 +11,8 @@
 namespace talktest {
 
 // A focused session on call `callId` in the given routine (talking, ringing
-// with the phone's ring, or the finished screen); null when the list is full.
+// with the phone's ring, an empty dial screen, or the finished screen); null
+// when the list is full.
 inline CSingleSession* PutCall(int callId, ROUTINE_STATE routine = ROUTINE_TALKING) {
     auto* call = new CCallInfo;
     call->m_iCallId = callId;
