@@ -226,3 +226,9 @@ bool talkLogic_OnKeyPress(int key) {
     talkLogic_EnterDialUI(std::string(), -1, TCT_NORMAL);
     return true;
 }
+
+void CTalklogicManager::PlayNewMailTone(int tone) {
+    auto* focused = dynamic_cast<CSingleSession*>(SM()->GetFocusedSession());
+    auto* dial = focused ? dynamic_cast<CDialRoutine*>(focused->GetRoutine()) : nullptr;
+    if (dial) dial->SetMSGTone((TONE_TYPE)tone);
+}

@@ -83,10 +83,11 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
         }
         case 0xA000F:
             update = false;
-            // The voice-mail tone belongs to the dial screen, which comes with outgoing calls.
+            if ((int)msg.lParam > 0) PlayNewMailTone(TONE_VOICE_MAIL);
             break;
         case 0xA0010:
             update = false;
+            PlayNewMailTone(TONE_TEXT_MESSAGE);
             break;
         case 0xA001C:
             update = false;

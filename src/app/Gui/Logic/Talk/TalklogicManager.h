@@ -63,6 +63,8 @@ public:
     void ExitOtherModule();
 
     void StopAutoRedial();
+    // A new voice mail or text message: its tone on a focused dial screen.
+    void PlayNewMailTone(int tone);
     CBaseRoutine* GetDialRoutineFromCurrentSession();
     bool BeDialRoutine() { return GetDialRoutineFromCurrentSession() != nullptr; }
     bool SetNumberToCurrentSession(const std::string& number);

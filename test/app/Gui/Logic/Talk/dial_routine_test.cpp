@@ -228,6 +228,27 @@ TEST_F(DialTest, DialAndMessageTones) {
     EXPECT_EQ(1, CountSeen(kDialTone, mark)) << Transcript(mark);
 }
 
+TEST_F(DialTest, NewVoiceMailAndTextMessagesPlayTheirToneOnlyOnAFocusedDialScreen) {
+    const std::string voiceMail = "log * \"CVPMMSGHandlerSIP::PlayTone(9)\"";
+    const std::string text = "log * \"CVPMMSGHandlerSIP::PlayTone(10)\"";
+    // Idle: nothing to play on.
+    uint64_t mark = host::Mark();
+    SipMessage(0xA000F, 0, 2);
+    SipMessage(0xA0010, 0, 0);
+    EXPECT_EQ(0, CountSeen(voiceMail, mark) + CountSeen(text, mark)) << Transcript(mark);
+
+    // The screen opens with the voice-mail tone already (the account has two), for 300 ms.
+    ASSERT_TRUE(Open());
+    host::Advance(301);
+    mark = host::Mark();
+    SipMessage(0xA000F, 0, 0);
+    EXPECT_EQ(0, CountSeen(voiceMail, mark)) << "no unread voice mail";
+    SipMessage(0xA000F, 0, 2);
+    EXPECT_EQ(1, CountSeen(voiceMail, mark)) << Transcript(mark);
+    SipMessage(0xA0010, 0, 0);
+    EXPECT_EQ(1, CountSeen(text, mark)) << Transcript(mark);
+}
+
 TEST_F(DialTest, KeyTonesOfTheDialScreen) {
     EXPECT_FALSE(talkLogic_IsPlayKeyDTMF('5')) << "no dial screen";
     configParser_SetConfigInt("KeyAsSendSwitch", 1);
