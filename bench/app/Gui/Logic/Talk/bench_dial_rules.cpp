@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 
+#include <cstddef>
 #include <cstring>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "DialRuleController.h"
+#include "PagingRecord.h"
 #include "SipRecords.h"
 #include "talklogic_api.h"
 #include "bench_platform.h"
@@ -182,4 +184,16 @@ void BM_ExtraText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(talk_sip::ExtraText(text, (int)sizeof text));
 }
 BENCHMARK(BM_ExtraText);
+}  // namespace
+
+namespace {
+// The paging record's reader (the paging-record target's), one byte in.
+void BM_ReadPagingRecord(benchmark::State& state) {
+    std::vector<unsigned char> data(sizeof(PAGING_PARAM_T) + 1, 0);
+    std::memcpy(data.data() + 1 + offsetof(PAGING_PARAM_T, multicastIP), "224.0.1.10", 10);
+    PAGING_PARAM_T page;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPagingRecord(data.data() + 1, (int)sizeof(PAGING_PARAM_T), page));
+}
+BENCHMARK(BM_ReadPagingRecord);
 }  // namespace

@@ -8,6 +8,7 @@
 #include "BaseSession.h"
 #include "DssKey/dsskey_api.h"
 #include "DsskeyBindManager.h"
+#include "PagingRecord.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -69,12 +70,6 @@ RIR_StringHelper::chReferenceStringT<char> Label(int index) {
     return RIR_SubClass::rirGetRegistryString(kPageFile, section, "Label", fallback).c_str();
 }
 
-// Every text of an outside record ends inside its field.
-template <size_t N>
-bool Terminated(const char (&field)[N]) {
-    return memchr(field, '\0', N) != nullptr;
-}
-
 void OnPageEvent(const PAGING_PARAM_T* page, WPARAM started) {
     if (!page) return;
     msgPostMsgToThreadEx(msgGetThreadByName("app_Dalmor"), PHONE_MSG_LISTEN_MULTICAST, started, 0,
@@ -122,10 +117,7 @@ int CMulticastPage::OnListenMsg(msgObject& msg) {
 }
 
 bool CMulticastPage::ReadRecord(const void* data, int size, PAGING_PARAM_T& out) {
-    if (!data || size < (int)sizeof out) return false;
-    memcpy(&out, data, sizeof out);
-    return Terminated(out.codec) && Terminated(out.localIP) && Terminated(out.multicastIP) &&
-           Terminated(out.senderIP);
+    return ReadPagingRecord(data, size, out);
 }
 
 int CMulticastPage::OnConfigChange(msgObject& msg) {
