@@ -1,5 +1,6 @@
 // The talk manager's SIP rows, UI routes and dial-screen entries that the
 // feature tests do not reach on their own.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,28 @@ TEST_F(AuditATest, AKeysActionReachesItsSessionAndDrawsOnce) {
     host::RunUntilIdle();
     EXPECT_EQ(1, Sip(SIP_MSG_HOLD, mark));
     EXPECT_EQ(1, Redraws(mark)) << Transcript(mark);
+}
+
+// The local-number kind of the make-call request marks its invite whether or
+// not the text carries a local number.
+TEST_F(AuditATest, TheLocalNumberKindOfAMakeCallAlwaysFlagsItsInvite) {
+    const struct {
+        const char* text;
+        const char* target;
+        int lParam;
+    } rows[] = {
+        {"1001&local_number=200", "sip:1001@pbx.example;local_number=200", 0x80 + 4},
+        {"1001", "sip:1001@pbx.example", 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        uint64_t mark = host::Mark();
+        SipMessage(0xA0002, 0, 2, row.text, (int)strlen(row.text) + 1);
+        auto invites = Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_INVITE), mark);
+        ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+        EXPECT_EQ(std::string(row.target), std::string(invites[0].extra.begin(), invites[0].extra.end()).c_str());
+        EXPECT_EQ(row.lParam, (int)invites[0].l);
+        SM()->ExitAllSession(nullptr);
+        host::RunUntilIdle();
+    }
 }
