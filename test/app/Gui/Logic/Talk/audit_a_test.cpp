@@ -200,3 +200,15 @@ TEST_F(AuditATest, TheLocalNumberKindOfAMakeCallAlwaysFlagsItsInvite) {
         host::RunUntilIdle();
     }
 }
+
+TEST_F(AuditATest, AMakeCallTheRemoteControlGateHoldsIsAnsweredAndPlacesNothing) {
+    doubles::SetAccessAllowed(false);
+    uint64_t mark = host::Mark();
+    const char text[] = "1001";
+    SipMessage(0xA0002, 0, 0, text, (int)sizeof text);
+    EXPECT_FALSE(Find(EventMatch::Replied(0xA0002).Value(1), mark).empty()) << Transcript(mark);
+    EXPECT_EQ(0, Sip(SIP_MSG_INVITE, mark));
+    EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(0, Redraws(mark));
+    EXPECT_EQ(0, CountSeen("gui UIManager_ReturnToIdle *", mark)) << "the screen stays as it was";
+}
