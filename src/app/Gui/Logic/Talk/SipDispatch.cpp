@@ -306,10 +306,9 @@ int CTalklogicManager::ProcessMakeCallMessage(msgObject& msg) {
     const std::string &text = request.text, &target = request.target, &local = request.localNumber,
                       &specify = request.specifyNumber, &user = request.user, &server = request.server;
     CallOut_Param param;
-    if (!local.empty()) {
-        param.strLocalNumber = local.c_str();
-        param.uFlags = 1;
-    }
+    // The local-number kind flags its invite even when the text names none.
+    if (kind == 2) param.uFlags = 1;
+    if (!local.empty()) param.strLocalNumber = local.c_str();
     TALK_INFO("TalkLogic: PHONE_MSG_MAKE_CALL %s->Num:%s, LocalNum:%s  [%d][%d]\n",
               HidePSWInTarget(text).c_str(), HidePSWInTarget(target).c_str(), local.c_str(), (int)msg.wParam,
               kind);

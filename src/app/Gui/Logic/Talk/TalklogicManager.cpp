@@ -383,6 +383,9 @@ bool CTalklogicManager::IsMaxSessionNum() { return CSessionManager::GetInstance(
 int CTalklogicManager::GetFocusedSessionIndex() {
     return CSessionManager::GetInstance()->GetFocusedIndexOfUnhideSession();
 }
+std::list<DataLogic2UI>& CTalklogicManager::GetSessionData(int start, int count) {
+    return CSessionManager::GetInstance()->GetSessionData(start, count);
+}
 
 int CTalklogicManager::ProcessAction(int sessionId, DataUI2Logic* action) {
     if (!action) return 0;

@@ -72,6 +72,7 @@ public:
     int GetAmountOfSession(bool visibleOnly);
     bool IsMaxSessionNum();
     int GetFocusedSessionIndex();
+    std::list<DataLogic2UI>& GetSessionData(int start, int count);
 
     int ProcessAction(int sessionId, DataUI2Logic* action);
     bool ProcessDsskeyAction(CBaseSession* session, TALK_ACTION_TYPE action, unsigned int wparam, int lparam,
