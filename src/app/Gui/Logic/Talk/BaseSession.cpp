@@ -317,7 +317,10 @@ void CSingleSession::ReStartTalk() {
 }
 
 void CSingleSession::ResetRecordStatus() {
-    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->UpdateRecordStatus(false);
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    // A call in the background leaves the record lamps to the one in front.
+    if (talk && (IsThisOrTopestHostSesssionFocused() || !CSessionManager::GetInstance()->GetFocusedSession()))
+        talk->UpdateRecordStatus(false);
 }
 int CSingleSession::GetSessionState() { return m_pRoutine ? m_pRoutine->GetHostSessionState() : m_iSessionState; }
 bool CSingleSession::ReseizeVideo(chRect remote, chRect local) {

@@ -9,6 +9,7 @@
 #include "DsskeyBindManager.h"
 #include "LocalConfSession.h"
 #include "MulticastPage.h"
+#include "RingingRoutine.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "XmlBrowser/xmlbrowser_api.h"
@@ -483,7 +484,13 @@ bool CSessionManager::IsOnlyBeTransferInRingback(CBaseSession* s) const {
     }
     return false;
 }
-bool CSessionManager::IsUnignoredRingSessionExist(CSingleSession*) const { return false; }
+bool CSessionManager::IsUnignoredRingSessionExist(CSingleSession* except) const {
+    for (CBaseSession* s : m_listSession) {
+        auto* ringing = s == except ? nullptr : dynamic_cast<const CRingingRoutine*>(RoutineOf(s));
+        if (ringing && !ringing->IsIgnored()) return true;
+    }
+    return false;
+}
 
 bool CSessionManager::IsAnotherSessionParkNotify(int sessionId) const {
     if (m_listSession.size() != 2) return false;
@@ -494,7 +501,14 @@ bool CSessionManager::IsAnotherSessionParkNotify(int sessionId) const {
     return false;
 }
 
-bool CSessionManager::IsCallWaitingToneTimerExistBefore(CSingleSession*) const { return false; }
+bool CSessionManager::IsCallWaitingToneTimerExistBefore(CSingleSession* before) const {
+    for (CBaseSession* s : m_listSession) {
+        if (s == before) return false;
+        auto* ringing = dynamic_cast<const CRingingRoutine*>(RoutineOf(s));
+        if (ringing && ringing->BeTimerCallWaitingTone()) return true;
+    }
+    return false;
+}
 
 bool CSessionManager::IsNeedPlayCallWaitingTone() const {
     return configParser_GetConfigInt("CallWaitingToneSwitch") != 0 && m_pFocusedSession &&
@@ -566,8 +580,10 @@ CBaseRoutine* CSessionManager::FindRoutineByCallInfo(CCallInfo* call) const {
 }
 
 CCallInfo* CSessionManager::GetBaseSessionCallInfo(CBaseSession* s) const {
-    CSingleSession* single = Single(s);
-    return single ? single->GetCallInfo() : nullptr;
+    if (CSingleSession* single = Single(s)) return single->GetCallInfo();
+    // A be-transferred pair speaks for the call it shows.
+    if (IsBeTransferredSession(s) && s->IsTalkSession()) return s->GetCallInfoAsSub();
+    return nullptr;
 }
 
 CSingleSession* CSessionManager::GetFirstSessionByBLAAccount(int accountId) const {
