@@ -532,7 +532,11 @@ bool CSessionManager::BeHavePageOutCall() const {
 }
 
 bool CSessionManager::IsAllowCreateNewCall() const {
-    if (m_pFocusedSession && IsDialRoutine(RoutineOf(m_pFocusedSession))) return true;
+    const CBaseRoutine* front = m_pFocusedSession ? RoutineOf(m_pFocusedSession) : nullptr;
+    if (IsDialRoutine(front)) return true;
+    // The forward screen of a ringing call dials the forward target.
+    auto* ringing = dynamic_cast<const CRingingRoutine*>(front);
+    if (ringing && ringing->IsInFWD()) return true;
     return !IsSessionExist(IsConnectingRoutine, nullptr, true);
 }
 

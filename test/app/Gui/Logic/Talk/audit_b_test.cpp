@@ -118,3 +118,25 @@ TEST_F(AuditSessionsTest, ARecordingCallThatEndsInTheBackgroundLeavesTheRecordLa
     EXPECT_EQ(1, CountSeen("* dsskey_UpdateStatus key=* on=0*", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("* dsskeyUI_TurnOffLight key=3 *", mark)) << Transcript(mark);
 }
+
+TEST_F(AuditSessionsTest, ANewCallWaitsForAConnectingOneUnlessTheScreenInFrontDialsOrForwards) {
+    EXPECT_TRUE(SM()->IsAllowCreateNewCall()) << "no call at all";
+    talkLogic_CallOut("2000", "", 0);
+    host::RunUntilIdle();
+    CBaseSession* connecting = SM()->GetFocusedSession();
+    ASSERT_TRUE(connecting && connecting->IsConnectSession());
+    EXPECT_FALSE(SM()->IsAllowCreateNewCall());
+
+    Ringing(7, "1001");
+    CSingleSession* ringing = ByCall(7);
+    ASSERT_TRUE(ringing);
+    ASSERT_TRUE(SM()->SetFocusSession(ringing));
+    ASSERT_EQ(2, Sessions());
+    auto* routine = dynamic_cast<CRingingRoutine*>(ringing->GetRoutine());
+    ASSERT_TRUE(routine);
+    EXPECT_FALSE(SM()->IsAllowCreateNewCall()) << "a ringing screen alone makes no new call";
+    routine->EnterPreFWD();
+    EXPECT_TRUE(SM()->IsAllowCreateNewCall()) << "the forward screen dials the target";
+    routine->ExitPreFWD();
+    EXPECT_FALSE(SM()->IsAllowCreateNewCall());
+}
