@@ -140,3 +140,78 @@ TEST_F(AuditSessionsTest, ANewCallWaitsForAConnectingOneUnlessTheScreenInFrontDi
     routine->ExitPreFWD();
     EXPECT_FALSE(SM()->IsAllowCreateNewCall());
 }
+
+namespace {
+class AuditParkKeysTest : public TalkTest {
+protected:
+    CSingleSession* Notice() {
+        ParkNotice(0, 1, "7001", "Parked");
+        CSingleSession* s = Focused();
+        return s && s->GetRoutine() && s->GetRoutine()->GetRoutineState() == ROUTINE_PARK_NOTIFY ? s : nullptr;
+    }
+    static int Invites(uint64_t mark, const std::string& target) {
+        return CountSeen("post app_Dalmor->app_sipClient0 0x40003 SIP_MSG_INVITE * text=\"" + target + "\\0\"", mark);
+    }
+};
+}  // namespace
+
+TEST_F(AuditParkKeysTest, AFreeKeyOnTheNoticeCallsOutOpensADialScreenRetrievesOrIsLeft) {
+    struct Row {
+        const char* name;
+        DssKey_Type type;
+        const char* value;
+        bool handled;
+        int invites;      // to sip:VALUE@pbx.example
+        int sessions;     // after the key
+        bool retrieves;
+    } rows[] = {
+        {"speed dial calls out", DT_SPEEDDIAL, "2000", true, 1, -1, false},
+        {"a DTMF key is not the notice's", (DssKey_Type)11, "2000", false, 0, 1, false},
+        {"a prefix opens a dial screen", DT_PREFIX, "00", true, 0, 2, false},
+        {"the retrieve key retrieves", DT_RETRIEVE_PARK, "", true, 0, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        CSingleSession* notice = Notice();
+        ASSERT_TRUE(notice);
+        CDssKeyBindSession* key = doubles::AddBindKey(5, row.type, row.value, 0);
+        uint64_t mark = host::Mark();
+        bool update = true;
+        EXPECT_EQ(row.handled, notice->ProcessNoBindDsskey(key, update));
+        EXPECT_EQ(row.handled, update);
+        host::Advance(2);
+        EXPECT_EQ(row.invites, Invites(mark, std::string("sip:") + row.value + "@pbx.example")) << Transcript(mark);
+        if (row.sessions >= 0) {
+            EXPECT_EQ(row.sessions, Sessions());
+        }
+        EXPECT_EQ(row.retrieves ? 1 : 0, CountSeen("logic callPark_RetrieveCallPark *", mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(AuditParkKeysTest, ABoundCallKeyEndsTheFocusedNoticeAndFocusesAnotherOne) {
+    CSingleSession* notice = Notice();
+    ASSERT_TRUE(notice);
+    CDssKeyBindSession* speed = doubles::AddBindKey(5, DT_SPEEDDIAL, "2000", 0);
+    CDssKeyBindSession* dtmf = doubles::AddBindKey(6, (DssKey_Type)11, "1", 0);
+    bool update = true;
+    EXPECT_FALSE(notice->ProcessFocusSessionInDsskey(dtmf, update));
+    EXPECT_FALSE(update);
+    ParkNotice(1, 1, "7002", "Other");
+    ASSERT_EQ(2, Sessions());
+    CSingleSession* other = Focused() == notice ? nullptr : Focused();
+    if (!other) {
+        for (CBaseSession* s : SM()->GetSessionList())
+            if (s != notice) other = dynamic_cast<CSingleSession*>(s);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(SM()->SetFocusSession(other));
+    }
+    update = true;
+    EXPECT_FALSE(notice->ProcessUnFocusSessionInDsskey(dtmf, update));
+    EXPECT_TRUE(notice->ProcessUnFocusSessionInDsskey(speed, update));
+    EXPECT_EQ(notice, SM()->GetFocusedSession());
+    EXPECT_TRUE(notice->ProcessFocusSessionInDsskey(speed, update));
+    host::Advance(2);
+    EXPECT_EQ(1, Sessions());
+    EXPECT_EQ(other, SM()->GetFocusedSession());
+}
