@@ -90,9 +90,11 @@ int CSessionManager::GetAllSessionID(std::vector<int>& ids) const {
 int CSessionManager::GetFocusedIndexOfUnhideSession() const {
     if (!m_pFocusedSession) return -1;
     int n = 0;
+    // A hidden focused session is counted behind every visible one.
     for (CBaseSession* s : m_listSession) {
+        if (s->IsHide()) continue;
         if (s == m_pFocusedSession) return n;
-        if (!s->IsHide()) ++n;
+        ++n;
     }
     return n;
 }

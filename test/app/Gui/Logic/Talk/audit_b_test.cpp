@@ -37,6 +37,15 @@ protected:
         SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
         host::Advance(50);
     }
+    // The far end transfers a call to a new party, which this phone calls.
+    void FarEndTransfers(int callId, int newCallId, const std::string& user) {
+        host::testkit::SipParty target;
+        target.user = user;
+        target.server = "pbx.test";
+        sipua_user_info_t party = host::testkit::ExtUserInfo(target).party;
+        SipMessage(PHONE_MSG_CALL_BE_TRANSFERED, callId, newCallId, &party, (int)sizeof party);
+        host::Advance(2);
+    }
     static CSingleSession* ByCall(int callId) {
         CBaseRoutine* r = SM()->FindRoutineByCallID(callId);
         return r ? r->GetSession() : nullptr;
@@ -67,12 +76,7 @@ TEST_F(AuditSessionsTest, ARingingCallOtherThanTheOneAskedAboutCountsAsUnignored
 
 TEST_F(AuditSessionsTest, ABeTransferredPairGivesTheRecordOfTheCallItShows) {
     Talking(5, "1001");
-    host::testkit::SipParty target;
-    target.user = "1009";
-    target.server = "pbx.test";
-    sipua_user_info_t party = host::testkit::ExtUserInfo(target).party;
-    SipMessage(PHONE_MSG_CALL_BE_TRANSFERED, 5, 9, &party, (int)sizeof party);
-    host::Advance(2);
+    FarEndTransfers(5, 9, "1009");
     auto* pair = dynamic_cast<CBeTransferredSession*>(SM()->GetFocusedSession());
     ASSERT_TRUE(pair);
     ASSERT_TRUE(ByCall(5) && ByCall(9));
@@ -214,4 +218,18 @@ TEST_F(AuditParkKeysTest, ABoundCallKeyEndsTheFocusedNoticeAndFocusesAnotherOne)
     host::Advance(2);
     EXPECT_EQ(1, Sessions());
     EXPECT_EQ(other, SM()->GetFocusedSession());
+}
+
+TEST_F(AuditSessionsTest, AHiddenFocusedSessionStandsBehindEveryVisibleOne) {
+    EXPECT_EQ(-1, SM()->GetFocusedIndexOfUnhideSession());
+    Talking(5, "1001");
+    EXPECT_EQ(0, SM()->GetFocusedIndexOfUnhideSession());
+    FarEndTransfers(5, 9, "1009");
+    // The old call and the call to the target, both hidden, then their pair.
+    ASSERT_EQ(3, Sessions());
+    ASSERT_EQ(1, SM()->GetSessionListSize(true));
+    ASSERT_TRUE(ByCall(9) && ByCall(9)->IsHide());
+    EXPECT_EQ(0, SM()->GetFocusedIndexOfUnhideSession());
+    ASSERT_TRUE(SM()->SetFocusSession(ByCall(9)));
+    EXPECT_EQ(1, SM()->GetFocusedIndexOfUnhideSession());
 }
