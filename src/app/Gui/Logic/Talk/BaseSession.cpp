@@ -295,7 +295,10 @@ bool CSingleSession::IsInTalking() { return IsTalkSession() && GetCallInfo() && 
 bool CSingleSession::IsInHold() { return GetCallInfo() && GetCallInfo()->m_bLocalHold; }
 bool CSingleSession::IsInHeld() { return GetCallInfo() && GetCallInfo()->m_bHeld; }
 void CSingleSession::SetRecord(int keyIndex, DssKey_Type type) {
-    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->SetRecord(keyIndex, (int)type);
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    if (!talk) return;
+    talk->SetRecord(keyIndex, (int)type);
+    CTalklogicManager::GetInstance()->UpdateWnd(UPDATE_DEFAULT);
 }
 bool CSingleSession::ProcessURLRecord(int, bool ok, const char* text) {
     auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);

@@ -233,3 +233,16 @@ TEST_F(AuditSessionsTest, AHiddenFocusedSessionStandsBehindEveryVisibleOne) {
     ASSERT_TRUE(SM()->SetFocusSession(ByCall(9)));
     EXPECT_EQ(1, SM()->GetFocusedIndexOfUnhideSession());
 }
+
+TEST_F(AuditSessionsTest, TheRecordKeyOnATalkingCallRedrawsTheScreen) {
+    Talking(5, "1001");
+    CSingleSession* call = ByCall(5);
+    ASSERT_TRUE(call);
+    for (bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "start" : "stop");
+        uint64_t mark = host::Mark();
+        call->SetRecord(3, (DssKey_Type)25);
+        EXPECT_EQ(recording, call->GetCallInfo()->m_bRecording);
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd session=* *", mark)) << Transcript(mark);
+    }
+}
