@@ -246,3 +246,22 @@ TEST_F(AuditSessionsTest, TheRecordKeyOnATalkingCallRedrawsTheScreen) {
         EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd session=* *", mark)) << Transcript(mark);
     }
 }
+TEST_F(AuditParkKeysTest, AChannelKeyOnTheNoticeShowsADialScreenAndTheNoticeStays) {
+    for (int key : {VOICE_KEY_OFFHOOK, VOICE_KEY_HANDFREE}) {
+        SCOPED_TRACE(key);
+        Fresh(key == VOICE_KEY_OFFHOOK);
+        CSingleSession* notice = Notice();
+        ASSERT_TRUE(notice);
+        int id = notice->GetSessionID();
+        voice_OnChannelKeyPress(key);
+        host::RunUntilIdle();
+        uint64_t mark = host::Mark();
+        std::string label;
+        talkLogic_UIEvent(id, TALK_ACTION_KEYPRESS, (unsigned)key, 0, &label);
+        host::RunUntilIdle();
+        EXPECT_EQ(2, Sessions());
+        EXPECT_TRUE(SM()->GetSession(id)) << "the notice stays";
+        ASSERT_TRUE(Focused() && Focused()->IsDialSession());
+        EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" *", mark)) << Transcript(mark);
+    }
+}
