@@ -130,8 +130,7 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state) {
         case ROUTINE_AUTOREDIAL:
             return new CAutoRedialRoutine;
         default:
-            // The classes of the other states come with incoming and outgoing
-            // calls, transfer and conference.
+            // 0, 9, 17 and 18 have no routine of their own.
             return nullptr;
     }
 }

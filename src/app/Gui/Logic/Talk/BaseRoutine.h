@@ -98,8 +98,7 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state);
 // Call-kind keys during a call.
 bool IsCallKindKey(int type);
 
-// Kind tests against routine and session classes that are not built yet:
-// false until the class exists.
+// Kind tests against the routine and session classes (derived ones included).
 bool IsDialRoutine(const CBaseRoutine* r);
 bool IsConnectingRoutine(const CBaseRoutine* r);
 bool IsRingingRoutine(const CBaseRoutine* r);

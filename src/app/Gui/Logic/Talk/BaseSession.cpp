@@ -295,7 +295,10 @@ bool CSingleSession::IsInTalking() { return IsTalkSession() && GetCallInfo() && 
 bool CSingleSession::IsInHold() { return GetCallInfo() && GetCallInfo()->m_bLocalHold; }
 bool CSingleSession::IsInHeld() { return GetCallInfo() && GetCallInfo()->m_bHeld; }
 void CSingleSession::SetRecord(int keyIndex, DssKey_Type type) {
-    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->SetRecord(keyIndex, (int)type);
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    if (!talk) return;
+    talk->SetRecord(keyIndex, (int)type);
+    CTalklogicManager::GetInstance()->UpdateWnd(UPDATE_DEFAULT);
 }
 bool CSingleSession::ProcessURLRecord(int, bool ok, const char* text) {
     auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
@@ -317,7 +320,10 @@ void CSingleSession::ReStartTalk() {
 }
 
 void CSingleSession::ResetRecordStatus() {
-    if (auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine)) talk->UpdateRecordStatus(false);
+    auto* talk = dynamic_cast<CTalkRoutine*>(m_pRoutine);
+    // A call in the background leaves the record lamps to the one in front.
+    if (talk && (IsThisOrTopestHostSesssionFocused() || !CSessionManager::GetInstance()->GetFocusedSession()))
+        talk->UpdateRecordStatus(false);
 }
 int CSingleSession::GetSessionState() { return m_pRoutine ? m_pRoutine->GetHostSessionState() : m_iSessionState; }
 bool CSingleSession::ReseizeVideo(chRect remote, chRect local) {

@@ -119,7 +119,8 @@ bool CParkNotifyRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
 }
 
 bool CParkNotifyRoutine::ProcessChannelKey(int key, bool&) {
+    // Not taken, so the key's own handling follows; the entry point also draws the new screen.
     if (key == VOICE_KEY_HANDFREE || key == VOICE_KEY_OFFHOOK || key == VOICE_KEY_EHS_OPEN)
-        CTalklogicManager::GetInstance()->EnterDialUI("", -1, 0);
+        talkLogic_EnterDialUI("", -1, TCT_NORMAL);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "DsskeyBindManager.h"
 #include "LocalConfSession.h"
 #include "MulticastPage.h"
+#include "RingingRoutine.h"
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "XmlBrowser/xmlbrowser_api.h"
@@ -89,9 +90,11 @@ int CSessionManager::GetAllSessionID(std::vector<int>& ids) const {
 int CSessionManager::GetFocusedIndexOfUnhideSession() const {
     if (!m_pFocusedSession) return -1;
     int n = 0;
+    // A hidden focused session is counted behind every visible one.
     for (CBaseSession* s : m_listSession) {
+        if (s->IsHide()) continue;
         if (s == m_pFocusedSession) return n;
-        if (!s->IsHide()) ++n;
+        ++n;
     }
     return n;
 }
@@ -483,7 +486,13 @@ bool CSessionManager::IsOnlyBeTransferInRingback(CBaseSession* s) const {
     }
     return false;
 }
-bool CSessionManager::IsUnignoredRingSessionExist(CSingleSession*) const { return false; }
+bool CSessionManager::IsUnignoredRingSessionExist(CSingleSession* except) const {
+    for (CBaseSession* s : m_listSession) {
+        auto* ringing = s == except ? nullptr : dynamic_cast<const CRingingRoutine*>(RoutineOf(s));
+        if (ringing && !ringing->IsIgnored()) return true;
+    }
+    return false;
+}
 
 bool CSessionManager::IsAnotherSessionParkNotify(int sessionId) const {
     if (m_listSession.size() != 2) return false;
@@ -494,7 +503,14 @@ bool CSessionManager::IsAnotherSessionParkNotify(int sessionId) const {
     return false;
 }
 
-bool CSessionManager::IsCallWaitingToneTimerExistBefore(CSingleSession*) const { return false; }
+bool CSessionManager::IsCallWaitingToneTimerExistBefore(CSingleSession* before) const {
+    for (CBaseSession* s : m_listSession) {
+        if (s == before) return false;
+        auto* ringing = dynamic_cast<const CRingingRoutine*>(RoutineOf(s));
+        if (ringing && ringing->BeTimerCallWaitingTone()) return true;
+    }
+    return false;
+}
 
 bool CSessionManager::IsNeedPlayCallWaitingTone() const {
     return configParser_GetConfigInt("CallWaitingToneSwitch") != 0 && m_pFocusedSession &&
@@ -518,7 +534,11 @@ bool CSessionManager::BeHavePageOutCall() const {
 }
 
 bool CSessionManager::IsAllowCreateNewCall() const {
-    if (m_pFocusedSession && IsDialRoutine(RoutineOf(m_pFocusedSession))) return true;
+    const CBaseRoutine* front = m_pFocusedSession ? RoutineOf(m_pFocusedSession) : nullptr;
+    if (IsDialRoutine(front)) return true;
+    // The forward screen of a ringing call dials the forward target.
+    auto* ringing = dynamic_cast<const CRingingRoutine*>(front);
+    if (ringing && ringing->IsInFWD()) return true;
     return !IsSessionExist(IsConnectingRoutine, nullptr, true);
 }
 
@@ -566,8 +586,10 @@ CBaseRoutine* CSessionManager::FindRoutineByCallInfo(CCallInfo* call) const {
 }
 
 CCallInfo* CSessionManager::GetBaseSessionCallInfo(CBaseSession* s) const {
-    CSingleSession* single = Single(s);
-    return single ? single->GetCallInfo() : nullptr;
+    if (CSingleSession* single = Single(s)) return single->GetCallInfo();
+    // A be-transferred pair speaks for the call it shows.
+    if (IsBeTransferredSession(s) && s->IsTalkSession()) return s->GetCallInfoAsSub();
+    return nullptr;
 }
 
 CSingleSession* CSessionManager::GetFirstSessionByBLAAccount(int accountId) const {
