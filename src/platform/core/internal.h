@@ -1,6 +1,8 @@
 // Shared state of the platform core (not for the logic).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
@@ -176,3 +178,12 @@ void DispatchToHandlers(msgObject& msg);
 void DispatchToGuiSink(msgObject& msg);
 
 }  // namespace host
+
+namespace hostfs {
+
+// hostfs::Map, also telling what lstat said of the mapped path when that came
+// for free: *leafState 1 (in *leaf: it exists and is no link), 0 (it does not
+// exist) or -1 (not known).
+std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState);
+
+}  // namespace hostfs

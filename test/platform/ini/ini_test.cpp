@@ -1,7 +1,9 @@
 #include <climits>
-#include <fstream>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
+#include "host/stimulus.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
@@ -279,6 +281,36 @@ TEST_F(IniTest, AFileChangedOutsideIsReadAgain) {
     WriteFile(kUser, "[Account]\nnDefaultAccount=6\nother=x\n");
     EXPECT_EQ(1, rirSetRegistryString(kUser, "Account", "more", "y"));
     EXPECT_EQ("[Account]\nnDefaultAccount=6\nother=x\nmore=y\n", ReadFile(kUser));
+}
+
+// Moved out whole and linked back: the file keeps its inode, size, times and
+// text, so only the path itself shows that it now leads out of the root.
+TEST_F(IniTest, AFileOrFolderMovedOutOfTheRootAndLinkedBackIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string outside = root_ + "-outside";
+    for (const char* swapped : {"/config/user/user.ini", "/config/user", "/config"}) {
+        SCOPED_TRACE(swapped);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        WriteFile(kUser, "[A]\nk=1\n");
+        regSection* h = registryOpen(kUser, "A");
+        ASSERT_EQ(1, registryGetInt(h, "k", -1));
+        const std::string at = root_ + swapped, away = outside + "/moved";
+        fs::rename(at, away);
+        fs::create_symlink(away, at);
+        host::NoteStimulus();
+        EXPECT_EQ(-1, registryGetInt(h, "k", -1));
+        EXPECT_EQ(-1, rirGetRegistryInt(kUser, "A", "k", -1));
+        EXPECT_EQ(0, rirSetRegistryInt(kUser, "A", "k", 2));
+        EXPECT_SEEN("log hostfs 3 \"refused path \\\"/config/user/user.ini\\\": leaves the root through a link\"");
+        fs::remove(at);
+        fs::rename(away, at);
+        host::NoteStimulus();
+        EXPECT_EQ(1, registryGetInt(h, "k", -1));
+        EXPECT_EQ("[A]\nk=1\n", ReadFile(kUser));
+        host::ClearEvents();
+    }
+    fs::remove_all(outside);
 }
 
 TEST_F(IniTest, LineEndsAreKeptLineByLine) {
