@@ -37,9 +37,6 @@ private:
     mutable std::unique_lock<std::mutex> lk_;
 };
 
-// Whether the recorder keeps events (a log nobody sees need not be formatted).
-bool RecordingOn();
-
 // The sender's side of a synchronous send.
 struct ReplySlot {
     bool answered = false;  // the first reply is taken
