@@ -33,6 +33,11 @@ struct FsState {
     std::mutex mu;
     std::string root;
     std::vector<FaultRule> faults;
+    // Folders found free of links in one stimulus epoch (the first `seen`
+    // of `dirs`; the strings keep their storage from epoch to epoch).
+    uint64_t dirsEpoch = 0;
+    size_t seen = 0;
+    std::vector<std::string> dirs;
 };
 
 FsState& F() {
@@ -84,10 +89,37 @@ const char* LeavesRootThroughLinks(const std::string& root, std::string host) {
 // part from the root on (realpath reads every part of the whole path); any
 // link or odd error takes the full check. *leaf gets the path's own lstat
 // when it exists without a link (1), 0 when it does not exist, -1 unknown.
-const char* LeavesRoot(size_t rootLen, std::string& host, struct stat* leaf, int* leafState) {
+bool DirSeen(uint64_t epoch, const std::string& host, size_t end) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    if (F().dirsEpoch != epoch) return false;
+    for (size_t i = 0; i < F().seen; ++i)
+        if (F().dirs[i].size() == end && host.compare(0, end, F().dirs[i]) == 0) return true;
+    return false;
+}
+
+void NoteDir(uint64_t epoch, const std::string& host, size_t end) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    if (F().dirsEpoch != epoch) {
+        F().dirsEpoch = epoch;
+        F().seen = 0;
+    }
+    if (F().seen == F().dirs.size()) F().dirs.emplace_back();
+    F().dirs[F().seen++].assign(host, 0, end);
+}
+
+// epochDirs: a folder found free of links is not looked at again in the
+// same stimulus epoch (for the INI cache, which maps a file once per epoch).
+const char* LeavesRoot(size_t rootLen, std::string& host, struct stat* leaf, int* leafState, bool epochDirs) {
     struct stat st;
     if (leafState) *leafState = -1;
+    const uint64_t epoch = epochDirs ? ::host::StimulusEpoch() : 0;
     for (size_t end = rootLen;;) {
+        const bool last = end == host.size();
+        if (epochDirs && !last && DirSeen(epoch, host, end)) {
+            end = host.find('/', end + 1);
+            if (end == std::string::npos) end = host.size();
+            continue;
+        }
         char saved = host[end];
         host[end] = 0;  // host.c_str() stays terminated at every part
         int r = lstat(host.c_str(), &st);
@@ -99,7 +131,8 @@ const char* LeavesRoot(size_t rootLen, std::string& host, struct stat* leaf, int
             return nullptr;
         }
         if (S_ISLNK(st.st_mode)) break;
-        if (end == host.size()) {
+        if (!last && epochDirs && S_ISDIR(st.st_mode)) NoteDir(epoch, host, end);
+        if (last) {
             if (leaf) *leaf = st;
             if (leafState) *leafState = 1;
             return nullptr;
@@ -170,9 +203,9 @@ void RecordFile(const char* op, const std::string& path, const std::string& to =
 
 }  // namespace
 
-std::string Map(const std::string& logical) { return MapStat(logical, nullptr, nullptr); }
+std::string Map(const std::string& logical) { return MapStat(logical, nullptr, nullptr, false); }
 
-std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState) {
+std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState, bool epochDirs) {
     if (leafState) *leafState = -1;
     std::string out;
     {
@@ -221,7 +254,7 @@ std::string MapStat(const std::string& logical, struct stat* leaf, int* leafStat
         Refuse(logical, "outside the phone's folders");
         return "";
     }
-    if (const char* why = LeavesRoot(rootLen, out, leaf, leafState)) {
+    if (const char* why = LeavesRoot(rootLen, out, leaf, leafState, epochDirs)) {
         Refuse(logical, why);
         return "";
     }
@@ -250,6 +283,7 @@ bool SetRoot(const std::string& dir, std::string* why) {
     // A refused root leaves no root at all, never the previous one.
     std::lock_guard<std::mutex> lk(F().mu);
     F().root = canon;
+    F().seen = 0;
     return !bad;
 }
 

@@ -146,7 +146,7 @@ Entry* Fresh(const std::string& file) {
     if (a != St().aliases.end() && a->second.epoch == epoch) return a->second.entry;
     struct stat st;
     int leaf;
-    std::string host = hostfs::MapStat(file, &st, &leaf);
+    std::string host = hostfs::MapStat(file, &st, &leaf, true);
     if (host.empty()) {
         if (a != St().aliases.end()) St().aliases.erase(a);
         return nullptr;

@@ -180,7 +180,8 @@ namespace hostfs {
 
 // hostfs::Map, also telling what lstat said of the mapped path when that came
 // for free: *leafState 1 (in *leaf: it exists and is no link), 0 (it does not
-// exist) or -1 (not known).
-std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState);
+// exist) or -1 (not known). epochDirs: folders already found free of links in
+// this stimulus epoch are not looked at again.
+std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState, bool epochDirs);
 
 }  // namespace hostfs
