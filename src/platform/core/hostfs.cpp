@@ -84,11 +84,6 @@ const char* LeavesRootThroughLinks(const std::string& root, std::string host) {
     return nullptr;
 }
 
-// The same answer, cheaply in the usual case: the root was canonical when set,
-// so a path with no link from the root down stays inside it. One lstat per
-// part from the root on (realpath reads every part of the whole path); any
-// link or odd error takes the full check. *leaf gets the path's own lstat
-// when it exists without a link (1), 0 when it does not exist, -1 unknown.
 bool DirSeen(uint64_t epoch, const std::string& host, size_t end) {
     std::lock_guard<std::mutex> lk(F().mu);
     if (F().dirsEpoch != epoch) return false;
@@ -107,8 +102,13 @@ void NoteDir(uint64_t epoch, const std::string& host, size_t end) {
     F().dirs[F().seen++].assign(host, 0, end);
 }
 
-// epochDirs: a folder found free of links is not looked at again in the
-// same stimulus epoch (for the INI cache, which maps a file once per epoch).
+// The same answer, cheaply in the usual case: the root was canonical when set,
+// so a path with no link from the root down stays inside it. One lstat per
+// part from the root on (realpath reads every part of the whole path); any
+// link or odd error takes the full check. *leafState: 1 (*leaf holds the
+// path's own lstat), 0 (it does not exist) or -1 (not known). epochDirs: a
+// folder found free of links is not looked at again in the same stimulus
+// epoch (for the INI cache, which maps a file once per epoch).
 const char* LeavesRoot(size_t rootLen, std::string& host, struct stat* leaf, int* leafState, bool epochDirs) {
     struct stat st;
     if (leafState) *leafState = -1;
