@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "ActionUR/action_url_api.h"
 #include "doubles.h"
@@ -23,6 +24,7 @@ void doubles::SetActionUrlResult(int result) {
 
 int ActionUR_SendUrlAndData(int event, const ActionUrlData& d) {
     Hook();
+    if (!host::RecordingOn()) return g_result;
     std::vector<std::pair<std::string, std::string>> args = {{"event", std::to_string(event)}};
     // Only the fields a sender filled, in record order.
     const std::pair<const char*, const std::string*> fields[] = {
@@ -35,7 +37,7 @@ int ActionUR_SendUrlAndData(int event, const ActionUrlData& d) {
         {"forward_target", &d.m_strForwardTarget}, {"no_answer_delay", &d.m_strNoAnswerDelay}};
     for (const auto& f : fields)
         if (!f.second->empty()) args.push_back({f.first, host::Quote(*f.second)});
-    host::RecordCall(host::EvKind::Logic, "ActionUR_SendUrlAndData", args);
+    host::RecordCall(host::EvKind::Logic, "ActionUR_SendUrlAndData", std::move(args));
     return g_result;
 }
 

@@ -23,7 +23,8 @@ void Hook() {
 
 std::string Answer(const char* name, const std::string& number, std::string value) {
     Hook();
-    host::RecordCall(host::EvKind::Logic, name, {{"number", host::Quote(number)}, {"ret", host::Quote(value)}});
+    if (host::RecordingOn())
+        host::RecordCall(host::EvKind::Logic, name, {{"number", host::Quote(number)}, {"ret", host::Quote(value)}});
     return value;
 }
 
@@ -53,8 +54,9 @@ void doubles::SetBlackContact(const std::string& number) {
 bool Directory_IsBlackContact(const char* number) {
     Hook();
     bool v = number && g_book.black.count(number);
-    host::RecordCall(host::EvKind::Logic, "Directory_IsBlackContact",
-                     {{"number", host::Quote(number ? number : "")}, {"ret", v ? "1" : "0"}});
+    if (host::RecordingOn())
+        host::RecordCall(host::EvKind::Logic, "Directory_IsBlackContact",
+                         {{"number", host::Quote(number ? number : "")}, {"ret", v ? "1" : "0"}});
     return v;
 }
 std::string Directory_GetContactNameByNumber(const char* number) {

@@ -103,7 +103,7 @@ void Bluetooth_Callout(const char* target) {
     host::RecordCall(host::EvKind::Logic, "Bluetooth_Callout", {{"target", host::Quote(target ? target : "")}});
 }
 void Bluetooth_CallIn(const char* number) {
-    if (!number) return;
+    if (!number || !host::RecordingOn()) return;
     host::RecordCall(host::EvKind::Logic, "Bluetooth_CallIn", {{"number", host::Quote(number)}});
 }
 void Bluetooth_AnswerCall() { host::RecordCall(host::EvKind::Logic, "Bluetooth_AnswerCall", {}); }

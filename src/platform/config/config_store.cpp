@@ -25,12 +25,21 @@ namespace {
 // must not create files that the account search would then load.
 const int kAccountFiles = 7;
 
+// An INI file as the keys living in it last found it: the generation of its
+// document at the first look in an epoch. A key that read that generation
+// needs no look of its own in the same epoch.
+struct FileCheck {
+    uint64_t epoch = 0;
+    uint64_t gen = 0;  // 0: the file could not be used or read
+};
+
 // A key name as resolved, with the value last read for it.
 struct Cached {
     std::string name;
     const KeyRow* row = nullptr;
     bool inMemory = true;
     std::string file;
+    FileCheck* check = nullptr;  // of file; null for keys kept in memory
     uint64_t epoch = 0;  // stimulus epoch of the last check; 0: read again
     uint64_t gen = 0;    // generation of the INI document the value came from
     std::string text;    // effective value: int rows in decimal
@@ -44,6 +53,7 @@ struct Store {
     std::unordered_map<std::string, std::string> memory;  // keys without a file
     // Views into Cached::name, so a read looks up the caller's text as it is.
     std::unordered_map<std::string_view, std::unique_ptr<Cached>> cache;
+    std::unordered_map<std::string, FileCheck> files;  // by logical path, cleared with the cache
     std::set<std::string> warned;
     std::set<std::string> expected;  // unknown keys a test declared
     bool strict = false;
@@ -82,6 +92,7 @@ void ResetStore() {
     std::lock_guard<std::mutex> lk(St().mu);
     St().memory.clear();
     St().cache.clear();
+    St().files.clear();
     St().warned.clear();
     St().expected.clear();
 }
@@ -145,13 +156,17 @@ Cached* Lookup(const char* key) {
         std::unique_ptr<Cached> made = Resolve(std::string(name));
         if (!made) return nullptr;  // unknown names are not kept
         c = made.get();
+        if (!c->inMemory) c->check = &s.files[c->file];
         s.cache.emplace(std::string_view(c->name), std::move(made));
     }
     uint64_t epoch = host::StimulusEpoch();
     if (c->epoch == epoch) return c;
+    FileCheck* f = c->check;
     if (c->inMemory) {
         auto m = s.memory.find(c->name);
         Take(*c, m != s.memory.end() ? m->second : c->row->def);
+    } else if (c->epoch != 0 && f->epoch == epoch && f->gen != 0 && f->gen == c->gen) {
+        // Another key of the file looked at it in this epoch: same document.
     } else {
         std::string v;
         switch (plat_ini::GetIfChanged(c->file, c->row->section, c->row->key, c->gen, v)) {
@@ -159,6 +174,8 @@ Cached* Lookup(const char* key) {
             case plat_ini::Lookup::Found: Take(*c, v); break;
             case plat_ini::Lookup::Missing: Take(*c, c->row->def); break;
         }
+        f->epoch = epoch;
+        f->gen = c->gen;
     }
     c->epoch = epoch;
     return c;

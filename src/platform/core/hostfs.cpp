@@ -33,6 +33,11 @@ struct FsState {
     std::mutex mu;
     std::string root;
     std::vector<FaultRule> faults;
+    // Folders found free of links in one stimulus epoch (the first `seen`
+    // of `dirs`; the strings keep their storage from epoch to epoch).
+    uint64_t dirsEpoch = 0;
+    size_t seen = 0;
+    std::vector<std::string> dirs;
 };
 
 FsState& F() {
@@ -66,7 +71,7 @@ bool Within(const std::string& root, const char* canon) {
 // it once symbolic links are followed. A missing path is judged by its
 // nearest existing ancestor, since that is where a create lands; a link that
 // points nowhere is refused, as a create would follow it.
-const char* LeavesRoot(const std::string& root, std::string host) {
+const char* LeavesRootThroughLinks(const std::string& root, std::string host) {
     char canon[PATH_MAX];
     struct stat st;
     while (host.size() > root.size()) {
@@ -77,6 +82,65 @@ const char* LeavesRoot(const std::string& root, std::string host) {
         host.erase(host.rfind('/'));
     }
     return nullptr;
+}
+
+bool DirSeen(uint64_t epoch, const std::string& host, size_t end) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    if (F().dirsEpoch != epoch) return false;
+    for (size_t i = 0; i < F().seen; ++i)
+        if (F().dirs[i].size() == end && host.compare(0, end, F().dirs[i]) == 0) return true;
+    return false;
+}
+
+void NoteDir(uint64_t epoch, const std::string& host, size_t end) {
+    std::lock_guard<std::mutex> lk(F().mu);
+    if (F().dirsEpoch != epoch) {
+        F().dirsEpoch = epoch;
+        F().seen = 0;
+    }
+    if (F().seen == F().dirs.size()) F().dirs.emplace_back();
+    F().dirs[F().seen++].assign(host, 0, end);
+}
+
+// The same answer, cheaply in the usual case: the root was canonical when set,
+// so a path with no link from the root down stays inside it. One lstat per
+// part from the root on (realpath reads every part of the whole path); any
+// link or odd error takes the full check. *leafState: 1 (*leaf holds the
+// path's own lstat), 0 (it does not exist) or -1 (not known). epochDirs: a
+// folder found free of links is not looked at again in the same stimulus
+// epoch (for the INI cache, which maps a file once per epoch).
+const char* LeavesRoot(size_t rootLen, std::string& host, struct stat* leaf, int* leafState, bool epochDirs) {
+    struct stat st;
+    if (leafState) *leafState = -1;
+    const uint64_t epoch = epochDirs ? ::host::StimulusEpoch() : 0;
+    for (size_t end = rootLen;;) {
+        const bool last = end == host.size();
+        if (epochDirs && !last && DirSeen(epoch, host, end)) {
+            end = host.find('/', end + 1);
+            if (end == std::string::npos) end = host.size();
+            continue;
+        }
+        char saved = host[end];
+        host[end] = 0;  // host.c_str() stays terminated at every part
+        int r = lstat(host.c_str(), &st);
+        host[end] = saved;
+        if (r != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) break;
+            // Nothing below exists; what is above was found free of links.
+            if (leafState) *leafState = 0;
+            return nullptr;
+        }
+        if (S_ISLNK(st.st_mode)) break;
+        if (!last && epochDirs && S_ISDIR(st.st_mode)) NoteDir(epoch, host, end);
+        if (last) {
+            if (leaf) *leaf = st;
+            if (leafState) *leafState = 1;
+            return nullptr;
+        }
+        end = host.find('/', end + 1);
+        if (end == std::string::npos) end = host.size();
+    }
+    return LeavesRootThroughLinks(host.substr(0, rootLen), host);
 }
 
 // Takes the first armed fault of that kind for the logical path.
@@ -139,13 +203,16 @@ void RecordFile(const char* op, const std::string& path, const std::string& to =
 
 }  // namespace
 
-std::string Map(const std::string& logical) {
-    std::string root;
+std::string Map(const std::string& logical) { return MapStat(logical, nullptr, nullptr, false); }
+
+std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState, bool epochDirs) {
+    if (leafState) *leafState = -1;
+    std::string out;
     {
         std::lock_guard<std::mutex> lk(F().mu);
-        root = F().root;
+        out = F().root;
     }
-    if (root.empty() || root == "/") {
+    if (out.empty() || out == "/") {
         Refuse(logical, "no root");
         return "";
     }
@@ -157,33 +224,37 @@ std::string Map(const std::string& logical) {
         Refuse(logical, "not an absolute phone path");
         return "";
     }
-    std::vector<std::string> parts;
+    // Parts go straight onto the root; ".." takes the last one back.
+    const size_t rootLen = out.size();
+    out.reserve(rootLen + logical.size() + 1);
     size_t i = 0;
     while (i <= logical.size()) {
         size_t j = logical.find('/', i);
         if (j == std::string::npos) j = logical.size();
-        std::string part = logical.substr(i, j - i);
-        if (part.empty() || part == ".") {
-        } else if (part == "..") {
-            if (parts.empty()) {
+        size_t n = j - i;
+        if (n == 0 || (n == 1 && logical[i] == '.')) {
+        } else if (n == 2 && logical[i] == '.' && logical[i + 1] == '.') {
+            if (out.size() == rootLen) {
                 Refuse(logical, "climbs above the root");
                 return "";
             }
-            parts.pop_back();
+            out.erase(out.rfind('/'));
         } else {
-            parts.push_back(part);
+            out.push_back('/');
+            out.append(logical, i, n);
         }
         i = j + 1;
     }
-    if (parts.empty() ||
-        std::find_if(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) { return parts[0] == p; }) ==
-            std::end(kPrefixes)) {
+    size_t firstEnd = out.find('/', rootLen + 1);
+    if (firstEnd == std::string::npos) firstEnd = out.size();
+    const size_t firstLen = firstEnd > rootLen ? firstEnd - rootLen - 1 : 0;
+    if (firstLen == 0 || std::find_if(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) {
+                             return out.compare(rootLen + 1, firstLen, p) == 0;
+                         }) == std::end(kPrefixes)) {
         Refuse(logical, "outside the phone's folders");
         return "";
     }
-    std::string out = root;
-    for (const auto& p : parts) out += "/" + p;
-    if (const char* why = LeavesRoot(root, out)) {
+    if (const char* why = LeavesRoot(rootLen, out, leaf, leafState, epochDirs)) {
         Refuse(logical, why);
         return "";
     }
@@ -212,6 +283,7 @@ bool SetRoot(const std::string& dir, std::string* why) {
     // A refused root leaves no root at all, never the previous one.
     std::lock_guard<std::mutex> lk(F().mu);
     F().root = canon;
+    F().seen = 0;
     return !bad;
 }
 

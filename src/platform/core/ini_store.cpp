@@ -69,10 +69,9 @@ State& St() {
 
 long long Ns(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
-Sig Stat(const std::string& host) {
+Sig FromStat(const struct stat& st) {
     Sig s;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    if (!S_ISREG(st.st_mode)) return s;
     s.exists = true;
     s.size = (long long)st.st_size;
     s.mtimeNs = Ns(st.st_mtim);
@@ -80,6 +79,11 @@ Sig Stat(const std::string& host) {
     s.ino = (unsigned long long)st.st_ino;
     s.dev = (unsigned long long)st.st_dev;
     return s;
+}
+
+Sig Stat(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 ? FromStat(st) : Sig();
 }
 
 // File times advance in coarse steps, so a file rewritten within one step
@@ -114,8 +118,9 @@ void Drop(Entry& e) {
 // Brings the document up to the file as it is now, keeping its own unsaved
 // edits; false, with the document dropped, when the file cannot be read.
 // Lock held.
-bool Sync(const std::string& file, Entry& e) {
-    Sig sig = Stat(e.host);
+// `known` is the file's signature when the caller just took it.
+bool Sync(const std::string& file, Entry& e, const Sig* known = nullptr) {
+    Sig sig = known ? *known : Stat(e.host);
     if (e.loaded && e.trusted && sig == e.sig) return true;
     std::string text;
     if (sig.exists && !plat_fs::ReadFile(file.c_str(), text)) {
@@ -139,15 +144,20 @@ Entry* Fresh(const std::string& file) {
     uint64_t epoch = host::StimulusEpoch();
     auto a = St().aliases.find(file);
     if (a != St().aliases.end() && a->second.epoch == epoch) return a->second.entry;
-    std::string host = hostfs::Map(file);
+    struct stat st;
+    int leaf;
+    std::string host = hostfs::MapStat(file, &st, &leaf, true);
     if (host.empty()) {
         if (a != St().aliases.end()) St().aliases.erase(a);
         return nullptr;
     }
     Entry& e = St().files[host];
     e.host = host;
+    // The mapping's own lstat is the file's signature when no link was met.
+    Sig sig;
+    if (leaf == 1) sig = FromStat(st);
     // A document with unsaved edits is only brought up to the file at its save.
-    if (e.edits.empty() && !Sync(file, e)) return nullptr;
+    if (e.edits.empty() && !Sync(file, e, leaf >= 0 ? &sig : nullptr)) return nullptr;
     St().aliases[file] = Alias{&e, epoch};
     return &e;
 }

@@ -1,6 +1,8 @@
 // Shared state of the platform core (not for the logic).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
@@ -34,9 +36,6 @@ public:
 private:
     mutable std::unique_lock<std::mutex> lk_;
 };
-
-// Whether the recorder keeps events (a log nobody sees need not be formatted).
-bool RecordingOn();
 
 // The sender's side of a synchronous send.
 struct ReplySlot {
@@ -176,3 +175,13 @@ void DispatchToHandlers(msgObject& msg);
 void DispatchToGuiSink(msgObject& msg);
 
 }  // namespace host
+
+namespace hostfs {
+
+// hostfs::Map, also telling what lstat said of the mapped path when that came
+// for free: *leafState 1 (in *leaf: it exists and is no link), 0 (it does not
+// exist) or -1 (not known). epochDirs: folders already found free of links in
+// this stimulus epoch are not looked at again.
+std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState, bool epochDirs);
+
+}  // namespace hostfs

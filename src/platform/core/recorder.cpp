@@ -409,6 +409,7 @@ uint64_t Record(Event e) {
 }
 
 uint64_t RecordCall(EvKind kind, const char* name, std::vector<std::pair<std::string, std::string>> args) {
+    if (!RecordingOn()) return 0;
     Event e;
     e.kind = kind;
     e.name = name ? name : "";
@@ -417,6 +418,7 @@ uint64_t RecordCall(EvKind kind, const char* name, std::vector<std::pair<std::st
 }
 
 uint64_t RecordQuery(EvKind of, const char* name, std::vector<std::pair<std::string, std::string>> args) {
+    if (!RecordingOn()) return 0;
     Event e;
     e.kind = EvKind::Query;
     e.to = of == EvKind::Device ? "device" : "gui";

@@ -46,6 +46,7 @@ void SetRecordSnapshot(const std::string& function, std::function<RecordFields(c
 }
 
 void CallWithSnapshot(const char* function, const void* record) {
+    if (!RecordingOn()) return;
     auto it = Snapshots().find(function);
     RecordFields fields;
     if (it != Snapshots().end() && it->second && record) fields = it->second(record);

@@ -6,6 +6,7 @@
 #include "config/config_mapper.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
+#include "host/stimulus.h"
 #include "host_test.h"
 #include "key_table.h"
 #include "plat/plat_fs.h"
@@ -141,6 +142,46 @@ TEST_F(ConfigTest, AFileChangedOutsideIsSeenAtTheNextStimulusNotAtEachRead) {
         c.stimulus();
         EXPECT_EQ(n, configParser_GetConfigInt("CallWaitingSwitch"));
         EXPECT_EQ(std::to_string(n), configParser_GetConfigString("CallWaitingSwitch"));
+    }
+}
+
+// Keys of one file share its look at each stimulus; each still reads the
+// document it has not seen, whichever key looked first and in which step.
+TEST_F(ConfigTest, KeysOfOneFileEachSeeItsChangesInAnyOrder) {
+    namespace fs = std::filesystem;
+    const char* user = "/config/user/user.ini";
+    const char* keys[] = {"CallWaitingSwitch", "DNDRefuseCode"};
+    const int defaults[] = {0, 480};
+    auto writeBehind = [&](int v) {
+        std::ofstream(HostPath(user), std::ios::binary)
+            << "[CallFeature]\nCallWaitingSwitch=" << v << "\nDNDRefuseCode=" << v << "\n";
+    };
+    for (int first = 0; first < 2; ++first) {
+        SCOPED_TRACE(keys[first]);
+        const char* a = keys[first];
+        const char* b = keys[1 - first];
+        writeBehind(1);
+        host::NoteStimulus();
+        EXPECT_EQ(1, configParser_GetConfigInt(a));
+        EXPECT_EQ(1, configParser_GetConfigInt(b));
+        writeBehind(2);
+        host::NoteStimulus();
+        EXPECT_EQ(2, configParser_GetConfigInt(a));
+        host::NoteStimulus();
+        EXPECT_EQ(2, configParser_GetConfigInt(b));
+        // The file moved out of the root and linked back: both read their defaults.
+        const std::string at = root_ + user, away = root_ + "-user.ini";
+        fs::rename(at, away);
+        fs::create_symlink(away, at);
+        host::NoteStimulus();
+        EXPECT_EQ(defaults[first], configParser_GetConfigInt(a));
+        EXPECT_EQ(defaults[1 - first], configParser_GetConfigInt(b));
+        fs::remove(at);
+        fs::rename(away, at);
+        host::NoteStimulus();
+        EXPECT_EQ(2, configParser_GetConfigInt(b));
+        EXPECT_EQ(2, configParser_GetConfigInt(a));
+        host::ClearEvents();
     }
 }
 

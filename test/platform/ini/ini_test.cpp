@@ -1,7 +1,11 @@
+#include <chrono>
 #include <climits>
-#include <fstream>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "host/stimulus.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
@@ -279,6 +283,50 @@ TEST_F(IniTest, AFileChangedOutsideIsReadAgain) {
     WriteFile(kUser, "[Account]\nnDefaultAccount=6\nother=x\n");
     EXPECT_EQ(1, rirSetRegistryString(kUser, "Account", "more", "y"));
     EXPECT_EQ("[Account]\nnDefaultAccount=6\nother=x\nmore=y\n", ReadFile(kUser));
+}
+
+// Moved out whole and linked back: the file keeps its inode, size, times and
+// text, so only the path itself shows that it now leads out of the root. The
+// files are left past the window in which their times are too new to trust,
+// so the module keeps its documents without reading the files again.
+TEST_F(IniTest, AFileOrFolderMovedOutOfTheRootAndLinkedBackIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string outside = root_ + "-outside";
+    const char* const kOther = "/config/system/other.ini";
+    WriteFile(kUser, "[A]\nk=1\n");
+    WriteFile(kOther, "[A]\nk=3\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    host::NoteStimulus();
+    regSection* h = registryOpen(kUser, "A");
+    struct Case {
+        const char* swapped;
+        int other;  // what the file of another folder reads meanwhile
+    } cases[] = {{"/config/user", 3}, {"/config", -1}, {"/config/user/user.ini", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swapped);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        // Both files looked at in one step, the other one first.
+        ASSERT_EQ(3, rirGetRegistryInt(kOther, "A", "k", -1));
+        ASSERT_EQ(1, registryGetInt(h, "k", -1));
+        const std::string at = root_ + c.swapped, away = outside + "/moved";
+        fs::rename(at, away);
+        fs::create_symlink(away, at);
+        host::NoteStimulus();
+        EXPECT_EQ(c.other, rirGetRegistryInt(kOther, "A", "k", -1));
+        EXPECT_EQ(-1, registryGetInt(h, "k", -1));
+        EXPECT_EQ(-1, rirGetRegistryInt(kUser, "A", "k", -1));
+        EXPECT_EQ(0, rirSetRegistryInt(kUser, "A", "k", 2));
+        EXPECT_SEEN("log hostfs 3 \"refused path \\\"/config/user/user.ini\\\": leaves the root through a link\"");
+        fs::remove(at);
+        fs::rename(away, at);
+        host::NoteStimulus();
+        host::ClearEvents();
+    }
+    EXPECT_EQ(3, rirGetRegistryInt(kOther, "A", "k", -1));
+    EXPECT_EQ(1, registryGetInt(h, "k", -1));
+    EXPECT_EQ("[A]\nk=1\n", ReadFile(kUser));
+    fs::remove_all(outside);
 }
 
 TEST_F(IniTest, LineEndsAreKeptLineByLine) {

@@ -78,6 +78,8 @@ void ClearEvents();
 // Off (for benchmarks): events are dropped, the listener is not called, and a
 // query of events fails. ResetPlatform turns recording back on.
 void SetRecording(bool on);
+// Whether events are kept: a caller may skip building what would be dropped.
+bool RecordingOn();
 
 // Called for every recorded event as it is recorded (the host program's echo).
 void SetEventListener(std::function<void(const Event&)> fn);

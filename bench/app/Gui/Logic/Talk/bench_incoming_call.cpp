@@ -24,29 +24,6 @@
 
 namespace {
 
-// The phone starts once for every benchmark: each iteration leaves it as it
-// found it. Files written less than two seconds ago are compared by content
-// at every stimulus (their times are too new to trust); a phone in service is
-// long past that, so the timing starts after that window.
-void StartPhone(bool recording) {
-    static bool started = false;
-    if (!started) {
-        bench::FreshPlatform(false);
-        plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
-                                 "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\n[sipserver1]\nserver=pbx.test\n");
-        CAccountManager::GetInstance()->InitializeObject();
-        voice_Init();
-        CTalklogicManager::GetInstance()->Init();
-        host::RunUntilIdle();
-        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
-        host::RunUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-        started = true;
-    }
-    host::SetRecording(recording);
-    host::ClearEvents();
-}
-
 sipua_ext_user_info_t Caller() {
     host::testkit::SipParty p;
     p.display = "Bob";
@@ -60,6 +37,33 @@ void EndCall(bool recording) {
     host::Advance(2);
     host::RunUntilIdle();
     if (recording) host::ClearEvents();
+}
+
+// The phone starts once for every benchmark: each iteration leaves it as it
+// found it. Files written less than two seconds ago are compared by content
+// at every stimulus (their times are too new to trust); a phone in service is
+// long past that, so the timing starts after that window. The first call
+// that ends saves the call-return number, so one call runs before it too.
+void StartPhone(bool recording) {
+    static bool started = false;
+    if (!started) {
+        bench::FreshPlatform(false);
+        plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
+                                 "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\n[sipserver1]\nserver=pbx.test\n");
+        CAccountManager::GetInstance()->InitializeObject();
+        voice_Init();
+        CTalklogicManager::GetInstance()->Init();
+        host::RunUntilIdle();
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
+        host::RunUntilIdle();
+        const sipua_ext_user_info_t caller = Caller();
+        host::Send("app_Dalmor", 0xA000D, 5, 0, &caller, (int)sizeof caller, "sip");
+        EndCall(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        started = true;
+    }
+    host::SetRecording(recording);
+    host::ClearEvents();
 }
 
 void IncomingToRinging(benchmark::State& state, bool recording) {
