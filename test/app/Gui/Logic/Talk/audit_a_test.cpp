@@ -20,27 +20,6 @@ using talktest::TalkTest;
 namespace {
 class AuditATest : public TalkTest {
 protected:
-    void Income(int callId, const std::string& user = "1001") {
-        host::testkit::SipParty p;
-        p.display = "Bob";
-        p.user = user;
-        p.server = "pbx.test";
-        sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
-        SipMessage(0xA000D, callId, 0, &rec, (int)sizeof rec);
-    }
-    // A call from the party on account 0, answered and established.
-    int Talking(int callId, const std::string& user = "1001") {
-        Income(callId, user);
-        talkLogic_AnswerCall(callId);
-        VOICE_PARAM media = host::testkit::MediaBlock();
-        SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
-        host::Advance(50);
-        return SessionOf(callId);
-    }
-    static int SessionOf(int callId) {
-        CBaseRoutine* r = SM()->FindRoutineByCallID(callId);
-        return r && r->GetSession() ? r->GetSession()->GetSessionID() : -1;
-    }
     static int Sip(UINT id, uint64_t mark) {
         return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size();
     }

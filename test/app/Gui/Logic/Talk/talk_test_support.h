@@ -16,6 +16,7 @@
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
+#include "records.h"
 #include "talk_snapshot.h"
 #include "talklogic_api.h"
 #include "voice_api.h"
@@ -76,6 +77,29 @@ protected:
     void SipMessage(UINT id, WPARAM w, LPARAM l, const void* data = nullptr, int size = 0) {
         host::Post("app_Dalmor", id, w, l, data, size, "sip");
         host::RunUntilIdle();
+    }
+
+    // A call from "Bob" <user@pbx.test> to account 0, ringing.
+    void Income(int callId, const std::string& user = "1001") {
+        host::testkit::SipParty p;
+        p.display = "Bob";
+        p.user = user;
+        p.server = "pbx.test";
+        sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
+        SipMessage(0xA000D, callId, 0, &rec, (int)sizeof rec);
+    }
+    // That call answered and established; gives its session's id.
+    int Talking(int callId, const std::string& user = "1001") {
+        Income(callId, user);
+        talkLogic_AnswerCall(callId);
+        VOICE_PARAM media = host::testkit::MediaBlock();
+        SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
+        host::Advance(50);
+        return SessionOf(callId);
+    }
+    static int SessionOf(int callId) {
+        CBaseRoutine* r = SM()->FindRoutineByCallID(callId);
+        return r && r->GetSession() ? r->GetSession()->GetSessionID() : -1;
     }
 
     // A park notice (0x9FD) as the call-park service posts it.

@@ -25,20 +25,6 @@ using talktest::TalkTest;
 namespace {
 class TransferTest : public TalkTest {
 protected:
-    // A call from the party on account 0, answered and established.
-    int Talking(int callId, const std::string& user = "1001") {
-        host::testkit::SipParty p;
-        p.display = "Bob";
-        p.user = user;
-        p.server = "pbx.test";
-        sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
-        SipMessage(0xA000D, callId, 0, &rec, (int)sizeof rec);
-        talkLogic_AnswerCall(callId);
-        VOICE_PARAM media = host::testkit::MediaBlock();
-        SipMessage(0xA0006, callId, 0, &media, (int)sizeof media);
-        host::Advance(50);
-        return talkLogic_GetFocusedSessionID();
-    }
     // C1 (call 5) held and C2 (call 6) talking, both on account 0.
     void TwoCalls() {
         configParser_SetConfigInt("CallWaitingSwitch", 1);
