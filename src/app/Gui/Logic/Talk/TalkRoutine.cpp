@@ -360,10 +360,14 @@ bool CTalkRoutine::IsFocusedHere() {
     return focused && (focused == m_pCallSession || focused == top);
 }
 
+// The lamp is the record key's own (its id within its module), and only a record key has one.
 void CTalkRoutine::SetRecordLight(int keyIndex, bool on) {
     if (keyIndex < 0) return;
-    dsskeyUI_TurnOffLight(keyIndex, -1);
-    if (on) dsskeyUI_TurnOnLight(keyIndex, DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_RATE2, 4, -1);
+    CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(keyIndex);
+    if (!key || (key->GetDsskeyType() != (DssKey_Type)25 && key->GetDsskeyType() != (DssKey_Type)35)) return;
+    int id = key->GetDsskeyID(), module = key->GetRavoModuleIndex();
+    dsskeyUI_TurnOffLight(id, module);
+    if (on) dsskeyUI_TurnOnLight(id, DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_RATE2, 4, module);
 }
 
 void CTalkRoutine::UpdateRecordStatus(bool focused) {
