@@ -509,16 +509,15 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
     return CBaseRoutine::ProcessChannelKey(key, update);
 }
 
+// A digit reaches the far end in every screen, the park screen's send key too.
 bool CTalkRoutine::OnKeyPress(int key) {
+    bool used = IsDigitKey(key);
+    if (used) SendDTMF(key, true);
     if (m_bInPrePark && IsSendDigitKey(key)) {
         Park(talkUI_GetInputContent());
         return true;
     }
-    if (IsDigitKey(key)) {
-        SendDTMF(key, true);
-        return true;
-    }
-    return false;
+    return used;
 }
 
 bool CTalkRoutine::ProcessFuncKey(int key, const std::string&, bool& update, bool& keyNotTaken) {

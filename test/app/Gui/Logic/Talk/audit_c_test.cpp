@@ -6,6 +6,7 @@
 #include "TalkRoutine.h"
 #include "config/config_parser.h"
 #include "event_match.h"
+#include "host/gui_state.h"
 #include "records.h"
 #include "sip_client.h"
 #include "talk_test_support.h"
@@ -189,5 +190,35 @@ TEST_F(AuditCTest, HangingUpATalkingConsultationTransfersOnlyWithTheSwitch) {
         EXPECT_EQ(0, CountSeen("post * SIP_MSG_HANGUP w=5 *", mark)) << Transcript(mark);
         ASSERT_EQ(1, Sessions());
         EXPECT_TRUE(ByCall(5));
+    }
+}
+
+// In the park screen every digit still reaches the far end; the configured
+// send key then parks the call on what was typed and closes the screen.
+TEST_F(AuditCTest, TheParkScreensSendKeyParksAndGoesOutAsADigit) {
+    struct {
+        int sendSwitch;
+        char key;
+        bool parks;
+    } rows[] = {{1, '#', true}, {2, '*', true}, {2, '#', false}, {1, '5', false}};
+    bool first = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(1, row.key) + " with " + std::to_string(row.sendSwitch));
+        Fresh(first);
+        first = false;
+        configParser_SetConfigInt("KeyAsSendSwitch", row.sendSwitch);
+        Talking(5, "1001");
+        int id = ByCall(5)->GetSessionID();
+        Action(id, 3);
+        host::gui::state().input = "8001";
+        uint64_t mark = host::Mark();
+        std::string label(1, row.key);
+        Action(id, TALK_ACTION_KEYPRESS, (unsigned)row.key, 0, &label);
+        EXPECT_EQ(1, CountSeen("post * VPM_MSG_REMOTE_DTMF w=5 *", mark)) << Transcript(mark);
+        EXPECT_EQ(row.parks ? 1 : 0,
+                  CountSeen("logic callPark_CallPark call=5 target=\"8001\" remote=\"1001\" account=0", mark))
+            << Transcript(mark);
+        EXPECT_EQ(row.parks ? 1 : 0, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" *", mark))
+            << Transcript(mark);
     }
 }
