@@ -360,10 +360,14 @@ bool CTalkRoutine::IsFocusedHere() {
     return focused && (focused == m_pCallSession || focused == top);
 }
 
+// The lamp is the record key's own (its id within its module), and only a record key has one.
 void CTalkRoutine::SetRecordLight(int keyIndex, bool on) {
     if (keyIndex < 0) return;
-    dsskeyUI_TurnOffLight(keyIndex, -1);
-    if (on) dsskeyUI_TurnOnLight(keyIndex, DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_RATE2, 4, -1);
+    CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(keyIndex);
+    if (!key || (key->GetDsskeyType() != (DssKey_Type)25 && key->GetDsskeyType() != (DssKey_Type)35)) return;
+    int id = key->GetDsskeyID(), module = key->GetRavoModuleIndex();
+    dsskeyUI_TurnOffLight(id, module);
+    if (on) dsskeyUI_TurnOnLight(id, DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_RATE2, 4, module);
 }
 
 void CTalkRoutine::UpdateRecordStatus(bool focused) {
@@ -505,16 +509,15 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
     return CBaseRoutine::ProcessChannelKey(key, update);
 }
 
+// A digit reaches the far end in every screen, the park screen's send key too.
 bool CTalkRoutine::OnKeyPress(int key) {
+    bool used = IsDigitKey(key);
+    if (used) SendDTMF(key, true);
     if (m_bInPrePark && IsSendDigitKey(key)) {
         Park(talkUI_GetInputContent());
         return true;
     }
-    if (IsDigitKey(key)) {
-        SendDTMF(key, true);
-        return true;
-    }
-    return false;
+    return used;
 }
 
 bool CTalkRoutine::ProcessFuncKey(int key, const std::string&, bool& update, bool& keyNotTaken) {

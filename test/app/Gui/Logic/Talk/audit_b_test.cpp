@@ -95,6 +95,7 @@ TEST_F(AuditSessionsTest, ABeTransferredPairGivesTheRecordOfTheCallItShows) {
 
 TEST_F(AuditSessionsTest, ARecordingCallThatEndsInTheBackgroundLeavesTheRecordLampAlone) {
     const int key = 3;
+    doubles::AddBindKey(key, (DssKey_Type)25, "", 0);
     Talking(5, "1001");
     CSingleSession* first = ByCall(5);
     ASSERT_TRUE(first);
