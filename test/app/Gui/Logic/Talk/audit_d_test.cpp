@@ -237,3 +237,54 @@ TEST_F(AuditPairsTest, EndingAHeldConferenceOrPairFromTheScreenNeedsMoreThanWpar
         EXPECT_EQ(0, Sessions());
     }
 }
+
+// ---- the pre-transfer screen and calls that exist already
+
+namespace {
+class AuditPreTranTest : public AuditPairsTest {
+protected:
+    // Call 5 talking; its transfer key opens the pre-transfer screen.
+    CSingleSession* OpenPreTran() {
+        CBaseRoutine* r = SM()->FindRoutineByCallID(5);
+        if (!r) return nullptr;
+        Action(r->GetSession()->GetSessionID(), 16);
+        CSingleSession* s = Focused();
+        return s && s->GetSessionState() == SESSION_PRETRAN ? s : nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(AuditPreTranTest, PickingAnotherCallOnThePreTransferScreenTransfersToIt) {
+    configParser_SetConfigInt("CallWaitingSwitch", 1);
+    Talking(6, "1003");
+    Talking(5, "1001");
+    CSingleSession* pre = OpenPreTran();
+    ASSERT_TRUE(pre);
+    int preId = pre->GetSessionID();
+    uint64_t mark = host::Mark();
+    Action(preId, 16, 6);
+    host::Advance(2);
+    EXPECT_FALSE(SM()->GetSession(preId)) << "the screen is left";
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=6 *", mark))
+        << Transcript(mark);
+}
+
+TEST_F(AuditPreTranTest, ACallOutElsewhereWhileThePreTransferScreenIsUpCallsTheTarget) {
+    Talking(5, "1001");
+    CSingleSession* pre = OpenPreTran();
+    ASSERT_TRUE(pre);
+    int preId = pre->GetSessionID();
+    int before = Sessions();
+    uint64_t mark = host::Mark();
+    talkLogic_CallOut("1003", "", 0);
+    host::RunUntilIdle();
+    auto invites = host::testkit::Find(host::testkit::EventMatch::PostedTo("app_sipClient0", 0x40003), mark);
+    ASSERT_EQ(1u, invites.size()) << Transcript(mark);
+    EXPECT_EQ("sip:1003@pbx.example",
+              std::string(std::string(invites[0].extra.begin(), invites[0].extra.end()).c_str()));
+    EXPECT_EQ(before, Sessions()) << "no session of its own";
+    ASSERT_TRUE(SM()->GetSession(preId));
+    auto* consult = dynamic_cast<CSingleSession*>(SM()->GetSession(preId));
+    ASSERT_TRUE(consult);
+    EXPECT_EQ(SESSION_CONNECTING_TRAN, consult->GetSessionState());
+}
