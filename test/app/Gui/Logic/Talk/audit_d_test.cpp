@@ -8,6 +8,7 @@
 #include "config/config_parser.h"
 #include "doubles.h"
 #include "event_match.h"
+#include "host/gui_state.h"
 #include "records.h"
 #include "talk_test_support.h"
 
@@ -121,7 +122,8 @@ TEST_F(AuditOutgoingTest, RingbackKeysSendDtmfOnlyOverEarlyMedia) {
         uint64_t mark = host::Mark();
         std::string label;
         Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_KEYPRESS, (unsigned)'5', 0, &label);
-        EXPECT_EQ(row.dtmf, CountSeen("post * 0x4000A *", mark) + CountSeen("post * VPM_MSG_REMOTE_DTMF *", mark))
+        EXPECT_EQ(row.dtmf,
+                  CountSeen("post * 0x4000A *", mark) + CountSeen("post * VPM_MSG_REMOTE_DTMF *", mark))
             << Transcript(mark);
         EXPECT_EQ(ROUTINE_RINGBACK, State());
     }
@@ -287,4 +289,92 @@ TEST_F(AuditPreTranTest, ACallOutElsewhereWhileThePreTransferScreenIsUpCallsTheT
     auto* consult = dynamic_cast<CSingleSession*>(SM()->GetSession(preId));
     ASSERT_TRUE(consult);
     EXPECT_EQ(SESSION_CONNECTING_TRAN, consult->GetSessionState());
+}
+
+TEST_F(AuditOutgoingTest, TheCalleesOwnDisplayNameLosesItsQuotesAndTabs) {
+    host::testkit::SipParty p;
+    p.user = "1001";
+    p.server = "other.example";
+    p.display = "\"\tBob\t\"";
+    sipua_user_info_t party = host::testkit::ExtUserInfo(p).party;
+    ForCall(0xA0015, 0, &party, (int)sizeof party);
+    EXPECT_EQ("Bob", Call()->m_tRemoteInfo.m_strDisplayName);
+    EXPECT_EQ("other.example", Call()->m_tRemoteInfo.m_strServer);
+}
+
+TEST_F(AuditOutgoingTest, TheRingbackToneAfterPreviewMediaTakesTheConfiguredStrategy) {
+    struct Row {
+        const char* name;
+        bool preview;
+        int strategy;  // configured
+        const char* tone;
+    } rows[] = {
+        {"no preview: strategy 1", false, 3, "post * VPM_MSG_TONE w=32 l=1 *"},
+        {"preview: the configured one", true, 3, "post * VPM_MSG_TONE w=32 l=3 *"},
+        {"preview, out of range: 1", true, 4, "post * VPM_MSG_TONE w=32 l=1 *"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("ToneStrategy", row.strategy);
+        if (row.preview) {
+            VOICE_PARAM media = host::testkit::MediaBlock();
+            ForCall(0xA0003, 0, &media, (int)sizeof media);
+        }
+        uint64_t mark = host::Mark();
+        ForCall(0xA0005, 0);
+        EXPECT_EQ(1, CountSeen(row.tone, mark)) << Transcript(mark);
+    }
+}
+
+TEST_F(AuditOutgoingTest, ARingbackOverEarlyMediaPlaysTheToneWhenSwitchedTo180) {
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    ForCall(0xA0005, 1, &media, (int)sizeof media);
+    ASSERT_TRUE(Call()->m_bEarlyMedia);
+    configParser_SetConfigInt("BeChangeSec183to180", 1);
+    uint64_t mark = host::Mark();
+    ForCall(0xA0005, 1, &media, (int)sizeof media);
+    EXPECT_FALSE(Call()->m_bEarlyMedia);
+    EXPECT_TRUE(host::testkit::SeenInOrder({"post * VPM_MSG_TALK * l=0*", kRingbackTone}, mark))
+        << Transcript(mark);
+    EXPECT_EQ(ROUTINE_RINGBACK, State());
+}
+
+TEST_F(AuditPreTranTest, HangingUpARingingConsultationTransfersOnlyWithTheSwitch) {
+    for (int sw : {1, 0}) {
+        SCOPED_TRACE(sw);
+        if (!sw) {
+            TearDown();
+            SetUp();
+        }
+        configParser_SetConfigInt("OnhookAttendTranSwitch", sw);
+        voice_OnChannelKeyPress(VOICE_KEY_OFFHOOK);
+        Talking(5, "1001");
+        CSingleSession* pre = OpenPreTran();
+        ASSERT_TRUE(pre);
+        int consultId = pre->GetSessionID();
+        std::string text = "1002";
+        host::gui::state().input = text;
+        Action(consultId, TALK_ACTION_TEXT_CHANGE, 0, 0, &text);
+        Action(consultId, 3);
+        host::RunUntilIdle();
+        auto* consult = dynamic_cast<CSingleSession*>(SM()->GetSession(consultId));
+        ASSERT_TRUE(consult && consult->GetCallInfo());
+        int callId = consult->GetCallInfo()->m_iCallId;
+        SipMessage(0xA0005, callId, 0);
+        ASSERT_EQ(SESSION_RINGBACK_TRAN, consult->GetSessionState());
+        uint64_t mark = host::Mark();
+        voice_OnChannelKeyPress(VOICE_KEY_ONHOOK);
+        std::string none;
+        Action(consultId, TALK_ACTION_KEYPRESS, (unsigned)VOICE_KEY_ONHOOK, 0, &none);
+        host::Advance(2);
+        // A consultation still ringing is given up and the held call goes to its target.
+        EXPECT_EQ(sw, CountSeen("post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=-1 "
+                                "text=\"sip:1002@pbx.example\\0\"",
+                                mark))
+            << Transcript(mark);
+        EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x40004 * w=" + std::to_string(callId) + " *",
+                               mark))
+            << "the consultation is hung up either way" << Transcript(mark);
+    }
 }
