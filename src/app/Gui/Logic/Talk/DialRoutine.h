@@ -126,6 +126,8 @@ public:
     bool ProcessNoBindDsskey(CDssKey* key, bool& handled) override;
     bool ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& handled) override;
     bool OnKeyPress(int key) override;
+    // Off-hook or EHS with a number typed retrieves the park, never a SIP call.
+    bool ProcessChannelKey(int key, bool& handled) override;
 
     virtual bool CallOut(const std::string& number, std::string name);
 

@@ -171,6 +171,16 @@ bool CPreRetrieveParkRoutine::OnKeyPress(int key) {
     return true;
 }
 
+bool CPreRetrieveParkRoutine::ProcessChannelKey(int key, bool& handled) {
+    if (key != VOICE_KEY_OFFHOOK && key != VOICE_KEY_EHS_OPEN) return CDialRoutine::ProcessChannelKey(key, handled);
+    ReadInput();
+    if (!m_strDialedNumber.empty()) {
+        handled = true;
+        CallOut(m_strDialedNumber, "");
+    }
+    return true;
+}
+
 bool CPreRetrieveParkRoutine::OnTimer(UINT_PTR id, bool& update) {
     if (id == TimerId(m_iAutoQuitTimer)) {
         CancelAutoQuit();

@@ -283,7 +283,8 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 StopTalk(call, false, false);
                 call->m_iCallId = (int)msg.lParam;
                 if (!call->m_bLocalHold) {
-                    m_pCallSession->OnSubSessionChanged(nullptr);
+                    // A local conference re-mixes with the new call id.
+                    m_pCallSession->OnSubSessionChanged(m_pCallSession);
                     call->m_iTalkState = 0;
                     StartTalk(call);
                 }

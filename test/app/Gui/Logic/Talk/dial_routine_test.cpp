@@ -632,6 +632,22 @@ TEST_F(DialTest, KeysOnTheRetrieveParkScreen) {
     EXPECT_EQ(None(), Targets(mark));
     EXPECT_TRUE(Focused()->ProcessNoBindDsskey(prefix, handled));
     EXPECT_EQ("*8", Dial()->GetDialedNumber());
+
+    // Off-hook and EHS with a number typed retrieve the park; no SIP call is placed from here.
+    for (int key : {VOICE_KEY_OFFHOOK, VOICE_KEY_EHS_OPEN}) {
+        SCOPED_TRACE(key);
+        Fresh(false);
+        talkLogic_EnterRetrieveParkUI("", 0);
+        Type("701");
+        mark = host::Mark();
+        handled = false;
+        EXPECT_TRUE(Focused()->ProcessChannelKey(key, handled));
+        host::RunUntilIdle();
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(1, Retrieves("701", mark)) << Transcript(mark);
+        EXPECT_EQ(None(), Targets(mark));
+        EXPECT_EQ(0, Sessions());
+    }
 }
 
 // ---- shared line

@@ -191,6 +191,15 @@ TEST_F(LocalConfTest, TheFocusedConferenceCountsAsTalking) {
     EXPECT_TRUE(talking);
 }
 
+TEST_F(LocalConfTest, AReplacedPartyIsMixedAgainUnderItsNewCallId) {
+    ASSERT_TRUE(Join());
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_CALL_REPLACED, 6, 16);
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer 0x70004 VPM_MSG_CONFERENCE w=2 l=1 size=8 hex=0500000010000000",
+                           mark))
+        << Transcript(mark);
+}
+
 TEST_F(LocalConfTest, HoldStopsTheMixAndASecondResumeWithin300msIsDropped) {
     CLocalConfSession* conf = Join();
     ASSERT_TRUE(conf);
