@@ -27,23 +27,6 @@ protected:
         talkLogic_CallOut("1001", "", 0);
         host::RunUntilIdle();
     }
-    void Fresh(bool first) {
-        if (first) return;
-        TearDown();
-        SetUp();
-    }
-    static CCallInfo* Call() { return Focused() ? Focused()->GetCallInfo() : nullptr; }
-    static ROUTINE_STATE State() {
-        CSingleSession* s = Focused();
-        return s && s->GetRoutine() ? s->GetRoutine()->GetRoutineState() : ROUTINE_UNKNOWN;
-    }
-    static const DataCallFinished* FinishedData() {
-        auto* f = Focused() ? dynamic_cast<CFinishedRoutine*>(Focused()->GetRoutine()) : nullptr;
-        return f ? &f->GetData() : nullptr;
-    }
-    void ForCall(UINT id, LPARAM l, const void* data = nullptr, int size = 0) {
-        SipMessage(id, (WPARAM)Call()->m_iCallId, l, data, size);
-    }
     // The focused call's session shows the end screen with text.
     static void Finish(const char* text) {
         std::string copy = text;

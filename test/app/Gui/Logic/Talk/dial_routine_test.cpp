@@ -41,10 +41,6 @@ protected:
         CSingleSession* s = Focused();
         return s ? dynamic_cast<CDialRoutine*>(s->GetRoutine()) : nullptr;
     }
-    static ROUTINE_STATE State() {
-        CSingleSession* s = Focused();
-        return s && s->GetRoutine() ? s->GetRoutine()->GetRoutineState() : ROUTINE_UNKNOWN;
-    }
     static std::string FinishedText() {
         auto* f = Focused() ? dynamic_cast<CFinishedRoutine*>(Focused()->GetRoutine()) : nullptr;
         return f ? f->GetData().strText : "(no finished screen)";

@@ -29,12 +29,6 @@ protected:
         WriteFile(AccountFile(0), "[account]\nEnable=1\nUserName=alice\nRegisterName=alice\nMissCallLog=1\n"
                                   "[sipserver1]\nserver=pbx.example\n");
     }
-    // A clean phone for each row of a table after the first.
-    void Fresh(bool first) {
-        if (first) return;
-        TearDown();
-        SetUp();
-    }
     void Income(int callId, int account, const host::testkit::SipParty& party, int size = -1) {
         sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(party);
         SipMessage(0xA000D, callId, account, &rec, size < 0 ? (int)sizeof rec : size);

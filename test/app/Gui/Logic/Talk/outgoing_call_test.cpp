@@ -41,11 +41,6 @@ public:
     }
 
 protected:
-    void Fresh(bool first) {
-        if (first) return;
-        TearDown();
-        SetUp();
-    }
     // Account 2 as the direct-IP account, reloaded as provisioning would.
     void AddDirectIPAccount() {
         configParser_SetConfigInt("EnableDirectIPCall", 1);
@@ -58,19 +53,6 @@ protected:
     }
     static std::string Target(const host::Event& e) {
         return std::string(e.extra.begin(), e.extra.end()).c_str();
-    }
-    static CCallInfo* Call() { return Focused() ? Focused()->GetCallInfo() : nullptr; }
-    static ROUTINE_STATE State() {
-        CSingleSession* s = Focused();
-        return s && s->GetRoutine() ? s->GetRoutine()->GetRoutineState() : ROUTINE_UNKNOWN;
-    }
-    static const DataCallFinished* FinishedData() {
-        auto* f = Focused() ? dynamic_cast<CFinishedRoutine*>(Focused()->GetRoutine()) : nullptr;
-        return f ? &f->GetData() : nullptr;
-    }
-    // A SIP stack event for the focused call.
-    void ForCall(UINT id, LPARAM l, const void* data = nullptr, int size = 0) {
-        SipMessage(id, (WPARAM)Call()->m_iCallId, l, data, size);
     }
 };
 }  // namespace

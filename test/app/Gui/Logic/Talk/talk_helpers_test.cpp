@@ -35,11 +35,6 @@ protected:
         NS_TA::CTaskActionThreadManager::RemoveInstance();
         TalkTest::TearDown();
     }
-    void Fresh(bool first) {
-        if (first) return;
-        TearDown();
-        SetUp();
-    }
     void Income(int callId, const std::string& user, const std::string& picture = "") {
         host::testkit::SipParty p;
         p.display = "Caller";

@@ -8,6 +8,7 @@
 
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
+#include "FinishedRoutine.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "doubles.h"
@@ -114,6 +115,19 @@ protected:
     }
 
     static CSessionManager* SM() { return CSessionManager::GetInstance(); }
+    static CCallInfo* Call() { return Focused() ? Focused()->GetCallInfo() : nullptr; }
+    static ROUTINE_STATE State() {
+        CSingleSession* s = Focused();
+        return s && s->GetRoutine() ? s->GetRoutine()->GetRoutineState() : ROUTINE_UNKNOWN;
+    }
+    static const DataCallFinished* FinishedData() {
+        auto* f = Focused() ? dynamic_cast<CFinishedRoutine*>(Focused()->GetRoutine()) : nullptr;
+        return f ? &f->GetData() : nullptr;
+    }
+    // A SIP stack event for the focused call.
+    void ForCall(UINT id, LPARAM l, const void* data = nullptr, int size = 0) {
+        SipMessage(id, (WPARAM)Call()->m_iCallId, l, data, size);
+    }
     static CSingleSession* Focused() { return dynamic_cast<CSingleSession*>(SM()->GetFocusedSession()); }
     static int Sessions() { return SM()->GetSessionListSize(false); }
     static int Action(int session, int action, unsigned w = 0, int l = 0, void* data = nullptr) {
