@@ -51,13 +51,6 @@ std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
     return path;
 }
 
-void CommonUnits_AddStatus(int statusId, const std::string& text) {
-    Rec("CommonUnits_AddStatus", {{"status", std::to_string(statusId)}, {"text", host::Quote(text)}});
-}
-void CommonUnits_RemoveStatus(int statusId) {
-    Rec("CommonUnits_RemoveStatus", {{"status", std::to_string(statusId)}});
-}
-
 void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
 void Bluetooth_HSStopRing() { Rec("Bluetooth_HSStopRing"); }
 int Bluetooth_EndCall() {
