@@ -7,11 +7,6 @@
 namespace doubles {
 // CommonUnits_Hide2Real turns `from` into `to`; unmapped paths stay unchanged.
 void SetHide2Real(const std::string& from, const std::string& to);
-// The remote-control gate lets everything through by default; no emergency
-// numbers.
+// The remote-control gate lets everything through by default.
 void SetAccessAllowed(bool allowed);
-void SetEmergencyNumber(const std::string& number);
-void SetIncomingEmergency(const std::string& number);
-// The auto-provisioning code CAutoPCodePaser matches (none by default).
-void SetAutoProvisionCode(const std::string& code);
 }  // namespace doubles

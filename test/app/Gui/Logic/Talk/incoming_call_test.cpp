@@ -86,7 +86,8 @@ const ScreenRow kScreenRows[] = {
      }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
          doubles::SetDND(0, true);
-         doubles::SetIncomingEmergency("1001");
+         configParser_SetConfigInt("DNDEmergencySwitch", 1);
+         configParser_SetConfigString("DNDEmergencyNumberList", "1001");
      }, "", false, 1, 0, 0, 1, 7},
     {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };

@@ -186,7 +186,7 @@ TEST_F(OutgoingCallTest, FailuresShowTheirScreenAndSendNoInvite) {
 
 TEST_F(OutgoingCallTest, AnEmergencyNumberGoesOutDespiteABlockOutRuleWithoutCallCompletion) {
     BlockOut("1xx");
-    doubles::SetEmergencyNumber("112");
+    configParser_SetConfigString("EmergencyNumberList", "112");
     uint64_t mark = host::Mark();
     talkLogic_CallOut("112", "", 0);
     host::RunUntilIdle();
