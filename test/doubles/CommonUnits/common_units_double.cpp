@@ -1,5 +1,5 @@
 // Doubles of the common-units services that have not landed: path aliases,
-// the Bluetooth headset and the remote-control gate.
+// the Bluetooth headset.
 #include <map>
 #include <string>
 
@@ -11,7 +11,6 @@
 namespace {
 struct CuState {
     std::map<std::string, std::string> hide2Real;
-    bool accessAllowed = true;
 };
 CuState g_cu;
 bool g_hooked = false;
@@ -27,15 +26,9 @@ CuState& CU() {
 void Rec(const char* name, std::vector<std::pair<std::string, std::string>> args = {}) {
     host::RecordCall(host::EvKind::Logic, name, std::move(args));
 }
-bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
-    args.push_back({"ret", v ? "1" : "0"});
-    host::RecordCall(host::EvKind::Logic, name, std::move(args));
-    return v;
-}
 }  // namespace
 
 void doubles::SetHide2Real(const std::string& from, const std::string& to) { CU().hide2Real[from] = to; }
-void doubles::SetAccessAllowed(bool allowed) { CU().accessAllowed = allowed; }
 
 std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
     Rec("CommonUnits_Hide2Real", {{"path", host::Quote(path)}, {"type", std::to_string((int)type)}});
@@ -59,4 +52,3 @@ void Bluetooth_CallIn(const char* number) {
 }
 void Bluetooth_AnswerCall() { Rec("Bluetooth_AnswerCall"); }
 
-bool accessCtr_Process(void*) { return Rec("accessCtr_Process", CU().accessAllowed); }

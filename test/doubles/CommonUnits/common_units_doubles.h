@@ -7,6 +7,4 @@
 namespace doubles {
 // CommonUnits_Hide2Real turns `from` into `to`; unmapped paths stay unchanged.
 void SetHide2Real(const std::string& from, const std::string& to);
-// The remote-control gate lets everything through by default.
-void SetAccessAllowed(bool allowed);
 }  // namespace doubles

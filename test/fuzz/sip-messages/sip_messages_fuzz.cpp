@@ -18,6 +18,7 @@
 #include "TalklogicManager.h"
 #include "TaskActionThread.h"
 #include "VoiceChannel/voice_api.h"
+#include "config/config_parser.h"
 #include "host/clock.h"
 #include "host/download.h"
 #include "host/host.h"
@@ -76,6 +77,8 @@ const Baseline& SetUp() {
     host::download::UseScripted(true);
     WriteAccount(0, "alice");
     WriteAccount(1, "bob");
+    // Remote call requests pass the gate without a question.
+    Check(configParser_SetConfigInt("AURIShowMsgBoxEnable", 0) != 0, "cannot open the remote-request gate");
     host::NoteStimulus();
     CAccountManager::GetInstance()->InitializeObject();
     voice_Init();

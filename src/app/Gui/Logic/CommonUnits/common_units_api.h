@@ -135,8 +135,15 @@ private:
 };
 CAutoPCodePaser* GetParserInstance();
 
-// The remote-control gate: true carries the request out now.
+// The remote-control gate (a msgObject*): true carries the request out now,
+// false holds or drops it. One "allow" of the user sets
+// "AURIShowMsgBoxEnable" to 0 (and an empty "AURILimitIP" to "any"), so every
+// later remote request passes without a question until it is set again.
 bool accessCtr_Process(void* msg);
+void accessCtr_SetPermissions(bool allow);
+// A held request wants the user's attention.
+bool accessCtr_NeedRequest();
+void accessCtr_ClearDelayNotifyFlag();
 // The caller passes DND as an emergency caller.
 bool CommonUnits_IsIncomingEmergency(const std::string& number);
 void Bluetooth_Callout(const char* target);

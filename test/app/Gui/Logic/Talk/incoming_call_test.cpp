@@ -875,6 +875,7 @@ TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem)
         SCOPED_TRACE(row.text);
         Fresh(&row == rows);
         host::gui::state().keyGuardTakesMakeCall = row.keyGuard;
+        configParser_SetConfigInt("AURIShowMsgBoxEnable", 0);  // no question before remote requests
         uint64_t mark = host::Mark();
         SipMessage(0xA0002, row.selector, 0, row.text, (int)strlen(row.text) + 1);
         // The first reply is the stack's answer; later ones are only recorded.
