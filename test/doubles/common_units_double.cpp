@@ -40,3 +40,11 @@ void CommonUnits_AddStatus(int statusId, const std::string& text) {
 void CommonUnits_RemoveStatus(int statusId) { Rec("CommonUnits_RemoveStatus", {{"status", std::to_string(statusId)}}); }
 void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
 void Bluetooth_HSStopRing() { Rec("Bluetooth_HSStopRing"); }
+
+int CommonUnits_SyncToServer(int type, int account, void* data) {
+    std::vector<std::pair<std::string, std::string>> args = {{"type", std::to_string(type)},
+                                                             {"line", std::to_string(account)}};
+    if (data) args.push_back({"kind", std::to_string(*(const unsigned*)data)});
+    Rec("CommonUnits_SyncToServer", std::move(args));
+    return 1;
+}

@@ -32,17 +32,6 @@ CDssKeyBindSession* AddBindKey(int index, DssKey_Type type, const std::string& v
 void RemoveDssKey(int index);
 void SetNeedUpdateBlfList(bool need);
 
-// Forward and DND: available by default, every kind off.
-void SetForwardActive(bool active);
-void SetForward(int accountId, int type, bool on, const std::string& target, int ringCount = -1);
-void SetForwardSync(int accountId, int type, bool sync);
-// Targets beginning with the prefix are not allowed ("" allows all).
-void SetForwardBlockedPrefix(const std::string& prefix);
-void SetDNDActive(bool active);
-void SetDND(int accountId, bool on);
-void SetDNDSync(int accountId, bool sync);
-void SetDNDCustomMode(bool custom);
-
 // Common units, settings: the remote-control gate lets everything through by
 // default; no emergency numbers; no unread messages.
 void SetAccessAllowed(bool allowed);

@@ -17,6 +17,10 @@ std::string CommonUnits_Hide2Real(std::string& path, PHFileType type);
 // Adds or updates an entry of the status list (17: headset icon).
 void CommonUnits_AddStatus(int statusId, const std::string& text);
 void CommonUnits_RemoveStatus(int statusId);
+// Tells the server a feature state by a CSTA request: type 1 DND, 5 forward
+// (data points to the kind as an unsigned int); account -1 the default one.
+// 1 when a request was handed to the account.
+int CommonUnits_SyncToServer(int type, int account, void* data);
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();
