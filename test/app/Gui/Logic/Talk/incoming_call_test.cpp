@@ -88,6 +88,9 @@ const ScreenRow kScreenRows[] = {
          talktest::SetDND(true);
          doubles::SetIncomingEmergency("1001");
      }, "", false, 1, 0, 0, 1, 7},
+    {"forward always controlled by the server", [] { fwd_SyncForwardData(0, FWD_TYPE_ALWAYS, 1, "2000", 0); }, "",
+     false, 1, 0, 0, 1, 7},
+    {"DND controlled by the server", [] { dnd_SyncDNDData(0, 1); }, "", false, 1, 0, 0, 1, 7},
     {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };
 }  // namespace
@@ -536,6 +539,18 @@ TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
             << Transcript(mark);
         EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
     }
+}
+
+TEST_F(IncomingCallTest, TheForwardKeyChangesNothingOutsideACallWhenSetSo) {
+    hostcfg::Set("EnableAlwaysSetFWD", 1);
+    talktest::SetForward(2, "3000");
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_TRUE(fwd_IsForwardOn(0, 2));
+    // While a call rings the key switches forward off as usual.
+    Income(5, 0, Bob());
+    ASSERT_EQ(1, Sessions());
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_FALSE(fwd_IsForwardOn(0, 2));
 }
 
 TEST_F(IncomingCallTest, PreForwardScreenBackAndForward) {
