@@ -9,6 +9,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "FeatureCode.h"
 #include "StatusManager.h"
+#include "WatchDog.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
 #include "msgdefs/msgdefs.h"
@@ -80,7 +81,11 @@ int ProcessAccountMSG(msgObject& msg) {
 }
 
 void CommonUnits_Init() {
+    CWatchDog::CreateWatchDogThread();
+    // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
+    // Forward and DND, the contact-image list and the programmable keys join
+    // here, in that order.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -90,6 +95,7 @@ void CommonUnits_Final() {
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
     NS_CU::CStatusManager::ReleaseInstance();
+    CWatchDog::DestoryWatchDogThread();
 }
 
 std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
