@@ -109,12 +109,12 @@ TEST_F(DNDForbiddenTest, NothingWorksUntilTheLockIsLifted) {
     EXPECT_EQ(1, CountSeen("logic CommonUnits_SyncToServer type=1 line=0", mark)) << Transcript(mark);
     EXPECT_FALSE(dnd_IsDNDSync(0));
 
+    EXPECT_FALSE(Listed(2));
     hostcfg::Set("DndForbidden", 0);
-    mark = host::Mark();
     ConfigChanged(28);
     EXPECT_TRUE(dnd_IsDNDActive());
     EXPECT_TRUE(dnd_IsDNDOn(0));
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_AddStatus status=2 *", mark)) << Transcript(mark);
+    EXPECT_TRUE(Listed(2));
 }
 
 class DNDPhoneWideTest : public FwdDndTest {
@@ -125,7 +125,7 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, dnd_OnDssKeyPress(0));
     EXPECT_EQ(1, CountSeen("config DndStatus=\"1\" changed=1", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_AddStatus status=2 *", mark));
+    EXPECT_TRUE(Listed(2));
     EXPECT_EQ(1, CountSeen("logic dsskey_UpdateDNDLight", mark));
     for (int line = 0; line < 6; ++line)
         EXPECT_TRUE(SeenInOrder({"logic CommonUnits_SyncToServer type=1 line=" + std::to_string(line),
@@ -140,19 +140,9 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     mark = host::Mark();
     EXPECT_EQ(1, dnd_OnDssKeyPress(0));
     EXPECT_EQ(1, CountSeen("config DndStatus=\"0\" changed=1", mark));
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_RemoveStatus status=2", mark)) << Transcript(mark);
+    EXPECT_FALSE(Listed(2));
     EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
     EXPECT_FALSE(dnd_IsDNDOn(0));
-}
-
-TEST_F(DNDPhoneWideTest, ADefaultAccountChangeMovesTheIconAndSendsNothing) {
-    dnd_On(4369);
-    uint64_t mark = host::Mark();
-    host::Post("app_Dalmor", ACCOUNT_DEFAULT_CHANGED, 1, 0);
-    host::RunUntilIdle();
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_AddStatus status=2 *", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark));
-    EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer *", mark));
 }
 
 class DNDStartTest : public FwdDndTest {
@@ -171,7 +161,7 @@ TEST_F(DNDStartTest, TheStartSendsTheStateButDialsNoCode) {
     EXPECT_EQ(6, CountSeen("logic CommonUnits_SyncToServer type=1 *", mark_)) << Transcript(mark_);
     EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark_));
     EXPECT_EQ(0, AllDials(mark_)) << Transcript(mark_);
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_AddStatus status=2 *", mark_));
+    EXPECT_TRUE(Listed(2));
 }
 
 class DNDPerAccountTest : public FwdDndTest {
@@ -210,6 +200,19 @@ TEST_F(DNDPerAccountTest, ARegistrationChangeDialsThePendingCodeAfterTheFirst) {
     host::RunUntilIdle();
     EXPECT_EQ(0, AllDials(mark));
     EXPECT_EQ(0, CountSeen("log 29 6 \"CDNDData::SendSyncStatus*\"", mark)) << Transcript(mark);
+}
+
+TEST_F(DNDPerAccountTest, ADefaultAccountChangeMovesTheIconAndSendsNothing) {
+    Register(1);
+    EXPECT_EQ(1, dnd_On(1));
+    EXPECT_FALSE(Listed(2));
+    uint64_t mark = host::Mark();
+    ASSERT_TRUE(CAccountManager::GetInstance()->SetDefaultAccount(1));
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("notify 0x848 *", mark)) << Transcript(mark);
+    EXPECT_TRUE(Listed(2));
+    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark));
+    EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer *", mark));
 }
 
 TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {

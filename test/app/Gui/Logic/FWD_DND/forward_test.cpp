@@ -230,10 +230,11 @@ TEST_F(ForwardManagerTest, TheKeySwitchesEverythingOffAndSendsEachOffCodeOnce) {
     PhoneWide(2, "3000", "*91");
     ConfigChanged(1);
     ASSERT_TRUE(fwd_IsForwardOn(-1, 0));
+    EXPECT_TRUE(Listed(4));
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
     EXPECT_FALSE(fwd_IsForwardOn(0, 0));
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_RemoveStatus status=4", mark)) << Transcript(mark);
+    EXPECT_FALSE(Listed(4));
     EXPECT_EQ(1, CountSeen("config AlwaysForwardSwitch=\"0\" changed=1", mark));
     EXPECT_EQ(1, CountSeen("config BusyForwardSwitch=\"0\" changed=1", mark));
     for (int line = 0; line < 6; ++line) {

@@ -15,6 +15,7 @@
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_registry.h"
+#include "status_list.h"
 
 namespace fwdtest {
 
@@ -64,6 +65,12 @@ protected:
             .size();
     }
     static int AllDials(uint64_t mark) { return CountSeen("post * SIP_MSG_INVITE *", mark); }
+    // The status icon is on the list the GUI reads (2 DND, 4 forward).
+    static bool Listed(int status) {
+        for (int id : cutest::TopStatusIds())
+            if (id == status) return true;
+        return false;
+    }
     static int Ini(const std::string& section, const std::string& key) {
         return rirGetRegistryInt(kUserIni, section.c_str(), key.c_str(), -100);
     }
