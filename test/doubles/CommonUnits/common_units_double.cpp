@@ -1,5 +1,5 @@
-// Doubles of the common-units services that have not landed: path aliases,
-// the Bluetooth headset.
+// Doubles of the common-units services that have not landed: path aliases
+// and the Bluetooth headset.
 #include <map>
 #include <string>
 
@@ -52,3 +52,12 @@ void Bluetooth_CallIn(const char* number) {
 }
 void Bluetooth_AnswerCall() { Rec("Bluetooth_AnswerCall"); }
 
+// Feature-key synchronisation: recorded with its type, line and (for
+// forward) the kind; answers 1.
+int CommonUnits_SyncToServer(int type, int account, void* data) {
+    std::vector<std::pair<std::string, std::string>> args = {{"type", std::to_string(type)},
+                                                             {"line", std::to_string(account)}};
+    if (data) args.push_back({"kind", std::to_string(*(const unsigned*)data)});
+    Rec("CommonUnits_SyncToServer", std::move(args));
+    return 1;
+}

@@ -7,8 +7,10 @@
 #include "Account/AccountManager.h"
 #include "Account/account_api.h"
 #include "CommonUnits/common_units_api.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
 #include "StatusManager.h"
+#include "WatchDog.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
 #include "msgdefs/msgdefs.h"
@@ -80,7 +82,12 @@ int ProcessAccountMSG(msgObject& msg) {
 }
 
 void CommonUnits_Init() {
+    CWatchDog::CreateWatchDogThread();
+    // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
+    fwd_dnd_Init();
+    // The contact-image list and the programmable keys join here, in that
+    // order.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -90,6 +97,7 @@ void CommonUnits_Final() {
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
     NS_CU::CStatusManager::ReleaseInstance();
+    CWatchDog::DestoryWatchDogThread();
 }
 
 std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
