@@ -51,13 +51,3 @@ void Bluetooth_CallIn(const char* number) {
     Rec("Bluetooth_CallIn", {{"number", host::Quote(number)}});
 }
 void Bluetooth_AnswerCall() { Rec("Bluetooth_AnswerCall"); }
-
-// Feature-key synchronisation: recorded with its type, line and (for
-// forward) the kind; answers 1.
-int CommonUnits_SyncToServer(int type, int account, void* data) {
-    std::vector<std::pair<std::string, std::string>> args = {{"type", std::to_string(type)},
-                                                             {"line", std::to_string(account)}};
-    if (data) args.push_back({"kind", std::to_string(*(const unsigned*)data)});
-    Rec("CommonUnits_SyncToServer", std::move(args));
-    return 1;
-}

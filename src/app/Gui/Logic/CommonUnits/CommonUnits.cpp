@@ -9,6 +9,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
+#include "FeatureSync.h"
 #include "StatusManager.h"
 #include "WatchDog.h"
 #include "common_units_log.h"
@@ -18,6 +19,7 @@
 
 namespace {
 constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
+constexpr int kFeatureSyncChange = 37;  // "BroadsoftFeatureKeySync"
 
 // Created at load and kept across start and end.
 std::map<int, std::string> g_defaultIcons;
@@ -57,9 +59,10 @@ int ProcessConfigChangeMSG(msgObject& msg) {
         case kCallWaitingChange:
             OnCallWaitingChange();
             return 1;
+        case kFeatureSyncChange:
+            return NS_CU::CFeatureSyncManager::GetInstance()->OnConfigChange(msg);
         default:
-            // Feature sync (37), ring list (53) and wallpaper (86) join with
-            // their units.
+            // Ring list (53) and wallpaper (86) join with their units.
             return 0;
     }
 }
@@ -83,7 +86,7 @@ int ProcessAccountMSG(msgObject& msg) {
 
 void CommonUnits_Init() {
     CWatchDog::CreateWatchDogThread();
-    // Feature-key synchronisation joins here.
+    NS_CU::CFeatureSyncManager::GetInstance();
     NS_CU::CStatusManager::GetInstance();
     fwd_dnd_Init();
     // The contact-image list and the programmable keys join here, in that
@@ -97,6 +100,7 @@ void CommonUnits_Final() {
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
     NS_CU::CStatusManager::ReleaseInstance();
+    NS_CU::CFeatureSyncManager::ReleaseInstance();
     CWatchDog::DestoryWatchDogThread();
 }
 

@@ -79,7 +79,11 @@ void CommonUnits_RefreshNetStatus();
 // Tells the server a feature state by a CSTA request: type 1 DND, 5 forward
 // (data points to the kind as an unsigned int); account -1 the default one.
 // 1 when a request was handed to the account.
+// Nothing while "BroadsoftFeatureKeySync" is not 1 or the server has not
+// accepted the account's subscription.
 int CommonUnits_SyncToServer(int type, int account, void* data);
+// The same for the default account, without data.
+int CommonUnits_SyncToServer(int type);
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();
