@@ -85,8 +85,8 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     CAutoRedialManager* manager = GetAutoRedialManagerInstance();
     switch ((int)action->eAction) {
-        case 3:
-        case 36:
+        case TALK_ACTION_SEND:
+        case TALK_ACTION_CONFIRM:
             if (manager->GetStatus() == AUTOREDIAL_PROMPT) {
                 CancelTimer(m_iPromptTimer);
                 voice_StopTone(TONE_BUSY);
@@ -102,7 +102,7 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             return true;
         case TALK_ACTION_NEWCALL:
             return CreateNewDial();
-        case 34:
+        case TALK_ACTION_STOP_TIMERS:
             update = false;
             if (!m_pCallSession->IsFocusedSession()) return false;
             OnFocusEvent(action->wActionParam != 0);

@@ -31,7 +31,6 @@ const int kDialNowCheckMs = 500;
 const int kOKKey = 0x1000004;
 const int kFirstSoftkey = 0x1000030, kLastSoftkey = 0x1000033;
 const int kToneKey = 0x1000003;
-const UINT kBLASeizeLine = 0xA001C;
 
 CTalklogicManager* TM() { return CTalklogicManager::GetInstance(); }
 CSessionManager* SM() { return CSessionManager::GetInstance(); }
@@ -378,7 +377,7 @@ bool CDialRoutine::DialByCurrentRoutine(const std::string& number, const std::st
 // ---- messages and actions
 
 bool CDialRoutine::OnSIPMsg(msgObject& msg, bool&) {
-    if (msg.message != kBLASeizeLine) return false;
+    if (msg.message != PHONE_MSG_BLA_SEIZE_LINE) return false;
     if (msg.lParam != 0)
         m_bBLASeizeNeeded = false;
     else
@@ -395,17 +394,17 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             const std::string* text = static_cast<const std::string*>(action->pData);
             return OnTextChange(text ? text->c_str() : nullptr);
         }
-        case 17:
+        case TALK_ACTION_CONFERENCE:
             // While a conference is prepared it calls out as action 3 does.
             if (!m_pCallSession->InPreConf()) return false;
             [[fallthrough]];
-        case 3:
+        case TALK_ACTION_SEND:
             if (given)
                 CallOut(given->number, given->name, false);
             else
                 CallOut(m_strDialedNumber, "", false);
             return true;
-        case 4: {
+        case TALK_ACTION_DIRECT_PICKUP: {
             std::string number = given ? given->number : std::string();
             std::string name = given ? given->name : std::string();
             if (m_pCallInfo) {
@@ -422,7 +421,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             CallOut(m_strDialedNumber, name, false);
             return true;
         }
-        case 5: {
+        case TALK_ACTION_PICKUP_CODE: {
             CAccount* account = GetBindAccount();
             if (!account) return false;
             if (m_pCallInfo) m_pCallInfo->m_eTalkCallOutType = TCT_PICKUP;
@@ -431,16 +430,16 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
         case TALK_ACTION_CANCEL:
             m_pCallSession->ExitSession(false, true);
             return true;
-        case 23:
+        case TALK_ACTION_OK:
             PreOnPhoneKeyPress();
             update = false;
             return false;
-        case 29: {
+        case TALK_ACTION_REDIAL: {
             bool done = Redial();
             update = done;
             return done;
         }
-        case 34:
+        case TALK_ACTION_STOP_TIMERS:
             if (m_pCallSession->IsFocusedSession()) {
                 if (action->wActionParam != 0) {
                     SetAutoDialAndQuitTimer();
@@ -452,7 +451,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             }
             update = false;
             return false;
-        case 35:
+        case TALK_ACTION_ACCOUNT_CHANGE:
             ChangeAccount((int)action->wActionParam);
             if (!m_strDialedNumber.empty()) CallOut(m_strDialedNumber, "", false);
             return true;
@@ -465,7 +464,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             m_pCallSession->ExitSession(false, true);
             return true;
         }
-        case 46: {
+        case TALK_ACTION_VOICEMAIL: {
             int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
             m_pCallSession->ExitSession(false, true);
             SettingUI_VoiceMailCallOut(accountId);

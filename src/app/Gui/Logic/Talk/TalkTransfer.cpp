@@ -415,12 +415,12 @@ void CTalkRoutine::ExitParkFailed() {
 bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& handled) {
     CCallInfo* call = m_pCallInfo;
     switch ((int)action->eAction) {
-        case 2:
+        case TALK_ACTION_TEXT_CHANGE:
             update = false;
             handled = m_bInPrePark && OnParkTextChange(static_cast<const std::string*>(action->pData));
             return true;
-        case 3:
-        case 42: {
+        case TALK_ACTION_SEND:
+        case TALK_ACTION_PARK: {
             if (!m_bInPrePark) {
                 EstablishPark();
             } else {
@@ -430,18 +430,18 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
             handled = true;
             return true;
         }
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (!m_bInPrePark) return false;
             ExitPrePark();
             handled = true;
             return true;
-        case 7:
+        case TALK_ACTION_NEWCALL:
             handled = EstablishNewDial(false);
             return true;
-        case 14:
+        case TALK_ACTION_SWAP:
             handled = SwapToAnother();
             return true;
-        case 16:
+        case TALK_ACTION_TRANSFER:
             if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
                 SendTranDTMF();
                 update = false;
@@ -453,7 +453,7 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
                 handled = false;
             }
             return true;
-        case 17:
+        case TALK_ACTION_CONFERENCE:
             if (IsAllowConf()) {
                 handled = EstablishConf();
             } else {
@@ -461,18 +461,18 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
                 handled = false;
             }
             return true;
-        case 23:
-        case 48:
+        case TALK_ACTION_OK:
+        case TALK_ACTION_ALERT_OK:
             ExitTransFailedAlert();
             ExitParkFailed();
             handled = true;
             return true;
-        case 43:
+        case TALK_ACTION_GROUP_PARK:
             callPark_GroupCallPark(call->m_iCallId, call->m_tRemoteInfo.m_strName.c_str(),
                                    call->GetAccountID());
             handled = true;
             return true;
-        case 49:
+        case TALK_ACTION_TRANSFER_TO_SESSION:
             handled = TransferToSession((int)action->wActionParam);
             return true;
         default:
