@@ -113,27 +113,7 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
 }
 
 bool CAutoRedialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    switch (key->GetDsskeyType()) {
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-            return tm->CallOutByDsskey(key, false, "");
-        case DT_LINE:
-            return tm->EnterDialUI(key, "");
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        default:
-            update = false;
-            return false;
-    }
+    return DispatchNoBindDsskey(key, update, NoBindKeyRules());
 }
 
 bool CAutoRedialRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {

@@ -223,24 +223,10 @@ bool CBeTransferredSession::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* ke
 }
 
 bool CBeTransferredSession::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    int type = key->GetDsskeyType();
-    if (type < DT_PICKUP || type > DT_PREFIX || type == DT_DTMF || (type >= 17 && type <= 22) ||
-        (type >= 25 && type <= 38)) {
-        update = false;
-        return false;
-    }
-    CTalklogicManager* tm = TM();
-    switch (type) {
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            return tm->EnterDialUI(key->GetValue(), -1, 0);
-        default:
-            return tm->CallOutByDsskey(key, false, std::string());
-    }
+    NoBindKeyRules rules;
+    rules.pickupCalls = true;
+    rules.prefixDials = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CBeTransferredSession::ProcessChannelKey(int key, bool& update) {

@@ -522,50 +522,33 @@ bool CDialRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& ha
 
 bool CDialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
-    CTalklogicManager* tm = TM();
-    int type = key->GetDsskeyType();
-    switch (type) {
-        case DT_CONF: {
-            std::string value = key->GetValue();
-            if (!m_pCallSession->InPreConf() || value.empty()) return false;
-            int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
-            m_pCallSession->ExitSession(false, false);
-            tm->EnterCallOut(value, "", accountId, true, nullptr);
-            return true;
+    NoBindKeyRules rules;
+    rules.own = [this, key](int type, bool& result) {
+        switch (type) {
+            case DT_CONF: {
+                std::string value = key->GetValue();
+                result = m_pCallSession->InPreConf() && !value.empty();
+                if (!result) return true;
+                int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
+                m_pCallSession->ExitSession(false, false);
+                TM()->EnterCallOut(value, "", accountId, true, nullptr);
+                return true;
+            }
+            case DT_PICKUP:
+                m_pCallSession->ExitSession(false, false);
+                result = TM()->DialByDsskey(key, true);
+                return true;
+            case DT_PREFIX:
+                SetDialedNumber(key->GetValue());
+                result = true;
+                return true;
+            default:
+                return false;
         }
-        case DT_PICKUP:
-            m_pCallSession->ExitSession(false, false);
-            return tm->DialByDsskey(key, true);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-        case DT_MEET_ME: {
-            std::string text;
-            auto* bindable = dynamic_cast<CDssKeyBindSession*>(key);
-            // Speed dial and BLF continue the typed digits.
-            if ((type == DT_SPEEDDIAL || type == DT_BLF) && bindable)
-                text = m_strDialedNumber + bindable->GetCallOutNumber();
-            m_pCallSession->ExitSession(false, false);
-            tm->CallOutByDsskey(key, true, text);
-            return true;
-        }
-        case DT_LINE: {
-            std::string typed = m_strDialedNumber;
-            m_pCallSession->ExitSession(false, false);
-            tm->EnterDialUI(key, typed);
-            return true;
-        }
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            SetDialedNumber(key->GetValue());
-            return true;
-        default:
-            handled = false;
-            return false;
-    }
+    };
+    rules.meetMeCalls = true;
+    rules.leave = m_pCallSession;
+    rules.skipCheck = true;
+    rules.typed = m_strDialedNumber;
+    return DispatchNoBindDsskey(key, handled, rules);
 }

@@ -388,27 +388,7 @@ bool CLocalConfSession::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, b
 }
 
 bool CLocalConfSession::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    CTalklogicManager* tm = TM();
-    switch ((int)key->GetDsskeyType()) {
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-            return tm->CallOutByDsskey(key, false, std::string());
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        default:
-            update = false;
-            return false;
-    }
+    return DispatchNoBindDsskey(key, update, NoBindKeyRules());
 }
 
 bool CLocalConfSession::ProcessChannelKey(int key, bool& update) {

@@ -512,49 +512,38 @@ bool CTalkRoutine::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bool& 
 
 bool CTalkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
     if (!key || !IsSessionOrHostFocused()) return false;
-    CTalklogicManager* tm = TM();
-    int account = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
-    switch ((int)key->GetDsskeyType()) {
-        case DT_CONF: {
-            std::string value = key->GetValue();
-            if (SM()->GetSessionListSize(true) != 1 || value.empty()) return false;
-            tm->EnterCallOut(value, std::string(), account, true, nullptr);
-            return true;
-        }
-        case DT_TRAN:
-        case DT_SPEEDDIAL:
-        case DT_BLF:
-        case DT_BLFLIST:
-            if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
-                SendTranDTMF();
-                update = false;
+    NoBindKeyRules rules;
+    rules.own = [this, key, &update](int type, bool& result) {
+        switch (type) {
+            case DT_CONF: {
+                std::string value = key->GetValue();
+                int account = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
+                result = SM()->GetSessionListSize(true) == 1 && !value.empty();
+                if (result) TM()->EnterCallOut(value, std::string(), account, true, nullptr);
                 return true;
             }
-            if (configParser_GetConfigInt("TransferModeViaDsskey") == 0 || IsAllowTran()) {
-                bool result = TransferViaDSSkey(key);
-                update = true;
-                return result;
-            }
-            update = false;
-            return false;
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_INTERCOM:
-        case DT_GROUPPICKUP:
-        case DT_MEET_ME:
-            return tm->CallOutByDsskey(key, false, std::string());
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            return tm->EnterDialUI(key->GetValue(), -1, 0);
-        default:
-            update = false;
-            return false;
-    }
+            case DT_TRAN:
+            case DT_SPEEDDIAL:
+            case DT_BLF:
+            case DT_BLFLIST:
+                if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
+                    SendTranDTMF();
+                    update = false;
+                    result = true;
+                } else if (configParser_GetConfigInt("TransferModeViaDsskey") == 0 || IsAllowTran()) {
+                    result = TransferViaDSSkey(key);
+                    update = true;
+                } else {
+                    update = false;
+                    result = false;
+                }
+                return true;
+            default:
+                return false;
+        }
+    };
+    rules.meetMeCalls = rules.prefixDials = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CTalkRoutine::EstablishAttendedSession(const std::string& number) {
