@@ -267,29 +267,18 @@ bool CPreRetrieveParkRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* ke
 
 bool CPreRetrieveParkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
-    switch (key->GetDsskeyType()) {
-        case DT_PICKUP:
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_PAGING:
-        case DT_BLFLIST:
-            // Calling keys have no meaning while a parked call is looked for.
-            return true;
-        case DT_PREFIX:
+    NoBindKeyRules rules;
+    rules.own = [this, key](int type, bool& result) {
+        if (type == DT_PREFIX) {
             SetDialedNumber(key->GetValue());
-            return true;
-        case DT_LINE: {
-            std::string typed = m_strDialedNumber;
-            m_pCallSession->ExitSession(false, false);
-            CTalklogicManager::GetInstance()->EnterDialUI(key, typed);
+            result = true;
             return true;
         }
-        default:
-            handled = false;
-            return false;
-    }
+        // Calling keys have no meaning while a parked call is looked for.
+        result = type != DT_LINE && IsCallKindKey(type);
+        return result;
+    };
+    rules.leave = m_pCallSession;
+    rules.typed = m_strDialedNumber;
+    return DispatchNoBindDsskey(key, handled, rules);
 }

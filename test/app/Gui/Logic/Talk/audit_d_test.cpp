@@ -365,7 +365,7 @@ TEST_F(AuditPreTranTest, HangingUpARingingConsultationTransfersOnlyWithTheSwitch
     }
 }
 
-// ---- DSS keys bound to no call on the end, auto-redial, conference and pair screens
+// ---- DSS keys bound to no call on the end, auto-redial, conference, pair, talk and retrieve-park screens
 
 namespace {
 class AuditFreeKeysTest : public AuditPairsTest {
@@ -407,6 +407,7 @@ TEST_F(AuditFreeKeysTest, EachScreenActsOnAFreeKeyByItsKind) {
         {"local conference", SESSION_LOCALCONF, [this] { Conference(); }},
         {"be-transferred pair", SESSION_BETRANSFERRED, [this] { Pair(); }},
         {"talking", SESSION_TALKING, [this] { Talking(5, "1001"); }},
+        {"retrieve park", SESSION_RETRIEVE_PARK, [] { talkLogic_EnterRetrieveParkUI("", 0); }},
     };
     struct Key {
         const char* name;
@@ -421,7 +422,7 @@ TEST_F(AuditFreeKeysTest, EachScreenActsOnAFreeKeyByItsKind) {
         {"DTMF", (DssKey_Type)11, "2000"},
     };
     // Per screen and key: the answer, the update flag, calls to 2000, the screen still there, sessions.
-    const char* const expected[5][6] = {
+    const char* const expected[6][6] = {
         {"taken update calls=1 stays sessions=1", "taken update calls=1 stays sessions=1",
          "taken update calls=0 stays sessions=1", "left keep calls=0 stays sessions=1",
          "left keep calls=0 stays sessions=1", "left keep calls=0 stays sessions=1"},
@@ -437,9 +438,12 @@ TEST_F(AuditFreeKeysTest, EachScreenActsOnAFreeKeyByItsKind) {
         {"taken update calls=1 stays sessions=2", "taken update calls=1 stays sessions=2",
          "taken update calls=0 stays sessions=2", "taken update calls=0 stays sessions=2",
          "taken update calls=1 stays sessions=2", "left keep calls=0 stays sessions=1"},
+        {"taken update calls=0 stays sessions=1", "taken update calls=0 stays sessions=1",
+         "taken update calls=0 stays sessions=1", "taken update calls=0 stays sessions=1",
+         "left keep calls=0 stays sessions=1", "left keep calls=0 stays sessions=1"},
     };
     bool first = true;
-    for (int s = 0; s < 5; ++s)
+    for (int s = 0; s < 6; ++s)
         for (int k = 0; k < 6; ++k) {
             SCOPED_TRACE(std::string(screens[s].name) + ", " + keys[k].name);
             Fresh(first);
