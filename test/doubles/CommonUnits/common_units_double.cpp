@@ -5,6 +5,7 @@
 
 #include "CommonUnits/common_units_api.h"
 #include "common_units_doubles.h"
+#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
@@ -12,16 +13,7 @@ namespace {
 struct CuState {
     std::map<std::string, std::string> hide2Real;
 };
-CuState g_cu;
-bool g_hooked = false;
-
-CuState& CU() {
-    if (!g_hooked) {
-        g_hooked = true;
-        host::AddResetHook([] { g_cu = CuState(); });
-    }
-    return g_cu;
-}
+CuState& CU() { return doubles::ResetState<CuState>(); }
 
 void Rec(const char* name, std::vector<std::pair<std::string, std::string>> args = {}) {
     host::RecordCall(host::EvKind::Logic, name, std::move(args));

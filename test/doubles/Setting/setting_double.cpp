@@ -3,40 +3,28 @@
 #include <string>
 
 #include "Setting/setting_api.h"
+#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 #include "setting_doubles.h"
 
 namespace {
-int g_unread = 0;
-std::map<std::string, std::string> g_names;
-bool g_hooked = false;
-void Hook() {
-    if (!g_hooked) {
-        g_hooked = true;
-        host::AddResetHook([] {
-            g_unread = 0;
-            g_names.clear();
-        });
-    }
-}
-int& Unread() {
-    Hook();
-    return g_unread;
-}
-std::map<std::string, std::string>& Names() {
-    Hook();
-    return g_names;
-}
+struct SettingState {
+    int count = 0;
+    std::map<std::string, std::string> names;
+};
+SettingState& State() { return doubles::ResetState<SettingState>(); }
+int& Count() { return State().count; }
+std::map<std::string, std::string>& Names() { return State().names; }
 }  // namespace
 
-void doubles::SetAccountUnread(int count) { Unread() = count; }
+void doubles::SetAccountUnread(int count) { Count() = count; }
 void doubles::SetUserDisplayName(const std::string& level, const std::string& name) { Names()[level] = name; }
 
 int Setting_GetAccountUnRead(int accountId) {
     host::RecordCall(host::EvKind::Logic, "Setting_GetAccountUnRead",
-                     {{"account", std::to_string(accountId)}, {"ret", std::to_string(Unread())}});
-    return Unread();
+                     {{"account", std::to_string(accountId)}, {"ret", std::to_string(Count())}});
+    return Count();
 }
 
 std::string Setting_GetUserDisplayName(std::string level) {

@@ -75,18 +75,9 @@ int CDNDData::SendActionURL(int line) {
     return 1;
 }
 
-CBaseDND::CBaseDND() : m_iLineCount(NS_FD_EI::AccountNum()) {}
-
-bool CBaseDND::IsValidLine(int line) const {
-    if ((line >= 0 && line < m_iLineCount) || line == FD_ALL_LINES) return true;
-    FD_INVALID_LINE(line);
-    return false;
-}
-
 int CBaseDND::SendSyncStatus(int types, int line, int force) {
     if (!IsValidLine(line)) return 0;
-    if (line == FD_ALL_LINES) return SendSyncStatusEx(types, 0, m_iLineCount - 1, force);
-    return SendSyncStatusEx(types, line, line, force);
+    return SendSyncStatusEx(types, FirstLine(line), LastLine(line), force);
 }
 
 int CBaseDND::SyncDNDData(int line, int on) {
@@ -107,8 +98,7 @@ int CBaseDND::IsDNDOn(int line) {
 
 int CBaseDND::RemoveSyncStatus(int types, int line) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
-    for (int i = from; i <= to; ++i) {
+    for (int i = FirstLine(line); i <= LastLine(line); ++i) {
         CDNDData* data = GetDNDData(i);
         if (!data) return 0;
         data->RemoveSyncSendTypes(types);
@@ -168,9 +158,8 @@ int CAccountDND::ReloadConfig() {
 
 int CAccountDND::SaveDNDData(int line) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
     int ok = 1;
-    for (int i = from; i <= to; ++i) {
+    for (int i = FirstLine(line); i <= LastLine(line); ++i) {
         RIR_RegistryHelper::regSection* h = OpenSection(i);
         if (!h) {
             ok = 0;
@@ -186,9 +175,8 @@ int CAccountDND::SaveDNDData(int line) {
 
 int CAccountDND::Switch(int line, int on, int save) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
     int changed = 0;
-    for (int i = from; i <= to; ++i)
+    for (int i = FirstLine(line); i <= LastLine(line); ++i)
         if (m_pData[i].SetDNDData(on, nullptr, nullptr)) changed = 1;
     if (changed && save) SaveDNDData(line);
     return changed;

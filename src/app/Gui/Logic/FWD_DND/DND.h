@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CommonUnits/FeatureCode.h"
+#include "fwd_dnd_lines.h"
 
 class CDNDData {
 public:
@@ -23,9 +24,9 @@ public:
     int m_iPending = 0;
 };
 
-class CBaseDND {
+class CBaseDND : protected CLineSet {
 public:
-    CBaseDND();
+    CBaseDND() = default;
     virtual ~CBaseDND() = default;
     virtual int ReloadConfig() = 0;
     virtual int Switch(int line, int on, int save) = 0;
@@ -39,10 +40,6 @@ public:
     int IsDNDOn(int line);
     int Off(int line, int save) { return Switch(line, 0, save); }
     int RemoveSyncStatus(int types, int line);
-
-protected:
-    bool IsValidLine(int line) const;
-    int m_iLineCount;
 };
 
 class CGlobalDND : public CBaseDND {

@@ -33,19 +33,10 @@ int CDNDMng::IsDNDOn(int line) {
 
 int CDNDMng::IsDNDOn() { return IsDNDOn(NS_FD_EI::DefaultAccountID()); }
 
-int CDNDMng::IsDNDSync(int line) {
-    if (line < 0 || line >= FD_ACCOUNT_NUM) {
-        FD_INVALID_LINE(line);
-        return 0;
-    }
-    return m_iSync[line];
-}
+int CDNDMng::IsDNDSync(int line) { return IsAccountLine(line) ? m_iSync[line] : 0; }
 
 int CDNDMng::SetSyncStatus(int line, int value) {
-    if (line < 0 || line >= FD_ACCOUNT_NUM) {
-        FD_INVALID_LINE(line);
-        return 0;
-    }
+    if (!IsAccountLine(line)) return 0;
     m_iSync[line] = value;
     return 1;
 }
@@ -185,11 +176,8 @@ int CDNDMng::HandleAccountChange(msgObject& msg) {
     if (msg.message != ACCOUNT_STATUS_CHANGED) return -1;
     int id = (int)msg.wParam;
     if (id == 16) return 0;
-    int state = acc_GetState(id);
-    bool now = state == 2 || state == 5;
-    bool before = msg.lParam == 2 || msg.lParam == 5;
     // Only a real change of registration (gained or lost) dials.
-    if (now == before) return 1;
+    if (!RegistrationChanged(id, (long)msg.lParam)) return 1;
     if (CFeatureCode::GetInstance()->IsSkipCodeSend(2, id) == 1)
         FD_INFO("Skip DND code sending on init. LineId[%d]\n", id);
     else

@@ -31,14 +31,6 @@ RIR_RegistryHelper::regSection* OpenSection(int line) {
 }
 }  // namespace
 
-CBaseFWD::CBaseFWD() : m_iLineCount(NS_FD_EI::AccountNum()) {}
-
-bool CBaseFWD::IsValidLine(int line) const {
-    if ((line >= 0 && line < m_iLineCount) || line == FD_ALL_LINES) return true;
-    FD_INVALID_LINE(line);
-    return false;
-}
-
 int CBaseFWD::GetForwardType(int line) {
     CFWDData* data = GetFwdData(line);
     return data ? data->GetForwardType() : 0;
@@ -67,14 +59,12 @@ int CBaseFWD::SyncForwardData(int line, ForwardType kind, int on, const std::str
 
 int CBaseFWD::SendSyncStatus(int types, int line, int force) {
     if (!IsValidLine(line)) return 0;
-    if (line == FD_ALL_LINES) return SendSyncStatusEx(types, 0, m_iLineCount - 1, force);
-    return SendSyncStatusEx(types, line, line, force);
+    return SendSyncStatusEx(types, FirstLine(line), LastLine(line), force);
 }
 
 int CBaseFWD::RemoveSyncStatus(int types, int line) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
-    for (int i = from; i <= to; ++i) {
+    for (int i = FirstLine(line); i <= LastLine(line); ++i) {
         CFWDData* data = GetFwdData(i);
         if (!data) return 0;
         data->RemoveSyncSendTypes(types);
@@ -231,9 +221,8 @@ int CAccountFWD::SaveForwardElem(ForwardType kind, CFWDData& data, RIR_RegistryH
 
 int CAccountFWD::SaveForwardData(int line) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
     int ok = 1;
-    for (int i = from; i <= to; ++i) {
+    for (int i = FirstLine(line); i <= LastLine(line); ++i) {
         RIR_RegistryHelper::regSection* ini = OpenSection(i);
         if (!ini) {
             ok = 0;
@@ -246,8 +235,7 @@ int CAccountFWD::SaveForwardData(int line) {
 
 int CAccountFWD::Off(int line, int save) {
     if (!IsValidLine(line)) return 0;
-    int from = line == FD_ALL_LINES ? 0 : line, to = line == FD_ALL_LINES ? m_iLineCount - 1 : line;
-    for (int i = from; i <= to; ++i)
+    for (int i = FirstLine(line); i <= LastLine(line); ++i)
         for (ForwardType kind : kKinds) m_pData[i].SetForwardElem(kind, 0, nullptr, nullptr, nullptr);
     if (save) SaveForwardData(line);
     return 1;

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "FWDData.h"
+#include "fwd_dnd_lines.h"
 #include "rir/rir_registry.h"
 
-class CBaseFWD {
+class CBaseFWD : protected CLineSet {
 public:
-    CBaseFWD();
+    CBaseFWD() = default;
     virtual ~CBaseFWD() = default;
     virtual int ReloadConfig() = 0;
     virtual int Off(int line, int save) = 0;
@@ -24,10 +25,6 @@ public:
     int SyncForwardData(int line, ForwardType kind, int on, const std::string& target, int delay);
     int SendSyncStatus(int types, int line, int force);
     int RemoveSyncStatus(int types, int line);
-
-protected:
-    bool IsValidLine(int line) const;
-    int m_iLineCount;
 };
 
 class CGlobalFWD : public CBaseFWD {

@@ -34,10 +34,7 @@ int CFWDMng::IsForwardOn(int line, ForwardType kind) {
 int CFWDMng::IsForwardOn() { return IsForwardOn(NS_FD_EI::DefaultAccountID(), FWD_TYPE_ANY); }
 
 int CFWDMng::IsForwardSync(int line, ForwardType kind) {
-    if (line < 0 || line >= FD_ACCOUNT_NUM) {
-        FD_INVALID_LINE(line);
-        return 0;
-    }
+    if (!IsAccountLine(line)) return 0;
     switch (kind) {
     case FWD_TYPE_ALWAYS: return m_sync[line].CFA;
     case FWD_TYPE_BUSY: return m_sync[line].CFB;
@@ -47,10 +44,7 @@ int CFWDMng::IsForwardSync(int line, ForwardType kind) {
 }
 
 int CFWDMng::SetSyncStatus(int line, int kinds, int value) {
-    if (line < 0 || line >= FD_ACCOUNT_NUM) {
-        FD_INVALID_LINE(line);
-        return 0;
-    }
+    if (!IsAccountLine(line)) return 0;
     FWDSyncStat& s = m_sync[line];
     if (kinds & FWD_TYPE_ALWAYS) s.CFA = value;
     if (kinds & FWD_TYPE_BUSY) s.CFB = value;
@@ -241,11 +235,8 @@ int CFWDMng::HandleAccountChange(msgObject& msg) {
     if (msg.message != ACCOUNT_STATUS_CHANGED) return -1;
     int id = (int)msg.wParam;
     if (id == 16) return -1;
-    int state = acc_GetState(id);
-    bool now = state == 2 || state == 5;
-    bool before = msg.lParam == 2 || msg.lParam == 5;
     // Only a real change of registration (gained or lost) dials.
-    if (now == before) return -1;
+    if (!RegistrationChanged(id, (long)msg.lParam)) return -1;
     if (CFeatureCode::GetInstance()->IsSkipCodeSend(1, id) == 1)
         FD_INFO("Skip FWD code sending on init. LineId[%d]\n", id);
     else

@@ -10,7 +10,7 @@ namespace {
 
 using host::testkit::SeenInOrder;
 
-const std::string kOnCall = "sip:*78@pbx.test";
+const std::string kOnCall = "*78";
 
 TEST(DNDDataTest, ChangesMarkTheSendsTheyMakeDue) {
     struct Row {
@@ -111,7 +111,7 @@ TEST_F(DNDForbiddenTest, NothingWorksUntilTheLockIsLifted) {
 
     EXPECT_FALSE(Listed(2));
     hostcfg::Set("DndForbidden", 0);
-    ConfigChanged(28);
+    ConfigChange(28);
     EXPECT_TRUE(dnd_IsDNDActive());
     EXPECT_TRUE(dnd_IsDNDOn(0));
     EXPECT_TRUE(Listed(2));
@@ -148,6 +148,8 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
 class DNDStartTest : public FwdDndTest {
     void BeforeInit() override {
         Register(0);
+        // Made before the start, so that the subscription counts for it.
+        NS_CU::CFeatureSyncManager::GetInstance();
         Subscribe(0);
         hostcfg::Set("DndStatus", 1);
         hostcfg::Set("DndOnCode", "*78");
@@ -196,7 +198,7 @@ TEST_F(DNDPerAccountTest, ARegistrationChangeDialsThePendingCodeAfterTheFirst) {
     Register(1);
     EXPECT_EQ(1, CountSeen("log 29 6 \"Skip DND code sending on init. LineId[1]*\"", mark)) << Transcript(mark);
     EXPECT_EQ(0, AllDials(mark));
-    LineState(1, 3);  // lost: tried, but an account that is not registered dials nothing
+    Register(1, 3);  // lost: tried, but an account that is not registered dials nothing
     EXPECT_EQ(0, AllDials(mark));
     mark = host::Mark();
     Register(1);
@@ -241,7 +243,7 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     rirSetRegistryInt(kUserIni, "DNDAccount1", "DND", 1);
     hostcfg::Set("DndMode", 1);
     uint64_t mark = host::Mark();
-    ConfigChanged(30);
+    ConfigChange(30);
     EXPECT_TRUE(dnd_IsCustomMode());
     EXPECT_TRUE(dnd_IsDNDOn(1));
     EXPECT_FALSE(dnd_IsDNDOn(0));

@@ -202,7 +202,7 @@ TEST_F(ForwardManagerTest, TheInternationalBlock) {
         hostcfg::Set("ForwardInternationalEnable", r.allowed);
         PhoneWide(1, r.target);
         uint64_t mark = host::Mark();
-        ConfigChanged(1);
+        ConfigChange(1);
         std::string target = "old";
         EXPECT_EQ(r.result, fwd_GetCallForwardTarget(0, 1, target));
         EXPECT_EQ(r.result ? r.target : "", target);
@@ -228,7 +228,7 @@ TEST_F(ForwardManagerTest, AServerControlledKindGivesNoTargetUntilReset) {
 TEST_F(ForwardManagerTest, TheKeySwitchesEverythingOffAndSendsEachOffCodeOnce) {
     PhoneWide(1, "2000", "*73");
     PhoneWide(2, "3000", "*91");
-    ConfigChanged(1);
+    ConfigChange(1);
     ASSERT_TRUE(fwd_IsForwardOn(-1, 0));
     EXPECT_TRUE(Listed(4));
     uint64_t mark = host::Mark();
@@ -247,19 +247,19 @@ TEST_F(ForwardManagerTest, TheKeySwitchesEverythingOffAndSendsEachOffCodeOnce) {
     }
     EXPECT_EQ(0, CountSeen(Sync(0, 4), mark));
     EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData event=25 *", mark));
-    EXPECT_EQ(1, Dialled("sip:*73@pbx.test", mark));
-    EXPECT_EQ(1, Dialled("sip:*91@pbx.test", mark));
+    EXPECT_EQ(1, Dialled("*73", mark));
+    EXPECT_EQ(1, Dialled("*91", mark));
     EXPECT_EQ(2, AllDials(mark));
 }
 
 TEST_F(ForwardManagerTest, AModeChangeSwitchesThePhoneWideKindsOffInMemoryOnly) {
     PhoneWide(1, "2000");
-    ConfigChanged(1);
+    ConfigChange(1);
     rirSetRegistryInt(kUserIni, "Account1", "AF_Enable", 1);
     rirSetRegistryString(kUserIni, "Account1", "AF_Target", "500");
     hostcfg::Set("ForwardMode", 1);
     uint64_t mark = host::Mark();
-    ConfigChanged(1);
+    ConfigChange(1);
     EXPECT_TRUE(fwd_IsCustomMode());
     EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=21 *", mark)) << Transcript(mark);
     EXPECT_TRUE(SeenInOrder({"logic ActionUR_SendUrlAndData event=21 * account=\"5\" *",
@@ -299,8 +299,8 @@ TEST_F(ForwardStoreTest, SettingsSurviveARestart) {
     EXPECT_EQ(1, fwd_SetPhoneCfg("Forward_busy_enable=1&Forward_busy_target=300"));
     hostcfg::Set("DndMode", 1);
     hostcfg::Set("ForwardMode", 1);
-    ConfigChanged(30);
-    ConfigChanged(1);
+    ConfigChange(30);
+    ConfigChange(1);
     EXPECT_EQ(1, dnd_On(3));
     EXPECT_EQ(1, fwd_SetPhoneCfg("account=2&Forward_busy_enable=1&Forward_busy_target=301"));
 

@@ -1,7 +1,7 @@
-// Fixture of the forward and DND tests: accounts 0 and 1 with their files
-// (0 registered), feature-key synchronisation on with account 0's
-// subscription accepted, the settings a test gives before the start, then
-// fwd_dnd_Init as the common units run it.
+// Fixture of the forward and DND tests: the common units' fixture (accounts
+// 0 and 1 on "pbx.test", 0 registered), feature-key synchronisation on, the
+// settings a test gives before the start, then the common units' start,
+// which starts forward and DND, and account 0's subscription accepted.
 #pragma once
 
 #include <string>
@@ -9,11 +9,11 @@
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
+#include "common_units_test_support.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "FeatureSync.h"
-#include "event_match.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
@@ -27,42 +27,19 @@ using host::testkit::Transcript;
 
 inline const char* const kUserIni = "/config/user/user.ini";
 
-class FwdDndTest : public host::testkit::HostTest {
+class FwdDndTest : public cutest::CommonUnitsTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        std::vector<std::string> names;
-        plat_fs::ListDir("/config/user/voip", names);
-        for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
-        WriteAccount(0, "alice");
-        WriteAccount(1, "bob");
-        CAccountManager::GetInstance()->InitializeObject();
-        host::RunUntilIdle();
+        CommonUnitsTest::SetUp();
         hostcfg::Set("BroadsoftFeatureKeySync", 1);
-        NS_CU::CFeatureSyncManager::GetInstance();
         BeforeInit();
-        fwd_dnd_Init();
+        CommonUnits_Init();
         host::RunUntilIdle();
-        Register(0);
         Subscribe(0);
-    }
-    void TearDown() override {
-        NS_CU::CFeatureSyncManager::ReleaseInstance();
-        HostTest::TearDown();
     }
     // Settings and files the managers read at their start.
     virtual void BeforeInit() {}
 
-    void WriteAccount(int id, const std::string& user) {
-        WriteFile("/config/user/voip/sipAccount" + std::to_string(id) + ".cfg",
-                  "[account]\nEnable=1\nUserName=" + user + "\nRegisterName=" + user +
-                      "\n[sipserver1]\nserver=pbx.test\n");
-    }
-    static void LineState(int id, int state) {
-        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), state, nullptr, 0, "sip");
-        host::RunUntilIdle();
-    }
-    static void Register(int id) { LineState(id, 2); }
     // The server accepted the account's feature-key subscription (a line
     // state change clears it).
     static void Subscribe(int id) {
@@ -90,18 +67,11 @@ protected:
         CAccount* a = CAccountManager::GetInstance()->GetAccountByAccountId(line);
         return a && a->GetSyncSubscribeResult();
     }
-    static void ConfigChanged(int area) {
-        host::Broadcast(BROAD_MSG_CONFIG_CHANGE, area, 0);
-        host::RunUntilIdle();
-    }
     // Code calls dialled to an account's SIP client since the mark.
-    static int Dialled(const std::string& uri, uint64_t mark, int account = 0) {
-        return (int)host::testkit::Find(
-                   host::testkit::EventMatch::PostedTo("app_sipClient" + std::to_string(account), 0x40003).ExtraText(uri),
-                   mark)
-            .size();
+    static int Dialled(const std::string& code, uint64_t mark, int account = 0) {
+        return CountSeen(cutest::Invite(code, "app_sipClient" + std::to_string(account)), mark);
     }
-    static int AllDials(uint64_t mark) { return CountSeen("post * SIP_MSG_INVITE *", mark); }
+    static int AllDials(uint64_t mark) { return CountSeen(cutest::kAnyInvite, mark); }
     // The status icon is on the list the GUI reads (2 DND, 4 forward).
     static bool Listed(int status) {
         for (int id : cutest::TopStatusIds())

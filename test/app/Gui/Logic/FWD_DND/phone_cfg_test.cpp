@@ -76,7 +76,7 @@ TEST_F(PhoneCfgTest, TheTextAppliesWhatItGivesOverModeAndAccount) {
         if (r.mode != mode) {
             mode = r.mode;
             hostcfg::Set("ForwardMode", mode);
-            ConfigChanged(1);
+            ConfigChange(1);
         }
         uint64_t mark = host::Mark();
         EXPECT_EQ(r.result, fwd_SetPhoneCfg(r.text.c_str())) << Transcript(mark);

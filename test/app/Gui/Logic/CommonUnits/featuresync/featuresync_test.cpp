@@ -65,7 +65,7 @@ TEST_F(FeatureSyncTest, RequestsGoToTheAccountsSipClientOnOneLine) {
     hostcfg::Set("NoAnswerForwardTarget", "sip:3000@pbx.test");
     hostcfg::Set("NoAnswerForwardSwitch", 1);
     hostcfg::Set("NoAnswerForwardDelayTime", 4);
-    ConfigChanged(1);
+    ConfigChange(1);
     mark = host::Mark();
     for (unsigned kind : {1u, 2u, 4u}) EXPECT_EQ(1, CommonUnits_SyncToServer(5, 0, &kind));
     EXPECT_EQ((std::vector<std::string>{
