@@ -572,6 +572,54 @@ TEST_F(IncomingCallTest, CallCentreInformationFillsItsScreen) {
         << Transcript(mark);
 }
 
+// The forward screen (action 11) and the call-centre screen (action 47 or a
+// call-information update) over a ringing call: the one opened last shows,
+// closing it (action 6, or the focus leaving the forward screen) shows the
+// other, and every redraw hands the dialog its own record.
+TEST_F(IncomingCallTest, TheForwardAndCallCentreScreensEachDrawWithTheirOwnRecord) {
+    struct Row {
+        std::vector<std::string> steps;
+        const char* shown;  // the dialog of the last redraw
+    } rows[] = {
+        {{"11", "47"}, "CDlgACDCallInfo"},
+        {{"47", "11", "6"}, "CDlgACDCallInfo"},
+        {{"47", "11", "6", "6"}, "CDlgRingingUI"},
+        {{"11", "update"}, "CDlgACDCallInfo"},
+        {{"11", "update", "6"}, "CDlgDialingUI"},
+        {{"47", "11", "unfocus"}, "CDlgACDCallInfo"},
+    };
+    std::string xml = "<info><ccUserId>agent7</ccUserId><callCenterName>Sales</callCenterName></info>";
+    for (const Row& row : rows) {
+        std::string name;
+        for (const std::string& step : row.steps) name += step + " ";
+        SCOPED_TRACE(name);
+        Fresh(&row == rows);
+        host::gui::state().callInfoOn = true;
+        Income(5, 0, Bob());
+        int session = talkLogic_GetFocusedSessionID();
+        uint64_t mark = host::Mark();
+        for (const std::string& step : row.steps) {
+            if (step == "update") {
+                SipMessage(PHONE_MSG_CALL_INFORMATION_UPDATE, 5, 2, xml.data(), (int)xml.size());
+            } else if (step == "unfocus") {
+                // A second call takes the focus and gives it back.
+                configParser_SetConfigInt("CallWaitingSwitch", 1);
+                Income(6, 0, Bob());
+                talkLogic_SetFocusSessionByID(SessionOf(6));
+                host::RunUntilIdle();
+                talkLogic_SetFocusSessionByID(session);
+                host::RunUntilIdle();
+            } else {
+                Action(session, std::stoi(step));
+            }
+        }
+        std::vector<host::Event> draws =
+            Find(EventMatch::GuiCalled("talkUI_UpdateWnd").Arg("session", session), mark);
+        ASSERT_FALSE(draws.empty()) << Transcript(mark);
+        EXPECT_EQ(std::string("\"") + row.shown + "\"", draws.back().Arg("dialog")) << Transcript(mark);
+    }
+}
+
 namespace {
 class TalkingTest : public IncomingCallTest {
 protected:
