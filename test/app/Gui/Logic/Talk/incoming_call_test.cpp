@@ -1,5 +1,6 @@
 // Incoming calls: screening, ringing, one final response, answer and talk.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "RingingRoutine.h"
@@ -500,6 +501,68 @@ TEST_F(IncomingCallTest, TheCallersAutoAnswerInstruction) {
                 << Transcript(mark);
         }
     }
+}
+
+// "imperious" with two other calls ends them and answers; the session that
+// had the focus (a talking call, a park notice) is gone by then.
+TEST_F(IncomingCallTest, AnImperiousCallEndsTheOtherCallsAndIsAnsweredAfter300ms) {
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+    } rows[] = {
+        {"a talking and a held call", [this] { Talking(11); Talking(12, "1003"); }},
+        {"a focused park notice beside a talking call",
+         [this] {
+             Talking(11);
+             ParkNotice(0, 1, "8001", "Parked");
+             for (CBaseSession* s : SM()->GetSessionList())
+                 if (s->GetSessionState() == SESSION_PARK_NOTIFY) talkLogic_SetFocusSessionByID(s->GetSessionID());
+             host::RunUntilIdle();
+             ASSERT_EQ(SESSION_PARK_NOTIFY, SM()->GetFocusedSession()->GetSessionState());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("CallWaitingSwitch", 1);
+        row.before();
+        ASSERT_EQ(2, SM()->GetSessionListSize(true));
+        host::testkit::SipParty p = Bob();
+        p.autoAnswer = "imperious";
+        uint64_t mark = host::Mark();
+        Income(5, 0, p);
+        EXPECT_EQ(1, Sessions()) << Transcript(mark);
+        host::Advance(299);
+        EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size());
+        host::Advance(1);
+        host::RunUntilIdle();
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size())
+            << Transcript(mark);
+    }
+}
+
+TEST_F(IncomingCallTest, AnOfferWithTheIdOfALiveCallIsRefusedAndTheLiveCallGoesOn) {
+    int session = Talking(5);
+    doubles::SetForward(0, 1, true, "3000");
+    host::testkit::SipParty other = Bob();
+    other.user = "1077";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(other);
+    uint64_t mark = host::Mark();
+    host::SendResult r = host::Send("app_Dalmor", PHONE_MSG_CALL_INCOME, 5, 0, &rec, (int)sizeof rec, "sip");
+    host::RunUntilIdle();
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(486, r.value) << "a busy refusal";
+    EXPECT_EQ(1, Sessions());
+    EXPECT_EQ(1, CountSeen("log 3 4 \"[TALK] incoming call id 5 belongs to a live call: refused\"", mark))
+        << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post app_Dalmor->app_sipClient0 * w=5 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, (int)Find(EventMatch::GuiCalled("CallLog_AddLog"), mark).size());
+    // The live call still takes its own events.
+    EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
+    EXPECT_EQ("1001", Call()->m_tRemoteInfo.m_strName);
+    SipMessage(PHONE_MSG_CALL_FINISHED, 5, 0);
+    host::Advance(2);
+    EXPECT_NE(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
 }
 
 TEST_F(IncomingCallTest, RefusingWithABusyForwardForwardsOnceAndLogsTheTarget) {

@@ -389,7 +389,7 @@ TEST_F(ConnectingTest, ARepeatedCalleeIdentityIsIgnoredWithoutARedraw) {
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
     mark = host::Mark();
     ForCall(0xA0015, 0, &callee, (int)sizeof callee);
-    EXPECT_EQ(1, CountSeen("log 39 6 \"PHONE_MSG_CALLEE_ID Same Sip Info\"", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log 3 6 \"PHONE_MSG_CALLEE_ID Same Sip Info\"", mark)) << Transcript(mark);
     EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
 }
 
