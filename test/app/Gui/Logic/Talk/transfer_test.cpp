@@ -889,6 +889,39 @@ TEST_F(LocalConfTest, EndingAConferenceWithATransferredPartyEndsThePairAndBothIt
             << call << Transcript(mark);
 }
 
+// By call id, only a call session of its own whose routine talks transfers:
+// the id of a conference party or of a call in a transferred pair is refused.
+TEST_F(TransferTest, ABlindTransferByTheCallIdOfAConferencePartyOrAPairCallIsRefused) {
+    doubles::AddLineKey(0, 0);
+    doubles::AddLineKey(1, 0);
+    TwoCalls();
+    Action(talkLogic_GetFocusedSessionID(), 17);
+    host::Advance(2);
+    ASSERT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(talkLogic_BlindTransfer(5, "1002"));
+    EXPECT_FALSE(talkLogic_BlindTransfer(6, "1002"));
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sip(SIP_MSG_HOLD, mark)) << Transcript(mark);
+    EXPECT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
+
+    Fresh(false);
+    Talking(5);
+    TransferredTo(5, 9, "1009");
+    mark = host::Mark();
+    EXPECT_FALSE(talkLogic_BlindTransfer(5, "1002"));
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+
+    Fresh(false);
+    Talking(5);
+    mark = host::Mark();
+    EXPECT_TRUE(talkLogic_BlindTransfer(5, "1002"));
+    host::Advance(2);
+    EXPECT_EQ(1, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+}
+
 TEST_F(LocalConfTest, TheConferenceKeyOnASingleCallDialsTheThirdPartyAndJoinsItOnceItTalks) {
     SM()->ExitAllSession(nullptr);
     host::Advance(2);
