@@ -43,6 +43,15 @@ protected:
     static int Sip(UINT id, uint64_t mark) {
         return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size();
     }
+    // The two calls joined in a local conference, a line key each.
+    CLocalConfSession* Conference() {
+        doubles::AddLineKey(0, 0);
+        doubles::AddLineKey(1, 0);
+        TwoCalls();
+        Action(talkLogic_GetFocusedSessionID(), 17);
+        host::Advance(2);
+        return dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession());
+    }
     // The far end of call `from` transfers the phone to call `to`.
     void TransferredTo(int from, int to, const char* user) {
         host::testkit::SipParty target;
@@ -892,12 +901,7 @@ TEST_F(LocalConfTest, EndingAConferenceWithATransferredPartyEndsThePairAndBothIt
 // By call id, only a call session of its own whose routine talks transfers:
 // the id of a conference party or of a call in a transferred pair is refused.
 TEST_F(TransferTest, ABlindTransferByTheCallIdOfAConferencePartyOrAPairCallIsRefused) {
-    doubles::AddLineKey(0, 0);
-    doubles::AddLineKey(1, 0);
-    TwoCalls();
-    Action(talkLogic_GetFocusedSessionID(), 17);
-    host::Advance(2);
-    ASSERT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
+    ASSERT_TRUE(Conference());
     uint64_t mark = host::Mark();
     EXPECT_FALSE(talkLogic_BlindTransfer(5, "1002"));
     EXPECT_FALSE(talkLogic_BlindTransfer(6, "1002"));
@@ -983,14 +987,7 @@ TEST_F(TransferTest, APagingKeyPagesFromTheTalkConferenceAndTransferredScreens) 
     } rows[] = {
         {"talk", [this] { Talking(5); }},
         {"local conference",
-         [this] {
-             doubles::AddLineKey(0, 0);
-             doubles::AddLineKey(1, 0);
-             TwoCalls();
-             Action(talkLogic_GetFocusedSessionID(), 17);
-             host::Advance(2);
-             ASSERT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
-         }},
+         [this] { ASSERT_TRUE(Conference()); }},
         {"be-transferred",
          [this] {
              doubles::AddLineKey(0, 0);
