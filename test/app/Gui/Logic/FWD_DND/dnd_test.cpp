@@ -231,6 +231,7 @@ TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
 }
 
 TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
+    ASSERT_EQ(1, dnd_On(4369));
     rirSetRegistryInt(kUserIni, "DNDAccount1", "DND", 1);
     hostcfg::Set("DndMode", 1);
     uint64_t mark = host::Mark();
@@ -242,6 +243,10 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark));
     EXPECT_EQ(5, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
     EXPECT_EQ(1, CountSeen("logic dsskey_UpdateStatusByDNDOrFWDChanged account=-1", mark));
+    // The phone-wide store is left as it was: nothing switched off or saved.
+    EXPECT_EQ(0, CountSeen("config *", mark));
+    EXPECT_EQ(1, hostcfg::GetInt("DndStatus"));
+    EXPECT_FALSE(Listed(2));
 }
 
 }  // namespace
