@@ -1,7 +1,7 @@
 // Call control over sequences of SIP stack messages. Input: records of a
 // six-byte head (id, call id, lParam in two bytes, extra size in two bytes)
 // and the extra data; an id byte from 0xF0 on advances the clock instead.
-// The platform, two accounts, the talk manager and the common units are set
+// The platform, two accounts, the talk manager and the status list are set
 // up once; after each input every session is ended and the clock moved past
 // deferred deletion, and whatever is left (a session, a timer, a handler) is
 // a leak.
@@ -80,7 +80,10 @@ const Baseline& SetUp() {
     CAccountManager::GetInstance()->InitializeObject();
     voice_Init();
     CTalklogicManager::GetInstance()->Init();
-    CommonUnits_Init();
+    // The status list that the voice channel changes, made now so that its
+    // handlers belong to the baseline (the rest of the common units, the
+    // watchdog thread with its section monitor, is none of call control's).
+    CommonUnits_TurnOffStatusMgr();
     // The worker pool starts at its first action and lives as long as the process.
     NS_TA::CTaskActionThreadManager::GetInstance();
     host::RunUntilIdle();
