@@ -306,6 +306,7 @@ TEST_F(ForwardForbiddenTest, AServerStateIsSentBackAndNotApplied) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, fwd_SyncForwardData(3, FWD_TYPE_BUSY, 1, "300", 0));
     EXPECT_EQ(0, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_EQ(0, fwd_SetPhoneCfg("Forward_busy_enable=1&Forward_busy_target=300"));
     EXPECT_FALSE(fwd_IsForwardSync(3, FWD_TYPE_BUSY));
     FWDElem* busy = fwd_GetFWDElemData(3, FWD_TYPE_BUSY);
     ASSERT_TRUE(busy);
