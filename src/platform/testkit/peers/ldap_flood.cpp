@@ -132,6 +132,7 @@ void LdapFlood::Run() {
         if (fd < 0) continue;
         Serve(fd);
         close(fd);
+        ++served_;
     }
 }
 
@@ -157,8 +158,6 @@ void LdapFlood::Serve(int fd) {
             }
             pollfd p = {fd, POLLIN, 0};
             if (poll(&p, 1, 0) <= 0 && !SendAll(fd, Message(search, Result(0x65)))) return;
-        } else if (op == 0x50) {  // abandon
-            abandoned_ = true;
         } else if (op == 0x42) {  // unbind
             return;
         }

@@ -23,8 +23,8 @@ public:
     std::string Url() const { return "ldap://127.0.0.1:" + std::to_string(port_); }
     // Entries written to the socket so far; the client hanging up stops the writing.
     int Sent() const { return sent_.load(); }
-    // The client abandoned the search.
-    bool Abandoned() const { return abandoned_.load(); }
+    // Connections the server is done with.
+    int Served() const { return served_.load(); }
 
 private:
     void Run();
@@ -37,7 +37,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sent_{0};
-    std::atomic<bool> abandoned_{false};
+    std::atomic<int> served_{0};
 };
 
 }  // namespace peers

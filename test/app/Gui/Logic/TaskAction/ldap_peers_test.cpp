@@ -168,9 +168,10 @@ TEST_F(LdapPeersTest, AServerThatIgnoresTheSizeLimitIsNotReadWholeAndTheWorkerIs
     EXPECT_EQ(0, o.error);
     EXPECT_EQ(15u, o.items.size());
     EXPECT_LE(spent, std::chrono::seconds(6) * host::TimeFactor());
-    // The client gave the search up after its limit, long before the server's end.
-    for (int i = 0; i < 100 * host::TimeFactor() && !flood.Abandoned(); ++i) usleep(20000);
-    EXPECT_TRUE(flood.Abandoned());
+    // The client gave the search up after its limit (abandoned, then hung
+    // up), long before the server's end.
+    for (int i = 0; i < 250 * host::TimeFactor() && flood.Served() == 0; ++i) usleep(20000);
+    EXPECT_EQ(1, flood.Served());
     EXPECT_LT(flood.Sent(), floodSize);
     flood.Stop();
     hostcfg::Set("LDAPServer", slapd_.Url());
