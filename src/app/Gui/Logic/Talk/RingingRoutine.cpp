@@ -101,7 +101,14 @@ CRingingRoutine::~CRingingRoutine() {
         voice_StopToneInTalk(TONE_TALK_WARNING);
     }
     CancelTimer(m_iAutoRefuseTimer);
+    DropRingDownload();
+}
+
+void CRingingRoutine::DropRingDownload() {
+    if (m_pRingAction) static_cast<NS_TA::CRingFileAction*>(m_pRingAction)->Abandon();
     ForgetRingAction();
+    if (!m_strRingFile.empty()) plat_fs::Remove(m_strRingFile.c_str());
+    m_strRingFile.clear();
 }
 
 void CRingingRoutine::ForgetRingAction() {
@@ -206,6 +213,9 @@ bool CRingingRoutine::GetRingFromSIPInfo() {
         NS_TA::CRingFileAction* action = TaskAction_CreateRingFileAction(m_tRecord.ring_url);
         if (action) {
             action->SetExtraInfo(std::string(m_tRecord.ring_extra, strnlen(m_tRecord.ring_extra, 40)));
+            // Each ringing call its own file, so a second call never replaces the first one's ring.
+            if (m_pCallInfo) m_strRingFile = "/tmp/AlertInfoRing-" + std::to_string(m_pCallInfo->m_iCallId) + ".wav";
+            action->SetSavePath(m_strRingFile);
             action->SetSync(false);
             action->SetRead(true);
             action->SetCallback(this);
@@ -910,5 +920,5 @@ void CRingingRoutine::BeforeRoutineDestroy(bool replaced) {
     CSessionManager* sm = CSessionManager::GetInstance();
     bool otherRinging = sm->IsSessionExist(IsRingingRoutine, m_pCallSession, false);
     if (!(otherRinging && sm->IsNeedPlayCallWaitingTone())) StopCallWaitingTone();
-    ForgetRingAction();
+    DropRingDownload();
 }

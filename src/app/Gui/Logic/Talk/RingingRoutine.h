@@ -80,6 +80,9 @@ protected:
     void SetRefuseTimer();
     void EnterTalk(msgObject* established);
     void ForgetRingAction();
+    // The call no longer rings: a running ring download is abandoned and the
+    // call's own ring file removed.
+    void DropRingDownload();
 
     std::string m_strForwardText;
     bool m_bInPreForward = false;
@@ -100,6 +103,8 @@ protected:
     bool m_bRemoteAnswerAllowed = true;
     int m_iAnswerFallbackTimer = -1;
     NS_TA::CTaskAction* m_pRingAction = nullptr;
+    // The call's own file for a fetched Alert-Info ring ("" until one is asked for).
+    std::string m_strRingFile;
     bool m_bInCallInfo = false;
     CallCenterInfo m_callCenterInfo;
     int m_iLastRingVolume = 0;
