@@ -1,13 +1,13 @@
 #include "ldap_flood.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+
+#include "process.h"
 
 namespace host {
 namespace peers {
@@ -96,22 +96,8 @@ bool SendAll(int fd, const std::string& bytes) {
 }  // namespace
 
 bool LdapFlood::Start() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    listen_ = ListenLoopback(4, port_);
     if (listen_ < 0) return false;
-    int one = 1;
-    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr;
-    memset(&addr, 0, sizeof addr);
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (bind(listen_, (sockaddr*)&addr, sizeof addr) != 0 || listen(listen_, 4) != 0 ||
-        getsockname(listen_, (sockaddr*)&addr, &len) != 0) {
-        close(listen_);
-        listen_ = -1;
-        return false;
-    }
-    port_ = ntohs(addr.sin_port);
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
