@@ -331,7 +331,7 @@ bool ReadStream(FILE* f, std::string& out) {
     if (!f) return false;
     out.clear();
     // A regular file is read straight into the string in one go (one more
-    // byte than its size, to see it end); whatever follows, piece by piece.
+    // byte than its size, to see it end); whatever follows, in chunks.
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         out.resize((size_t)st.st_size + 1);
