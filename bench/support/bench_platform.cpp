@@ -65,8 +65,8 @@ public:
             auto a = ns_.find(p.first), b = ns_.find(p.second);
             if (a == ns_.end() || b == ns_.end()) continue;  // filtered out
             if (!header) {
-                printf("\n%-*s %10s   %-*s %10s %8s %12s\n", width, "benchmark", "ns", width, "baseline", "ns", "ratio",
-                       "cpu ratio");
+                printf("\n%-*s %10s   %-*s %10s %8s %12s\n", width, "benchmark", "ns", width, "baseline",
+                       "ns", "ratio", "cpu ratio");
                 header = true;
             }
             const double cpuA = cpu_.at(p.first), cpuB = cpu_.at(p.second);

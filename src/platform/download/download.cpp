@@ -1,5 +1,7 @@
 // The download library on libcurl. Options live in one locked store (they are
 // set on the GUI thread while workers transfer); each transfer takes a copy.
+#include "host/download.h"
+
 #include <curl/curl.h>
 #include <signal.h>
 #include <strings.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "download/dl_api.h"
-#include "host/download.h"
 #include "host/host.h"
 #include "host/recorder.h"
 #include "plat/plat_fs.h"
@@ -415,8 +416,8 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
         out.text = "no data for " + std::to_string(o.timeout) + " s";
     } else if (sink.slow) {
         out.code = DL_ERR_TIMEOUT;
-        out.text = "fewer than " + std::to_string(limits.minBytes) + " bytes in " + std::to_string(limits.stallMs) +
-                   " ms";
+        out.text = "fewer than " + std::to_string(limits.minBytes) + " bytes in " +
+                   std::to_string(limits.stallMs) + " ms";
     } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         out.code = DL_ERR_TOO_LARGE;
         out.text = "file too large";
@@ -662,7 +663,9 @@ int dl_set_option(int id, const void* value) {
         } else {
             switch (id) {
                 // A line break would end the header and start another.
-                case DL_OPTIONS_USER_AGENT: result = HasLineBreak(text) ? -1 : (o.userAgent = text, 0); break;
+                case DL_OPTIONS_USER_AGENT:
+                    result = HasLineBreak(text) ? -1 : (o.userAgent = text, 0);
+                    break;
                 case DL_OPTIONS_SSL_CA_TRUST_PATH: o.trustPath = text; break;
                 case DL_OPTIONS_SSL_CA_SERVER_FILE: o.serverFile = text; break;
                 case DL_OPTIONS_SSL_CA_TRUST_USE_PATH:
@@ -881,8 +884,8 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
 
 }  // extern "C"
 
-int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size, const char* file,
-                            const std::atomic<bool>* abandon) {
+int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size,
+                            const char* file, const std::atomic<bool>* abandon) {
     const std::string alert = Text(text);
     if (!alert.empty()) {
         State& s = St();
@@ -924,4 +927,3 @@ int dl_ringtone_download_to(const char* url, const char* text, int* index, char*
     RecordTransfer("RING", remote, "", "", "", 0, code);
     return result;
 }
-

@@ -251,7 +251,8 @@ bool ReadEntries(LDAP* ld, int msgid, const std::string& nameAttr, const std::st
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
     int seen = 0;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             app_log(kLogModule, 4, "ldap: no answer to the search within %d s\n", kTimeoutSeconds);
             ldap_abandon_ext(ld, msgid, nullptr, nullptr);
@@ -432,8 +433,8 @@ int tavrion_ldap_search(int* handle, int* msgid, char* text) {
     if (ok && ld) {
         char* list[] = {const_cast<char*>(nameAttr.c_str()), const_cast<char*>(numberAttr.c_str()), nullptr};
         struct timeval tv = {kTimeoutSeconds, 0};
-        int rc = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), list, 0, nullptr, nullptr,
-                                 &tv, kSizeLimit, &id);
+        int rc = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), list, 0, nullptr,
+                                 nullptr, &tv, kSizeLimit, &id);
         ok = rc == LDAP_SUCCESS;
         if (!ok) app_log(kLogModule, 4, "ldap: search failed: %s\n", ldap_err2string(rc));
     } else if (ok) {

@@ -108,6 +108,6 @@ std::string dl_url_for_log(const std::string& url);
 // As dl_distinctive_ringtone_download, fetching into file (the library's own
 // ring file when null or empty). Once *abandon turns true (checked while
 // bytes are awaited) the transfer stops, fails and leaves no file.
-int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size, const char* file,
-                            const std::atomic<bool>* abandon);
+int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size,
+                            const char* file, const std::atomic<bool>* abandon);
 #endif

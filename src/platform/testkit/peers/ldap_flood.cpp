@@ -41,7 +41,9 @@ std::string Integer(int v) {
 
 std::string Message(int id, const std::string& op) { return Tlv(0x30, Integer(id) + op); }
 
-std::string Result(unsigned char tag) { return Tlv(tag, Tlv(0x0a, std::string(1, '\0')) + Tlv(0x04, "") + Tlv(0x04, "")); }
+std::string Result(unsigned char tag) {
+    return Tlv(tag, Tlv(0x0a, std::string(1, '\0')) + Tlv(0x04, "") + Tlv(0x04, ""));
+}
 
 std::string Attribute(const std::string& type, const std::string& value) {
     return Tlv(0x30, Tlv(0x04, type) + Tlv(0x31, Tlv(0x04, value)));
@@ -135,10 +137,10 @@ void LdapFlood::Serve(int fd) {
                 pollfd p = {fd, POLLIN, 0};
                 if (poll(&p, 1, 0) > 0) break;
                 std::string n = std::to_string(i);
-                std::string entry = Tlv(0x64, Tlv(0x04, "uid=u" + n + ",dc=example,dc=com") +
-                                                  Tlv(0x30, Attribute("cn", "Person " + n) +
-                                                                Attribute("telephoneNumber", "500") +
-                                                                Attribute("description", padding)));
+                std::string entry = Tlv(
+                    0x64, Tlv(0x04, "uid=u" + n + ",dc=example,dc=com") +
+                              Tlv(0x30, Attribute("cn", "Person " + n) + Attribute("telephoneNumber", "500") +
+                                            Attribute("description", padding)));
                 if (!SendAll(fd, Message(search, entry))) return;
                 ++sent_;
             }

@@ -215,7 +215,8 @@ bool CRingingRoutine::GetRingFromSIPInfo() {
         if (action) {
             action->SetExtraInfo(std::string(m_tRecord.ring_extra, strnlen(m_tRecord.ring_extra, 40)));
             // Each ringing call its own file, so a second call never replaces the first one's ring.
-            if (m_pCallInfo) m_strRingFile = "/tmp/AlertInfoRing-" + std::to_string(m_pCallInfo->m_iCallId) + ".wav";
+            if (m_pCallInfo)
+                m_strRingFile = "/tmp/AlertInfoRing-" + std::to_string(m_pCallInfo->m_iCallId) + ".wav";
             action->SetSavePath(m_strRingFile);
             action->SetSync(false);
             action->SetRead(true);

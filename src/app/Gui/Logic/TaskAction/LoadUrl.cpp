@@ -134,8 +134,8 @@ int Load_URL::http_query(const char* method, const char* path, const char* extra
     if (!m_pHost || !path) return -1;
     // A cut path would ask for another resource; a line break would start a header of its own.
     const size_t agentLength = strnlen(http_user_agent, sizeof http_user_agent - 1);
-    if (strlen(path) > 256 || !IsCheckableUrl(path) ||
-        memchr(http_user_agent, '\r', agentLength) || memchr(http_user_agent, '\n', agentLength)) {
+    if (strlen(path) > 256 || !IsCheckableUrl(path) || memchr(http_user_agent, '\r', agentLength) ||
+        memchr(http_user_agent, '\n', agentLength)) {
         Log(6, "Request refused: path too long or a line break in a header\n");
         return -1;
     }

@@ -56,7 +56,9 @@ struct UrlInfo {
 };
 
 // No CR, LF or NUL: the text goes into a request line or header as it is.
-bool NoLineBreak(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+bool NoLineBreak(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
 // The library takes texts up to their NUL: one inside would send a cut text
 // (CR and LF the library refuses itself).
@@ -123,7 +125,8 @@ bool CNetworkFileActionDownloadHelper::ParseUserInfoFromURL() {
 int CNetworkFileActionDownloadHelper::DownloadFile() {
     ParseUserInfoFromURL();
     if (!m_strFilePassword.empty()) host::AddSecret(m_strFilePassword);
-    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) || !NoNul(m_strFilePassword)) {
+    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) ||
+        !NoNul(m_strFilePassword)) {
         Log(4, "DownloadFile: TA_FILE_INVALID_PATH\n");
         return TA_FILE_INVALID_PATH;
     }
@@ -271,7 +274,8 @@ int CNetworkFileActionDownloadHelper::TftpDownload(int) {
 int CNetworkFileActionDownloadHelper::TA_PostFile(int method) {
     app_log(TA_LOG_MODULE, 6, "TA_PostFile(%d)\n", method);
     if (!m_strFilePassword.empty()) host::AddSecret(m_strFilePassword);
-    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) || !NoNul(m_strFilePassword))
+    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) ||
+        !NoNul(m_strFilePassword))
         return TA_FILE_INVALID_PATH;
     // The charset goes into the Content-Type line.
     if (!NoLineBreak(m_strCharset)) {
@@ -291,8 +295,9 @@ int CNetworkFileActionDownloadHelper::TA_PostFile(int method) {
         if (zero != std::string::npos) body.resize(zero);
     }
     char headers[512];
-    int headerLength = snprintf(headers, sizeof headers, "Content-Type:application/xml;charset=%s\r\nContent-Length:%d\r\n",
-                                m_strCharset.c_str(), (int)body.size());
+    int headerLength =
+        snprintf(headers, sizeof headers, "Content-Type:application/xml;charset=%s\r\nContent-Length:%d\r\n",
+                 m_strCharset.c_str(), (int)body.size());
     // A cut block would lose its Content-Length or end inside a line.
     if (headerLength < 0 || headerLength >= (int)sizeof headers) {
         Log(4, "TA_PostFile: header lines too long\n");
@@ -333,14 +338,16 @@ int CNetworkFileActionDownloadHelper::RingFileDownload(int* index, std::string* 
     char saved[kUrlBuffer] = {0};
     // A cut URL would fetch another file.
     if (m_strRemoteFilePath.size() > kUrlBuffer - 1 || !NoNul(m_strRemoteFilePath)) {
-        app_log(TA_LOG_MODULE, 4, "RingFileDownload: URL of %zu characters refused\n", m_strRemoteFilePath.size());
+        app_log(TA_LOG_MODULE, 4, "RingFileDownload: URL of %zu characters refused\n",
+                m_strRemoteFilePath.size());
         path->clear();
         *index = -1;
         return TA_FAILED;
     }
     snprintf(url, sizeof url, "%s", m_strRemoteFilePath.c_str());
     snprintf(text, sizeof text, "%s", m_strExtraInfo.c_str());
-    int ret = dl_ringtone_download_to(url, text, index, saved, (int)sizeof saved, m_strSavedFilePath.c_str(), m_pAbandon);
+    int ret = dl_ringtone_download_to(url, text, index, saved, (int)sizeof saved, m_strSavedFilePath.c_str(),
+                                      m_pAbandon);
     saved[sizeof saved - 1] = 0;
     app_log(TA_LOG_MODULE, 6, "distinctive_ringtone_download: return %d\n", ret);
     if (saved[0]) {

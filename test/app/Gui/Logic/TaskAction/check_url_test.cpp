@@ -122,7 +122,8 @@ TEST_F(CheckUrlTest, TheWholeHeaderIsBoundedInTimeAndSize) {
     for (int i = 0; i < 40; ++i) trickle.pieces.push_back({500, "X-Line-" + std::to_string(i) + ": 1\r\n"});
     HttpServer::Answer huge;
     huge.pieces = {{0, "HTTP/1.0 200 OK\r\n"}};
-    for (int i = 0; i < 100; ++i) huge.pieces.push_back({0, "X-Line-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n"});
+    for (int i = 0; i < 100; ++i)
+        huge.pieces.push_back({0, "X-Line-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n"});
     huge.pieces.push_back({0, "Content-Length: 2\r\n\r\nOK"});
     huge.holdMs = 3000;
     struct {
@@ -137,12 +138,14 @@ TEST_F(CheckUrlTest, TheWholeHeaderIsBoundedInTimeAndSize) {
         server_.Push(c.answer);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k"))) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.atMostMs) * host::TimeFactor())
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(c.atMostMs) * host::TimeFactor())
             << c.what;
     }
     // Just under the limit still passes.
     HttpServer::Answer fits;
-    fits.pieces = {{0, "HTTP/1.0 200 OK\r\n" + std::string(8000, 'a') + ": 1\r\nContent-Length: 2\r\n\r\nOK"}};
+    fits.pieces = {
+        {0, "HTTP/1.0 200 OK\r\n" + std::string(8000, 'a') + ": 1\r\nContent-Length: 2\r\n\r\nOK"}};
     server_.Push(fits);
     EXPECT_EQ(NS_TA::TA_OK, Check(server_.Url("/k")));
 }

@@ -463,7 +463,9 @@ TEST_F(NetworkTest, ASlowServerFailsTheTransferWithinItsBoundAndTheWorkerIsFreeA
         WriteFile("/tmp/dl.xml", "<old/>");
         auto start = std::chrono::steady_clock::now();
         Result r = Run(slow.Url("/slow"));
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         EXPECT_EQ(80, r.error) << c.what;
         EXPECT_GE(ms, c.atLeastMs) << c.what;
         EXPECT_LE(ms, c.atMostMs * host::TimeFactor()) << c.what;
@@ -559,13 +561,16 @@ TEST_F(NetworkTest, LineBreaksAndNulsInHeaderValuesAndUrlsAreRefusedBeforeAnythi
 TEST_F(NetworkTest, APasswordInTheUrlIsMaskedWhateverItHolds) {
     for (const std::string password : {"pa/ss-Word1", "pa@ss-Word2", "pa:ss-Word3", "p/a@s:s#Word4"}) {
         http_.Push(Ok("<a/>"));
-        const std::string url = "http://bob:" + password + "@127.0.0.1:" + std::to_string(http_.Port()) + "/b";
+        const std::string url =
+            "http://bob:" + password + "@127.0.0.1:" + std::to_string(http_.Port()) + "/b";
         Run(url);
         NS_TA::CRingFileAction* ring = TaskAction_CreateRingFileAction(url.c_str());
         TaskAction_ExecAction(ring);
         TaskAction_DestroyRingFileAction(ring);
-        EXPECT_EQ("http://***@127.0.0.1:" + std::to_string(http_.Port()) + "/b", dl_url_for_log(url)) << password;
-        for (const std::string& line : host::testkit::Lines()) EXPECT_EQ(std::string::npos, line.find(password)) << line;
+        EXPECT_EQ("http://***@127.0.0.1:" + std::to_string(http_.Port()) + "/b", dl_url_for_log(url))
+            << password;
+        for (const std::string& line : host::testkit::Lines())
+            EXPECT_EQ(std::string::npos, line.find(password)) << line;
     }
     // No user-info: nothing masked, an "@" further on included.
     EXPECT_EQ("http://h:8080/a", dl_url_for_log("http://h:8080/a"));
