@@ -154,6 +154,11 @@ TEST_F(LdapPeersTest, AServerThatAcceptsAndNeverAnswersFailsTheBindWithinTheTime
     }
     close(fd);
     EXPECT_EQ(2, host::testkit::CountSeen("ldap bind * timeout=5 result=0"));
+    // The worker is free for the next search.
+    hostcfg::Set("LDAPServer", slapd_.Url());
+    Outcome next = Search("200", 0, 0);
+    ASSERT_EQ(1, next.calls);
+    EXPECT_EQ((Items{{"Dora", "200"}}), next.items);
 }
 
 TEST_F(LdapPeersTest, AServerThatIgnoresTheSizeLimitIsNotReadWholeAndTheWorkerIsFreeAfterwards) {

@@ -13,6 +13,7 @@
 #include "download/dl_api.h"
 #include "host/download.h"
 #include "http_server.h"
+#include "process.h"
 #include "taskaction_test_support.h"
 #include "test_certs.h"
 #include "tftp_server.h"
@@ -473,6 +474,16 @@ TEST_F(NetworkTest, ASlowServerFailsTheTransferWithinItsBoundAndTheWorkerIsFreeA
         EXPECT_EQ(std::vector<std::string>{"dl.xml"}, Names("/tmp")) << c.what;
         slow.Stop();
     }
+    // A TLS listener that accepts and never speaks: the handshake has the connection's 5 s.
+    int port = 0;
+    int silent = host::peers::ListenLoopback(4, port);
+    ASSERT_GE(silent, 0);
+    auto start = std::chrono::steady_clock::now();
+    Result tls = Run("https://127.0.0.1:" + std::to_string(port) + "/silent");
+    auto spent = std::chrono::steady_clock::now() - start;
+    close(silent);
+    EXPECT_EQ(80, tls.error);
+    EXPECT_LE(spent, std::chrono::seconds(6) * host::TimeFactor());
     // The same worker takes the next transfer at once.
     http_.Push(Ok("<next/>"));
     Result next = Run(http_.Url("/next"));
