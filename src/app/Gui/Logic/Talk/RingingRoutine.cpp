@@ -24,6 +24,7 @@
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
+#include "download/dl_api.h"
 #include "gui/common_api.h"
 #include "gui/talk_ui.h"
 #include "msgdefs/msgdefs.h"
@@ -183,7 +184,7 @@ void CRingingRoutine::GetIncomingCallPic() {
         size_t n = strnlen(url, sizeof m_tRecord.ring_url);
         url = n + 1 < sizeof m_tRecord.ring_url ? url + n + 1 : "";
     }
-    TALK_INFO("CallPic strUrl = %s\n", url);
+    TALK_INFO("CallPic strUrl = %s\n", dl_url_for_log(url).c_str());
     CTalklogicManager::GetInstance()->UpdateCallerImage(m_pCallInfo->m_iCallId, url);
 }
 
