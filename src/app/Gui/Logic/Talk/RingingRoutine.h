@@ -65,6 +65,8 @@ public:
     const std::string& GetRingPath() const { return m_strRingPath; }
     const sipua_ext_user_info_t& GetRecord() const { return m_tRecord; }
     const CallCenterInfo& GetCallCenterInfo() const { return m_callCenterInfo; }
+    const DataDial& GetPreForwardData() const { return m_dataPreForward; }
+    const DataRing& GetRingData() const { return m_dataRing; }
 
 protected:
     explicit CRingingRoutine(ROUTINE_STATE state);
@@ -83,6 +85,11 @@ protected:
     // The call no longer rings: a running ring download is abandoned and the
     // call's own ring file removed.
     void DropRingDownload();
+    // Of the forward and call-information screens the one opened last shows;
+    // the dialog and the record always come from the screen shown.
+    enum class Screen { Ringing, Forward, CallInfo };
+    Screen ShownScreen() const;
+    void ShowScreen();
 
     std::string m_strForwardText;
     bool m_bInPreForward = false;
@@ -106,6 +113,7 @@ protected:
     // The call's own file for a fetched Alert-Info ring ("" until one is asked for).
     std::string m_strRingFile;
     bool m_bInCallInfo = false;
+    bool m_bCallInfoOpenedLast = false;
     CallCenterInfo m_callCenterInfo;
     int m_iLastRingVolume = 0;
     // The one final response of the call (refuse or forward) was sent, or
