@@ -239,7 +239,7 @@ TEST_F(CallerPictureTest, APasswordInThePictureUrlShowsInNoLine) {
     Income(5, "1001", "http://bob:" + password + "@127.0.0.1:" + std::to_string(http_.Port()) + "/face.png");
     host::WaitIdle();
     host::RunUntilIdle();
-    EXPECT_TRUE(host::testkit::Seen("log 39 * \"CallPic strUrl = http://***@127.0.0.1:*/face.png\""));
+    EXPECT_TRUE(host::testkit::Seen("log * * \"CallPic strUrl = http://***@127.0.0.1:*/face.png\""));
     for (const std::string& line : host::testkit::Lines()) EXPECT_EQ(std::string::npos, line.find(password)) << line;
 }
 
