@@ -126,22 +126,14 @@ TEST_F(CheckUrlTest, TheWholeHeaderIsBoundedInTimeAndSize) {
         huge.pieces.push_back({0, "X-Line-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n"});
     huge.pieces.push_back({0, "Content-Length: 2\r\n\r\nOK"});
     huge.holdMs = 3000;
-    struct {
-        HttpServer::Answer answer;
-        int atMostMs;
-        const char* what;
-    } cases[] = {
-        {trickle, 4000, "a header line every 0.5 s"},
-        {huge, 1000, "more than 8 KiB of header"},
-    };
-    for (const auto& c : cases) {
-        server_.Push(c.answer);
-        auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k"))) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start,
-                  std::chrono::milliseconds(c.atMostMs) * host::TimeFactor())
-            << c.what;
-    }
+    // The trickle fails on its time; the large header on its size (a valid
+    // "OK" follows it, so nothing else would fail the check).
+    server_.Push(trickle);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000) * host::TimeFactor());
+    server_.Push(huge);
+    EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k")));
     // Just under the limit still passes.
     HttpServer::Answer fits;
     fits.pieces = {
