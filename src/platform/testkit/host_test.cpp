@@ -22,12 +22,17 @@ public:
 
     void OnTestPartResult(const ::testing::TestPartResult& r) override {
         const std::string message = ScrubRendered(r.message());
-        inner_->OnTestPartResult(::testing::TestPartResult(r.type(), r.file_name(), r.line_number(), message.c_str()));
+        inner_->OnTestPartResult(
+            ::testing::TestPartResult(r.type(), r.file_name(), r.line_number(), message.c_str()));
     }
 
     void OnTestProgramStart(const ::testing::UnitTest& u) override { inner_->OnTestProgramStart(u); }
-    void OnTestIterationStart(const ::testing::UnitTest& u, int i) override { inner_->OnTestIterationStart(u, i); }
-    void OnEnvironmentsSetUpStart(const ::testing::UnitTest& u) override { inner_->OnEnvironmentsSetUpStart(u); }
+    void OnTestIterationStart(const ::testing::UnitTest& u, int i) override {
+        inner_->OnTestIterationStart(u, i);
+    }
+    void OnEnvironmentsSetUpStart(const ::testing::UnitTest& u) override {
+        inner_->OnEnvironmentsSetUpStart(u);
+    }
     void OnEnvironmentsSetUpEnd(const ::testing::UnitTest& u) override { inner_->OnEnvironmentsSetUpEnd(u); }
     void OnTestSuiteStart(const ::testing::TestSuite& t) override { inner_->OnTestSuiteStart(t); }
 #ifndef GTEST_REMOVE_LEGACY_TEST_CASEAPI_
@@ -43,8 +48,12 @@ public:
     void OnEnvironmentsTearDownStart(const ::testing::UnitTest& u) override {
         inner_->OnEnvironmentsTearDownStart(u);
     }
-    void OnEnvironmentsTearDownEnd(const ::testing::UnitTest& u) override { inner_->OnEnvironmentsTearDownEnd(u); }
-    void OnTestIterationEnd(const ::testing::UnitTest& u, int i) override { inner_->OnTestIterationEnd(u, i); }
+    void OnEnvironmentsTearDownEnd(const ::testing::UnitTest& u) override {
+        inner_->OnEnvironmentsTearDownEnd(u);
+    }
+    void OnTestIterationEnd(const ::testing::UnitTest& u, int i) override {
+        inner_->OnTestIterationEnd(u, i);
+    }
     void OnTestProgramEnd(const ::testing::UnitTest& u) override { inner_->OnTestProgramEnd(u); }
 
 private:
