@@ -223,24 +223,10 @@ bool CBeTransferredSession::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* ke
 }
 
 bool CBeTransferredSession::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    int type = key->GetDsskeyType();
-    if (type < DT_PICKUP || type > DT_PREFIX || type == DT_DTMF || (type >= 17 && type <= 22) ||
-        (type >= 25 && type <= 38)) {
-        update = false;
-        return false;
-    }
-    CTalklogicManager* tm = TM();
-    switch (type) {
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            return tm->EnterDialUI(key->GetValue(), -1, 0);
-        default:
-            return tm->CallOutByDsskey(key, false, std::string());
-    }
+    NoBindKeyRules rules;
+    rules.pickupCalls = true;
+    rules.prefixDials = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CBeTransferredSession::ProcessChannelKey(int key, bool& update) {
@@ -260,28 +246,28 @@ bool CBeTransferredSession::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     CTalklogicManager* tm = TM();
     switch ((int)action->eAction) {
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (action->wActionParam == 2 && IsInHold()) return false;
             ExitSessionAndSub();
             return true;
-        case 7:
-        case 19:
-        case 26:
-        case 27:
-        case 28:
+        case TALK_ACTION_NEWCALL:
+        case TALK_ACTION_VIDEO_RECT:
+        case TALK_ACTION_VIDEO_PHONE:
+        case TALK_ACTION_DOOR_CAMERA:
+        case TALK_ACTION_OPEN_DOOR:
             return !m_pTalkSession || m_pTalkSession->OnActionEvent(action, update);
-        case 12:
-        case 13:
-            HoldSession(action->eAction == 12, 0, false);
+        case TALK_ACTION_HOLD:
+        case TALK_ACTION_RESUME:
+            HoldSession(action->eAction == TALK_ACTION_HOLD, 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 15:
+        case TALK_ACTION_MUTE:
             if (m_bCurrentIsTalk && m_pTalkSession) return m_pTalkSession->OnActionEvent(action, update);
             update = false;
             return true;
-        case 21:
-        case 22: {
+        case TALK_ACTION_VIDEO_ON:
+        case TALK_ACTION_VIDEO_OFF: {
             if (!m_bCurrentIsTalk || !m_pTalkSession) {
                 update = false;
                 return true;
@@ -292,7 +278,7 @@ bool CBeTransferredSession::OnActionEvent(DataUI2Logic* action, bool& update) {
             if (old && target) target->m_bLocalVideo = old->m_bLocalVideo;
             return result;
         }
-        case 33:
+        case TALK_ACTION_KEY_HOLD:
             HoldSession(!IsInHold(), 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
