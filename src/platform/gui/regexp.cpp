@@ -68,13 +68,14 @@ pcre2_match_context* Limits() {
 struct Compiled {
     std::string text;
     std::unique_ptr<pcre2_code, CodeDeleter> code;
-    uint32_t pairs = 1;  // the whole match and each group
+    uint32_t pairs = 1;        // the whole match and each group
+    Compiled* next = nullptr;  // the pattern asked after this one last time
 };
 
 // Open addressing: a look-up reads one slot array, not a chain of nodes.
 struct Slot {
     uint64_t hash = 0;
-    const Compiled* entry = nullptr;
+    Compiled* entry = nullptr;
 };
 
 struct ThreadCache {
@@ -82,6 +83,7 @@ struct ThreadCache {
     std::vector<Slot> slots;  // a power of two, at most half full
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
     uint32_t dataPairs = 0;
+    Compiled* last = nullptr;  // the pattern asked last
 };
 
 // Bounds the memory patterns from provisioning can take; a full cache starts over.
@@ -96,7 +98,7 @@ uint64_t HashOf(const char* pattern, size_t& length) {
     return h;
 }
 
-void Insert(ThreadCache& cache, uint64_t hash, const Compiled* entry) {
+void Insert(ThreadCache& cache, uint64_t hash, Compiled* entry) {
     size_t mask = cache.slots.size() - 1;
     size_t i = hash & mask;
     while (cache.slots[i].entry) i = (i + 1) & mask;
@@ -107,6 +109,7 @@ void Keep(ThreadCache& cache, uint64_t hash, std::unique_ptr<Compiled> c) {
     if (cache.kept.size() >= kKeptPatterns) {
         cache.kept.clear();
         cache.slots.clear();
+        cache.last = nullptr;
     }
     if (2 * (cache.kept.size() + 1) > cache.slots.size()) {
         cache.slots.assign(cache.slots.empty() ? 64 : 2 * cache.slots.size(), Slot());
@@ -127,33 +130,50 @@ struct Prepared {
     pcre2_match_data* data = nullptr;
 };
 
+// Stops at the first difference, so a shorter pattern is never read past its end.
+bool SameText(const Compiled& c, const char* pattern) {
+    const char* text = c.text.c_str();
+    size_t i = 0;
+    for (; text[i]; ++i)
+        if (pattern[i] != text[i]) return false;
+    return pattern[i] == '\0';
+}
+
+Compiled* Lookup(const ThreadCache& cache, const char* pattern, uint64_t hash, size_t length) {
+    if (cache.slots.empty()) return nullptr;
+    size_t mask = cache.slots.size() - 1;
+    for (size_t i = hash & mask; cache.slots[i].entry; i = (i + 1) & mask) {
+        Compiled* e = cache.slots[i].entry;
+        if (cache.slots[i].hash == hash && e->text.size() == length &&
+            std::memcmp(e->text.data(), pattern, length) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
 Prepared Prepare(const char* pattern) {
     thread_local ThreadCache cache;
-    size_t length;
-    uint64_t hash = HashOf(pattern, length);
-    const Compiled* found = nullptr;
-    if (!cache.slots.empty()) {
-        size_t mask = cache.slots.size() - 1;
-        for (size_t i = hash & mask; cache.slots[i].entry; i = (i + 1) & mask) {
-            const Compiled* e = cache.slots[i].entry;
-            if (cache.slots[i].hash == hash && e->text.size() == length &&
-                std::memcmp(e->text.data(), pattern, length) == 0) {
-                found = e;
-                break;
-            }
+    // A dial plan asks its patterns in the same order each time: the one
+    // that followed the last pattern before is tried first, without a hash.
+    Compiled* found = cache.last ? cache.last->next : nullptr;
+    if (!found || !SameText(*found, pattern)) {
+        size_t length;
+        uint64_t hash = HashOf(pattern, length);
+        found = Lookup(cache, pattern, hash, length);
+        if (!found) {
+            auto code = Compile(pattern);
+            if (!code) return Prepared();
+            auto c = std::make_unique<Compiled>();
+            c->text.assign(pattern, length);
+            uint32_t groups = 0;
+            if (pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups) == 0) c->pairs = groups + 1;
+            c->code = std::move(code);
+            found = c.get();
+            Keep(cache, hash, std::move(c));  // may start over, forgetting the last pattern
         }
+        if (cache.last) cache.last->next = found;
     }
-    if (!found) {
-        auto code = Compile(pattern);
-        if (!code) return Prepared();
-        auto c = std::make_unique<Compiled>();
-        c->text.assign(pattern, length);
-        uint32_t groups = 0;
-        if (pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups) == 0) c->pairs = groups + 1;
-        c->code = std::move(code);
-        found = c.get();
-        Keep(cache, hash, std::move(c));
-    }
+    cache.last = found;
     if (!cache.data || cache.dataPairs < found->pairs) {
         cache.data.reset(pcre2_match_data_create(found->pairs, nullptr));
         cache.dataPairs = cache.data ? found->pairs : 0;

@@ -91,6 +91,20 @@ TEST_F(GuiRegExpTest, KeptPatternsAnswerAsFreshOnes) {
     // The same text from another buffer is the same pattern.
     std::string copy = "1(.)";
     EXPECT_EQ(0, regExp_IsMatchedExact(copy.c_str(), "19"));
+    // Each pattern after "1(.)" differs from the one that followed it the
+    // time before: it goes on after it, or it is a part of it.
+    struct Next {
+        const char* pattern;
+        const char* text;
+        int expected;
+    } nexts[] = {{"1(.)(.)(.)(.)", "12345", 0},
+                 {"1(.)(.)(.)(.)(.).", "1234567", 0},
+                 {"1(.)(.)(.)(.)(.)", "1234567", 1},
+                 {"1(.)(.)(.)(.)(.)", "123456", 0}};
+    for (const Next& n : nexts) {
+        EXPECT_EQ(0, regExp_IsMatchedExact("1(.)", "12"));
+        EXPECT_EQ(n.expected, regExp_IsMatchedExact(n.pattern, n.text)) << n.pattern << " / " << n.text;
+    }
 
     host::ClearEvents();
     EXPECT_EQ(-1, regExp_IsMatchedExact("(", "1"));
