@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -407,6 +410,21 @@ TEST_F(IniTest, ASetComparesWithTheFileAsAnotherWriterLeftIt) {
     writeBehind("[A]\nk=3\nj=1\n");
     EXPECT_EQ(1, registrySetString(h, "k", "1"));
     EXPECT_TRUE(registryFlush(h));
+    EXPECT_EQ("[A]\nk=1\nj=2\n", ReadFile(kUser));
+}
+
+// The same with another process of the platform, which saves its own value
+// (a new file renamed over this one) between two of our events.
+TEST_F(IniTest, ASetComparesWithTheFileAsAnotherProcessSavedIt) {
+    WriteFile(kUser, "[A]\nk=1\nj=2\n");
+    EXPECT_EQ(1, rirGetRegistryInt(kUser, "A", "k", -1));
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) _exit(rirSetRegistryInt(kUser, "A", "k", 4) == 1 ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(1, rirSetRegistryInt(kUser, "A", "k", 1));
     EXPECT_EQ("[A]\nk=1\nj=2\n", ReadFile(kUser));
 }
 
