@@ -546,7 +546,7 @@ TEST_F(IncomingCallTest, AnImperiousCallEndsTheOtherCallsAndIsAnsweredAfter300ms
 
 TEST_F(IncomingCallTest, AnOfferWithTheIdOfALiveCallIsRefusedAndTheLiveCallGoesOn) {
     int session = Talking(5);
-    doubles::SetForward(0, 1, true, "3000");
+    talktest::SetForward(1, "3000");
     host::testkit::SipParty other = Bob();
     other.user = "1077";
     sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(other);
