@@ -1,9 +1,10 @@
 // Call control over sequences of SIP stack messages. Input: records of a
 // six-byte head (id, call id, lParam in two bytes, extra size in two bytes)
 // and the extra data; an id byte from 0xF0 on advances the clock instead.
-// The platform, two accounts and the talk manager are set up once; after
-// each input every session is ended and the clock moved past deferred
-// deletion, and whatever is left (a session, a timer, a handler) is a leak.
+// The platform, two accounts, the talk manager and the common units are set
+// up once; after each input every session is ended and the clock moved past
+// deferred deletion, and whatever is left (a session, a timer, a handler) is
+// a leak.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "Account/AccountManager.h"
+#include "CommonUnits/common_units_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "TaskActionThread.h"
@@ -78,6 +80,7 @@ const Baseline& SetUp() {
     CAccountManager::GetInstance()->InitializeObject();
     voice_Init();
     CTalklogicManager::GetInstance()->Init();
+    CommonUnits_Init();
     // The worker pool starts at its first action and lives as long as the process.
     NS_TA::CTaskActionThreadManager::GetInstance();
     host::RunUntilIdle();

@@ -1,0 +1,55 @@
+// Doubles of the shared call appearance that call control calls.
+#include <string>
+
+#include "BroadSoftSCA/sca_api.h"
+#include "Talk/CallInfo.h"
+#include "host/host.h"
+#include "host/recorder.h"
+#include "sca_doubles.h"
+
+namespace {
+struct ScaState {
+    int freeIndex = 0;
+    bool needSeize = true;
+};
+ScaState g_sca;
+bool g_hooked = false;
+ScaState& SCA() {
+    if (!g_hooked) {
+        g_hooked = true;
+        host::AddResetHook([] { g_sca = ScaState(); });
+    }
+    return g_sca;
+}
+bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
+    args.push_back({"ret", v ? "1" : "0"});
+    host::RecordCall(host::EvKind::Logic, name, std::move(args));
+    return v;
+}
+}  // namespace
+
+void doubles::SetSCAFreeIndex(int index) { SCA().freeIndex = index; }
+void doubles::SetSCANeedSeize(bool need) { SCA().needSeize = need; }
+
+void bsSCA_SeizeLine(void* call, bool seize) {
+    auto* info = static_cast<CCallInfo*>(call);
+    if (!info || !info->m_bUseSharedLine || info->m_bLineSeized == seize || !info->m_pSipAccount) return;
+    host::RecordCall(host::EvKind::Logic, "bsSCA_SeizeLine",
+                     {{"call", std::to_string(info->m_iCallId)}, {"seize", seize ? "1" : "0"}});
+    info->m_bLineSeized = seize;
+}
+
+int bsSCA_GetFirstFreeIndex(int accountId) {
+    host::RecordCall(host::EvKind::Logic, "bsSCA_GetFirstFreeIndex",
+                     {{"account", std::to_string(accountId)}, {"ret", std::to_string(SCA().freeIndex)}});
+    return SCA().freeIndex;
+}
+bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chReferenceStringT<char>&,
+                                RIR_StringHelper::chReferenceStringT<char>&) {
+    return Rec("bsSCA_GetLineIndexCallInfo", false,
+               {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+}
+bool bsSCA_BeNeedToSeizeLine(int accountId, int index) {
+    return Rec("bsSCA_BeNeedToSeizeLine", SCA().needSeize,
+               {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+}
