@@ -12,6 +12,7 @@
 #include "RingFileManager.h"
 #include "WallpaperManager.h"
 #include "StatusManager.h"
+#include "WatchDog.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
 #include "msgdefs/msgdefs.h"
@@ -91,9 +92,13 @@ int ProcessAccountMSG(msgObject& msg) {
 }
 
 void CommonUnits_Init() {
+    CWatchDog::CreateWatchDogThread();
+    // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
+    // Forward and DND joins here.
     // Reads the default contact icon now: the GUI stores it before.
     NS_CU::CContactImageManager::GetInstance();
+    // The programmable keys join here.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -104,6 +109,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
     NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
+    CWatchDog::DestoryWatchDogThread();
 }
 
 std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
