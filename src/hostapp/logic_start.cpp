@@ -12,6 +12,9 @@
 #ifdef HAVE_VOICE_CHANNEL
 #include "voice_api.h"
 #endif
+#ifdef HAVE_COMMON_UNITS
+#include "CommonUnits/common_units_api.h"
+#endif
 #ifdef HAVE_TALK_LOGIC
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
@@ -54,6 +57,9 @@ void DefineLogicCommands(Script& s) {
         talktest::InstallTalkSnapshots();
         CTalklogicManager::GetInstance()->Init();
 #endif
+#ifdef HAVE_COMMON_UNITS
+        CommonUnits_Init();
+#endif
         g_started = true;
         host::RunUntilIdle();
         g_bAfterInit = ready ? 1 : 0;
@@ -72,6 +78,9 @@ void StopLogic() {
 #endif
     if (!g_started) return;
     // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_COMMON_UNITS
+    CommonUnits_Final();
+#endif
 #ifdef HAVE_TALK_LOGIC
     CTalklogicManager::GetInstance()->Uninit();
 #endif

@@ -15,4 +15,7 @@ void DefinePlatformModuleCommands(Script& s);
 void DefineVoiceCommands(Script& s);
 // "call FUNCTION ..." of call control (only with the library).
 void DefineTalkCommands(Script& s);
+// "call" rows of the common units: 1 run, 0 a bad line (error set), -1 not
+// one of theirs.
+int RunCommonUnitsCall(Script& s, const Args& a, std::string& error);
 }  // namespace hostapp

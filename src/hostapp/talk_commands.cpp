@@ -295,6 +295,12 @@ void DefineTalkCommands(Script& s) {
     });
     s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
         auto it = a.words.empty() ? Table().end() : Table().find(a.words[0]);
+#ifdef HAVE_COMMON_UNITS
+        if (it == Table().end()) {
+            int ran = RunCommonUnitsCall(s, a, error);
+            if (ran >= 0) return ran == 1;
+        }
+#endif
         if (it == Table().end()) {
             error = "call FUNCTION ARG... [text=] [name=]: unknown function";
             return false;
