@@ -74,7 +74,7 @@ protected:
 
 TEST_F(MediaListTest, FolderByFolderInByteOrderAndAddPositions) {
     ListFile("ring_file_list.xml", "RootRing",
-             Item("Resource:", "1", "0") + Item("Booked:", "1", "0") + Item("Config:", "1", "1"));
+             Item("my Resource: folder", "1", "0") + Item("Booked:", "1", "0") + Item("Config:", "1", "1"));
     Touch({kSound + "b.wav", kSound + "A.wav", kBookedSound + "c.wav", kBookedSound + "C.WAV", kUserSound + "a.wav",
            kUserSound + "B.wav", kUserSound + "notes.txt"});
     EXPECT_EQ((std::list<std::string>{kSound + "A.wav", kSound + "Ring1.wav", kSound + "b.wav",
@@ -101,6 +101,14 @@ TEST_F(MediaListTest, FolderByFolderInByteOrderAndAddPositions) {
     EXPECT_EQ(0, CommonUnits_AddContactImage(kUserImage + "c.png"));
     EXPECT_EQ(-1, CommonUnits_AddContactImage(""));
     EXPECT_EQ((std::list<std::string>{"", kUserImage + "c.png"}), Page(0, 5));
+
+    // The folder family of any path, no list asked.
+    const std::pair<const char*, int> families[] = {{"", 0},
+                                                    {"/phone/resource/sysdata/wallpaper/a.jpg", 1},
+                                                    {"/phone/resource/vardata/sound/a.wav", 2},
+                                                    {"/data/userdata/ePhoto/a.jpg", 3},
+                                                    {"/phone/resource/default/a.png", 0}};
+    for (const auto& f : families) EXPECT_EQ(f.second, CommonUnits_GetImageType(f.first)) << f.first;
 }
 
 TEST_F(MediaListTest, DeletesAcrossTheFourLists) {
