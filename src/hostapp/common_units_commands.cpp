@@ -1,79 +1,130 @@
-// "call" rows of the common units' media lists and path aliases:
-//   call CommonUnits_GetRingFileByIndex N          call CommonUnits_RemoveRing text=PATH
-//   call CommonUnits_AddRing text=PATH             call CommonUnits_GetWallpaperByIndex N
-//   call CommonUnits_RemoveWallpaper text=PATH     call CommonUnits_RemovePhoto text=PATH
-//   call CommonUnits_Hide2Real TYPE text=PATH      call CommonUnits_Real2Hide TYPE text=PATH
+// Script commands of the common units:
+//   call CommonUnits_TurnOnStatusMgr | CommonUnits_TurnOffStatusMgr
+//   call CommonUnits_AddStatus ID [text=] | CommonUnits_RemoveStatus ID
+//   call CommonUnits_PopupStatus ID | CommonUnits_ClearPopupFlag ID
+//   status-list      the list as the GUI reads it, on one stimulus line
+//   call CommonUnits_GetRingFileByIndex N | CommonUnits_GetWallpaperByIndex N
+//   call CommonUnits_AddRing text= | CommonUnits_RemoveRing text=
+//   call CommonUnits_RemoveWallpaper text= | CommonUnits_RemovePhoto text=
+//   call CommonUnits_Hide2Real TYPE text= | CommonUnits_Real2Hide TYPE text=
 //   call CommonUnits_GetThemePathByIndex N
-// recorded as "stimulus call FUNCTION [N] [text=…] -> RESULT", a path result
-// quoted, a number kept for expect-reply.
+// and the GUI's routing of SIP call messages and timers into the
+// feature-code sender.
 #include <climits>
-#include <functional>
-#include <map>
 #include <string>
 
 #include "CommonUnits/common_units_api.h"
-#include "host/host.h"
+#include "call_table.h"
+#include "feature_code_hook.h"
 #include "host/recorder.h"
 #include "logic_start.h"
+#include "script.h"
 
 namespace hostapp {
 
 namespace {
 
-struct Row {
-    bool number;  // takes N or TYPE
-    // An int answer, or a text answer (returned quoted).
-    std::function<std::string(int n, const std::string& text)> run;
-};
+bool Id(const std::string& word, int& v) {
+    long long n;
+    if (!ParseNumber(word, n, INT_MIN, INT_MAX)) return false;
+    v = (int)n;
+    return true;
+}
 
-std::string Text(const std::string& s) { return host::Quote(s); }
+Row OnId(void (*fn)(int)) {
+    return {"ID", 1, [fn](const Call& c, std::string&) {
+                int id;
+                if (!Id(c.words[0], id)) return false;
+                fn(id);
+                return true;
+            }};
+}
 
-const std::map<std::string, Row>& Table() {
-    static const std::map<std::string, Row> table = {
-        {"CommonUnits_GetRingFileByIndex", {true, [](int n, const std::string&) {
-             return Text(CommonUnits_GetRingFileByIndex(n)); }}},
-        {"CommonUnits_RemoveRing", {false, [](int, const std::string& t) {
-             return std::to_string(CommonUnits_RemoveRing(t)); }}},
-        {"CommonUnits_AddRing", {false, [](int, const std::string& t) {
-             return std::to_string(CommonUnits_AddRing(t)); }}},
-        {"CommonUnits_GetWallpaperByIndex", {true, [](int n, const std::string&) {
-             return Text(CommonUnits_GetWallpaperByIndex(n)); }}},
-        {"CommonUnits_RemoveWallpaper", {false, [](int, const std::string& t) {
-             return std::to_string(CommonUnits_RemoveWallpaper(t)); }}},
-        {"CommonUnits_RemovePhoto", {false, [](int, const std::string& t) {
-             return std::to_string(CommonUnits_RemovePhoto(t)); }}},
-        {"CommonUnits_Hide2Real", {true, [](int n, const std::string& t) {
-             std::string path = t;
-             return Text(CommonUnits_Hide2Real(path, (PHFileType)n)); }}},
-        {"CommonUnits_Real2Hide", {true, [](int n, const std::string& t) {
-             std::string path = t;
-             return Text(CommonUnits_Real2Hide(path, (PHFileType)n)); }}},
-        {"CommonUnits_GetThemePathByIndex", {true, [](int n, const std::string&) {
-             return Text(CommonUnits_GetThemePathByIndex(n)); }}},
-    };
-    return table;
+Row Plain(void (*fn)()) {
+    return {"", 0, [fn](const Call&, std::string&) {
+                fn();
+                return true;
+            }};
+}
+
+// "ID "TEXT" popup=STATE" per entry, newest first, joined by " | ".
+std::string StatusLine() {
+    TopPhoneStateList list;
+    list.m_iCount = TopPhoneStateList::kMaxEntries;
+    CommonUnits_GetTopStateList(&list);
+    std::string line;
+    for (const PhoneStateData& d : list.m_data) {
+        if (d.m_iId == 0) break;
+        if (!line.empty()) line += " | ";
+        line += std::to_string(d.m_iId) + " " + host::Quote(d.m_strText) +
+                " popup=" + std::to_string(d.m_iPopupStatus);
+    }
+    return line.empty() ? "none" : line;
+}
+
+// A path at an index of a list.
+Row PathAt(std::string (*fn)(int)) {
+    return {"N", 1, [fn](const Call& c, std::string& r) {
+                int n;
+                if (!Id(c.words[0], n)) return false;
+                r = fn(n);
+                return true;
+            }, 0, true};
+}
+
+// An answer to the path given as text=.
+Row OnPath(int (*fn)(const std::string&)) {
+    return {"text=", 0, [fn](const Call& c, std::string& r) {
+                r = std::to_string(fn(c.text));
+                return true;
+            }};
+}
+
+// A path converted for a file type.
+Row Alias(std::string (*fn)(std::string&, PHFileType)) {
+    return {"TYPE text=", 1, [fn](const Call& c, std::string& r) {
+                int type;
+                if (!Id(c.words[0], type)) return false;
+                std::string path = c.text;
+                r = fn(path, (PHFileType)type);
+                return true;
+            }, 0, true};
 }
 
 }  // namespace
 
-int RunCommonUnitsCall(Script& s, const Args& a, std::string& error) {
-    auto it = a.words.empty() ? Table().end() : Table().find(a.words[0]);
-    if (it == Table().end()) return -1;
-    const Row& row = it->second;
-    long long n = 0;
-    size_t words = row.number ? 2 : 1;
-    if (a.words.size() != words || (row.number && !ParseNumber(a.words[1], n, INT_MIN, INT_MAX)) ||
-        a.Has("name") || (!row.number && !a.Has("text"))) {
-        error = "call " + it->first + (row.number ? " N" : "") + (row.number ? " [text=]" : " text=");
-        return 0;
-    }
-    std::string result = row.run((int)n, a.Field("text"));
-    std::string line = "call " + it->first + (row.number ? " " + a.words[1] : "");
-    if (a.Has("text")) line += " text=" + host::Quote(a.Field("text"));
-    Note(line + " -> " + result);
-    if (result[0] != '"') s.SetLastReply(true, std::stoi(result));
-    host::RunUntilIdle();
-    return 1;
+void DefineCommonUnitsCommands(Script& s) {
+    host::gui::InstallFeatureCodeSink();
+    AddCallRows({
+        {"CommonUnits_TurnOnStatusMgr", Plain(CommonUnits_TurnOnStatusMgr)},
+        {"CommonUnits_TurnOffStatusMgr", Plain(CommonUnits_TurnOffStatusMgr)},
+        {"CommonUnits_AddStatus",
+         {"ID [text=]", 1,
+          [](const Call& c, std::string&) {
+              int id;
+              if (!Id(c.words[0], id)) return false;
+              CommonUnits_AddStatus(id, c.text);
+              return true;
+          }}},
+        {"CommonUnits_RemoveStatus", OnId(CommonUnits_RemoveStatus)},
+        {"CommonUnits_PopupStatus", OnId(CommonUnits_PopupStatus)},
+        {"CommonUnits_ClearPopupFlag", OnId(CommonUnits_ClearPopupFlag)},
+    });
+    AddCallRows({
+        {"CommonUnits_GetRingFileByIndex", PathAt(CommonUnits_GetRingFileByIndex)},
+        {"CommonUnits_AddRing", OnPath(CommonUnits_AddRing)},
+        {"CommonUnits_RemoveRing", OnPath(CommonUnits_RemoveRing)},
+        {"CommonUnits_GetWallpaperByIndex", PathAt(CommonUnits_GetWallpaperByIndex)},
+        {"CommonUnits_RemoveWallpaper", OnPath(CommonUnits_RemoveWallpaper)},
+        {"CommonUnits_RemovePhoto", OnPath(CommonUnits_RemovePhoto)},
+        {"CommonUnits_Hide2Real", Alias(CommonUnits_Hide2Real)},
+        {"CommonUnits_Real2Hide", Alias(CommonUnits_Real2Hide)},
+        {"CommonUnits_GetThemePathByIndex", PathAt(CommonUnits_GetThemePathByIndex)},
+    });
+    s.Define("status-list", 0, {}, [](Args&, std::string&) {
+        Note("status-list -> " + StatusLine());
+        return true;
+    });
 }
 
 }  // namespace hostapp

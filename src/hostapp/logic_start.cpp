@@ -1,5 +1,6 @@
 #include "logic_start.h"
 
+#include "call_table.h"
 #include "gui/app_hooks.h"
 #include "host/host.h"
 
@@ -12,12 +13,12 @@
 #ifdef HAVE_VOICE_CHANNEL
 #include "voice_api.h"
 #endif
-#ifdef HAVE_COMMON_UNITS
-#include "CommonUnits/common_units_api.h"
-#endif
 #ifdef HAVE_TALK_LOGIC
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
+#endif
+#ifdef HAVE_COMMON_UNITS
+#include "CommonUnits/common_units_api.h"
 #endif
 
 namespace hostapp {
@@ -35,6 +36,10 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
     DefineTalkCommands(s);
 #endif
+#ifdef HAVE_COMMON_UNITS
+    DefineCommonUnitsCommands(s);
+#endif
+    if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -57,6 +62,8 @@ void DefineLogicCommands(Script& s) {
         talktest::InstallTalkSnapshots();
         CTalklogicManager::GetInstance()->Init();
 #endif
+        // The DSS keys and shared call appearance start before the common
+        // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
 #endif
@@ -77,7 +84,7 @@ void StopLogic() {
     StopTaskAction();
 #endif
     if (!g_started) return;
-    // The final functions of the libraries go here, in reverse order of the start-up.
+        // The final functions of the libraries go here, in reverse order of the start-up.
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();
 #endif

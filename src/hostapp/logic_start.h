@@ -13,9 +13,9 @@ void StopLogic();
 void DefinePlatformModuleCommands(Script& s);
 // "voice ..." commands of the voice channel (none without the library).
 void DefineVoiceCommands(Script& s);
-// "call FUNCTION ..." of call control (only with the library).
+// The rows of "call FUNCTION ..." and the "key" command of call control (only
+// with the library).
 void DefineTalkCommands(Script& s);
-// "call" rows of the common units: 1 run, 0 a bad line (error set), -1 not
-// one of theirs.
-int RunCommonUnitsCall(Script& s, const Args& a, std::string& error);
+// The rows of the common units and "status-list" (only with the library).
+void DefineCommonUnitsCommands(Script& s);
 }  // namespace hostapp

@@ -6,6 +6,7 @@
 
 #include "CommonUnits/common_units_api.h"
 #include "common_units_doubles.h"
+#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
@@ -15,24 +16,13 @@ struct CuState {
     std::set<std::string> emergency, incomingEmergency;
     std::string autoProvisionCode;
 };
-CuState g_cu;
-bool g_hooked = false;
-
-CuState& CU() {
-    if (!g_hooked) {
-        g_hooked = true;
-        host::AddResetHook([] { g_cu = CuState(); });
-    }
-    return g_cu;
-}
+CuState& CU() { return doubles::ResetState<CuState>(); }
 
 void Rec(const char* name, std::vector<std::pair<std::string, std::string>> args = {}) {
     host::RecordCall(host::EvKind::Logic, name, std::move(args));
 }
 bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
-    args.push_back({"ret", v ? "1" : "0"});
-    host::RecordCall(host::EvKind::Logic, name, std::move(args));
-    return v;
+    return doubles::RecordAnswer(name, v, std::move(args));
 }
 }  // namespace
 

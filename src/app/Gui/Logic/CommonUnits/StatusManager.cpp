@@ -114,7 +114,10 @@ CStatusManager::~CStatusManager() {
 
 void CStatusManager::MyInit() {
     if (!m_pHelper) m_pHelper = new CStatusManagerHelper();
-    for (const auto& row : kStatusTable) m_mapConfig[row[0]] = StatusConfigItem{row[1], row[2]};
+    for (const auto& row : kStatusTable) {
+        m_mapConfig[row[0]] = StatusConfigItem{row[1], row[2]};
+        m_groupOf[row[0]] = row[1];
+    }
     if (NetworkInTrouble()) {
         AddStatus(kNetworkStatus, "");
         backlight_RegisterEvent(4, true);
@@ -148,10 +151,7 @@ const CStatusManager::StatusItem* CStatusManager::MyFindItem(int id, const std::
     return nullptr;
 }
 
-int CStatusManager::MySId2GId(int id) const {
-    const StatusConfigItem* cfg = MyFindCfg(id);
-    return cfg ? cfg->m_iGroup : 0;
-}
+int CStatusManager::MySId2GId(int id) const { return id >= 0 && id < kIdLimit ? m_groupOf[id] : 0; }
 
 void CStatusManager::MyRemoveStatus(int id) {
     int group = MySId2GId(id);

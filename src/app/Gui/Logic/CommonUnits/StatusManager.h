@@ -69,6 +69,9 @@ private:
     static int OnMessage(msgObject& msg);
 
     std::map<int, StatusConfigItem> m_mapConfig;
+    // The group of each id below kIdLimit, read on every walk of the list.
+    static constexpr int kIdLimit = 32;
+    int m_groupOf[kIdLimit] = {};
     std::list<StatusItem> m_listItems;  // newest first
     bool m_bOn = false;
     CStatusManagerHelper* m_pHelper = nullptr;
