@@ -2,6 +2,7 @@
 
 #include "call_table.h"
 #include "gui/app_hooks.h"
+#include "host/clock.h"
 #include "host/host.h"
 
 #ifdef HAVE_ACCOUNT
@@ -14,6 +15,7 @@
 #include "voice_api.h"
 #endif
 #ifdef HAVE_TALK_LOGIC
+#include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
 #endif
@@ -79,6 +81,14 @@ void DefineLogicCommands(Script& s) {
 }
 
 void StopLogic() {
+#ifdef HAVE_TALK_LOGIC
+    // Call control's final function deletes no call session: the calls a
+    // script left alive end here, and their routines go on the next tick.
+    if (g_started) {
+        CSessionManager::GetInstance()->ExitAllSession(nullptr);
+        host::Advance(2);
+    }
+#endif
 #ifdef HAVE_TASK_ACTION
     // The pool runs whenever a script used it, started or not.
     StopTaskAction();

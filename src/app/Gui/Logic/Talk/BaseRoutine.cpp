@@ -431,6 +431,10 @@ bool CBaseRoutine::BeTransferred(msgObject& msg) {
     CSessionManager* sm = CSessionManager::GetInstance();
     CSingleSession* old = m_pCallSession;
     if (!m_pCallInfo) return false;
+    // A call of a pair never gets a pair of its own: the old call's request is
+    // ignored, the target call's re-forms the pair around it.
+    auto* outer = dynamic_cast<CBeTransferredSession*>(old->GetHostSession());
+    if (outer && outer->GetRingbackSession() != old) return false;
     auto* fresh = new CSingleSession;
     if (!sm->AddSession(fresh, old)) return false;
     CCallInfo* call = new CCallInfo;
@@ -445,6 +449,10 @@ bool CBaseRoutine::BeTransferred(msgObject& msg) {
         delete call;
         fresh->ExitSession(false, true);
         return false;
+    }
+    if (outer) {
+        outer->TransferredAgain(fresh);
+        return true;
     }
     auto* pair = new CBeTransferredSession;
     if (!sm->AddSession(pair, fresh)) return false;

@@ -23,6 +23,17 @@ CBeTransferredSession::CBeTransferredSession() {
     m_strDlgName = "CDlgTalkingUI";
 }
 
+CBeTransferredSession::Part& CBeTransferredSession::Part::operator=(CSingleSession* s) {
+    m_iSessionID = s ? s->GetSessionID() : -1;
+    return *this;
+}
+
+CSingleSession* CBeTransferredSession::Part::Get() const {
+    if (m_iSessionID == -1) return nullptr;
+    CBaseSession* s = SM()->GetSession(m_iSessionID);
+    return s && s->GetHostSession() == m_pPair ? dynamic_cast<CSingleSession*>(s) : nullptr;
+}
+
 CCallInfo* CBeTransferredSession::CurrentCall() const {
     CSingleSession* s = Current();
     return s ? s->GetCallInfo() : nullptr;
@@ -190,15 +201,43 @@ void CBeTransferredSession::ExitSession(bool, bool switchIdle) {
 
 void CBeTransferredSession::ExitSessionAndSub() {
     ResetRecordStatus();
-    CSingleSession* subs[2] = {m_pTalkSession, m_pRingbackSession};
+    // Ending the first call may end more: the second is looked up afresh.
+    int ids[2] = {-1, -1};
+    if (CSingleSession* s = m_pTalkSession) ids[0] = s->GetSessionID();
+    if (CSingleSession* s = m_pRingbackSession) ids[1] = s->GetSessionID();
     m_pTalkSession = nullptr;
     m_pRingbackSession = nullptr;
-    for (CSingleSession* s : subs) {
-        if (!s) continue;
+    for (int id : ids) {
+        CBaseSession* s = id == -1 ? nullptr : SM()->GetSession(id);
+        if (!s || s->GetHostSession() != this) continue;
         s->SetHostSession(nullptr);
         s->ExitSession(true, true);
     }
     ExitSession(false, true);
+}
+
+void CBeTransferredSession::TransferredAgain(CSingleSession* target) {
+    CSingleSession* first = m_pTalkSession;
+    CSingleSession* current = m_pRingbackSession;
+    if (!target || !current) return;
+    if (first) {
+        m_pTalkSession = nullptr;
+        first->SetHostSession(nullptr);
+        if (CCallInfo* call = first->GetCallInfo()) {
+            Binder()->AddBinder(first, call->m_pSipAccount);
+            Binder()->ProcessAfterBind(first);
+        }
+    }
+    m_pTalkSession = current;
+    m_pRingbackSession = target;
+    target->SetHostSession(this);
+    // The new target call shows, connecting, as in a first transfer.
+    m_bCurrentIsTalk = false;
+    if (IsFocusedSession()) {
+        current->OnFocusEvent(false);
+        target->OnFocusEvent(true);
+    }
+    Binder()->ProcessAfterBind(this);
 }
 
 bool CBeTransferredSession::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {

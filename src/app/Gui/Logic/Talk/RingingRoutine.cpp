@@ -652,35 +652,58 @@ void CRingingRoutine::IgnoreCurrentSession() {
 
 bool CRingingRoutine::BeShowSilence() const { return m_bSilenced || voice_GetVolume((VOLUME_TYPE)1) == 0; }
 
+CRingingRoutine::Screen CRingingRoutine::ShownScreen() const {
+    if (m_bInPreForward && !(m_bInCallInfo && m_bCallInfoOpenedLast)) return Screen::Forward;
+    if (m_bInCallInfo) return Screen::CallInfo;
+    return Screen::Ringing;
+}
+
+void CRingingRoutine::ShowScreen() {
+    switch (ShownScreen()) {
+        case Screen::Forward:
+            m_pCallSession->ChangeUI("CDlgDialingUI");
+            break;
+        case Screen::CallInfo:
+            m_pCallSession->ChangeUI("CDlgACDCallInfo");
+            break;
+        case Screen::Ringing:
+            m_pCallSession->ChangeUI("CDlgRingingUI");
+            break;
+    }
+}
+
 void CRingingRoutine::EnterPreFWD() {
     m_bInPreForward = true;
-    m_pCallSession->ChangeUI("CDlgDialingUI");
+    m_bCallInfoOpenedLast = false;
+    ShowScreen();
 }
 
 void CRingingRoutine::ExitPreFWD() {
     m_bInPreForward = false;
     m_strForwardText.clear();
-    m_pCallSession->ChangeUI("CDlgRingingUI");
+    ShowScreen();
 }
 
 void CRingingRoutine::EnterCallInfo() {
     m_bInCallInfo = true;
-    m_pCallSession->ChangeUI("CDlgACDCallInfo");
+    m_bCallInfoOpenedLast = true;
+    ShowScreen();
 }
 
 void CRingingRoutine::ExitrCallInfo() {
     m_bInCallInfo = false;
-    m_pCallSession->ChangeUI("CDlgRingingUI");
+    ShowScreen();
 }
 
 void* CRingingRoutine::GetDataToUI() {
-    if (m_bInPreForward) {
+    Screen shown = ShownScreen();
+    if (shown == Screen::Forward) {
         m_dataPreForward.iDialMode = 2;
         m_dataPreForward.strNumber = m_strForwardText;
         m_dataPreForward.pCallInfo = m_pCallInfo;
         return &m_dataPreForward;
     }
-    if (m_bInCallInfo) return &m_callCenterInfo;
+    if (shown == Screen::CallInfo) return &m_callCenterInfo;
     m_dataRing.m_bRecall = GetRoutineState() == ROUTINE_RECALL;
     m_dataRing.m_bShowSilence = BeShowSilence();
     m_dataRing.m_pCallInfo = m_pCallInfo;
@@ -732,9 +755,9 @@ bool CRingingRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             return true;
         }
         case TALK_ACTION_CANCEL:
-            if (m_bInPreForward)
+            if (ShownScreen() == Screen::Forward)
                 ExitPreFWD();
-            else if (m_bInCallInfo)
+            else if (ShownScreen() == Screen::CallInfo)
                 ExitrCallInfo();
             else
                 RefuseIncomingCall(true);

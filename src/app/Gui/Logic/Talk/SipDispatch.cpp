@@ -139,6 +139,13 @@ std::string CTalklogicManager::ExtraText(msgObject& msg) {
 
 int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
     int callId = (int)msg.wParam, accountId = (int)msg.lParam;
+    // Every later event of that id would reach the live call: refuse the
+    // offer without a word to the SIP client about that id.
+    CBaseRoutine* live = CSessionManager::GetInstance()->FindRoutineByCallID(callId);
+    if (live && !IsFinishedRoutine(live) && !IsAutoRedialRoutine(live)) {
+        TALK_WARNING("[TALK] incoming call id %d belongs to a live call: refused\n", callId);
+        return GetRefuseCode("NormalRefuseCode");
+    }
     CallerRecord caller(msg.GetExtraData(), msg.GetExtraSize());
     if (!caller.Valid()) {
         TALK_WARNING("caller record of %d bytes: false\n", msg.GetExtraSize());
@@ -201,7 +208,9 @@ int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
         TALK_INFO("incoming call get free bla index (%d)\n", call->m_iBLAIndex);
     }
     bool allHeld = sm->IsAllSessionHold();
-    CBaseSession* focusedBefore = sm->GetFocusedSession();
+    // Entering the ringing routine may end other sessions: the focused one is
+    // looked up again afterwards.
+    int focusedBefore = sm->GetFocusedSession() ? sm->GetFocusedSession()->GetSessionID() : -1;
     CSingleSession* session = new CSingleSession;
     if (!sm->AddSession(session, nullptr)) {
         delete call;
@@ -217,7 +226,8 @@ int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
     call->SetRemoteInfo(&record->party, true);
     call->SendActionURL(7, nullptr);
     m_bCallInIntercom = intercom;
-    bool parkNoticeFocused = focusedBefore && focusedBefore->GetSessionState() == SESSION_PARK_NOTIFY;
+    CBaseSession* stillListed = focusedBefore == -1 ? nullptr : sm->GetSession(focusedBefore);
+    bool parkNoticeFocused = stillListed && stillListed->GetSessionState() == SESSION_PARK_NOTIFY;
     if (sm->GetSessionListSize(true) == 1 || allHeld || parkNoticeFocused) sm->SetFocusSession(session);
     ExitOtherModule();
     return 1;

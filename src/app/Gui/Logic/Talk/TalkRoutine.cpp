@@ -498,10 +498,10 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
             if (voice_IsCallCenterMode()) break;
             if (voice_GetHandsetStatus() && voice_GetHandfreeStatus() && call && call->m_iTalkState == 0) {
                 if (configParser_GetConfigInt("GroupListenInTalkingEnable") == 1) {
-                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Open GroupListening\n");
+                    app_log(TALK_LOG_MODULE, TALK_LOG_INFO, "CTalkingUI : Open GroupListening\n");
                     voice_SwitchChannel((CHANNEL_MODE)7);
                 } else {
-                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Forbid GroupListening,Open Handfree\n");
+                    app_log(TALK_LOG_MODULE, TALK_LOG_INFO, "CTalkingUI : Forbid GroupListening,Open Handfree\n");
                     voice_SwitchChannel(CHANNEL_HANDFREE);
                 }
             }
