@@ -275,15 +275,22 @@ bool Flush(const std::string& file) {
     return Save(file, it->second);
 }
 
-bool SectionText(const std::string& file, const std::string& section, std::string& out) {
-    out.clear();
+bool SectionText(const std::string& file, const std::string& section, uint64_t& gen, std::string& out) {
     std::string text;
     {
         std::lock_guard<std::mutex> lk(St().mu);
         Entry* e = Fresh(file);
-        if (!e) return false;
+        if (!e) {
+            bool was = gen != 0;
+            gen = 0;
+            out.clear();
+            return was;
+        }
+        if (e->gen == gen) return false;
+        gen = e->gen;
         text = e->doc.Render();
     }
+    out.clear();
     auto trim = [](const std::string& v) {
         size_t b = v.find_first_not_of(" \t\r"), e = v.find_last_not_of(" \t\r");
         return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
