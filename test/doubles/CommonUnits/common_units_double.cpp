@@ -1,33 +1,16 @@
-// Doubles of the common-units services that have not landed: path aliases
-// and the Bluetooth headset.
-#include <map>
+// Doubles of the common-units services that have not landed: the Bluetooth
+// headset.
 #include <string>
 
 #include "CommonUnits/common_units_api.h"
-#include "common_units_doubles.h"
-#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
 namespace {
-struct CuState {
-    std::map<std::string, std::string> hide2Real;
-};
-CuState& CU() { return doubles::ResetState<CuState>(); }
-
 void Rec(const char* name, std::vector<std::pair<std::string, std::string>> args = {}) {
     host::RecordCall(host::EvKind::Logic, name, std::move(args));
 }
 }  // namespace
-
-void doubles::SetHide2Real(const std::string& from, const std::string& to) { CU().hide2Real[from] = to; }
-
-std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
-    Rec("CommonUnits_Hide2Real", {{"path", host::Quote(path)}, {"type", std::to_string((int)type)}});
-    auto it = CU().hide2Real.find(path);
-    if (it != CU().hide2Real.end()) path = it->second;
-    return path;
-}
 
 void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
 void Bluetooth_HSStopRing() { Rec("Bluetooth_HSStopRing"); }

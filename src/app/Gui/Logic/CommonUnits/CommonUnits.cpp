@@ -10,6 +10,9 @@
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
 #include "FeatureSync.h"
+#include "ImageFileManager.h"
+#include "RingFileManager.h"
+#include "WallpaperManager.h"
 #include "StatusManager.h"
 #include "WatchDog.h"
 #include "common_units_log.h"
@@ -20,6 +23,8 @@
 namespace {
 constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
 constexpr int kFeatureSyncChange = 37;  // "BroadsoftFeatureKeySync"
+constexpr int kRingListChange = 53;     // ST_RING_LIST
+constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
 // Created at load and kept across start and end.
 std::map<int, std::string> g_defaultIcons;
@@ -61,8 +66,14 @@ int ProcessConfigChangeMSG(msgObject& msg) {
             return 1;
         case kFeatureSyncChange:
             return NS_CU::CFeatureSyncManager::GetInstance()->OnConfigChange(msg);
+        // Asked for first: a change before any use creates and loads the list.
+        case kRingListChange:
+            NS_CU::CRingFileManager::GetInstance()->OnConfigChange(msg);
+            return 0;
+        case kWallpaperChange:
+            NS_CU::CWallpaperManager::GetInstance()->OnConfigChange(msg);
+            return 0;
         default:
-            // Ring list (53) and wallpaper (86) join with their units.
             return 0;
     }
 }
@@ -89,8 +100,9 @@ void CommonUnits_Init() {
     NS_CU::CFeatureSyncManager::GetInstance();
     NS_CU::CStatusManager::GetInstance();
     fwd_dnd_Init();
-    // The contact-image list and the programmable keys join here, in that
-    // order.
+    // Reads the default contact icon now: the GUI stores it before.
+    NS_CU::CContactImageManager::GetInstance();
+    // The programmable keys join here.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -99,6 +111,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE,
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+    NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     NS_CU::CFeatureSyncManager::ReleaseInstance();
     CWatchDog::DestoryWatchDogThread();

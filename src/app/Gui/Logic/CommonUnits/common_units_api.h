@@ -15,6 +15,9 @@ enum PHFileType {
 // Replaces a path alias ("Resource:...") by the real folder, in place, and
 // returns the result; other types leave the path unchanged.
 std::string CommonUnits_Hide2Real(std::string& path, PHFileType type);
+// The other way: a file directly in a folder of its type becomes the alias
+// form, in place; other paths and types stay unchanged.
+std::string CommonUnits_Real2Hide(std::string& path, PHFileType type);
 
 // Start-up and end of the library, called once by the GUI application on
 // "app_Dalmor".
@@ -203,3 +206,5 @@ std::string CommonUnits_EncryptedText(const char* text, const char* salt);
 // The password is right for the login name of the user level in
 // "/config/data/htpasswd".
 bool CommonUnits_IsPasswordMatched(const std::string& level, const std::string& password);
+
+#include "CommonUnits/media_api.h"

@@ -17,8 +17,9 @@ TEST_F(StartUpTest, InitRegistersTheUnitsAndFinalTakesThemBack) {
     CommonUnits_Init();
     host::RunUntilIdle();
     // Feature-key synchronisation, the status list's five ranges, forward and
-    // DND (three each), then configuration and account changes.
-    EXPECT_EQ(before + 14, host::HandlerRegistrationCount());
+    // DND (three each), the contact-image list's configuration changes, then
+    // configuration and account changes.
+    EXPECT_EQ(before + 15, host::HandlerRegistrationCount());
     EXPECT_NE(nullptr, NS_CU::CStatusManager::Existing());
     CommonUnits_Final();
     host::RunUntilIdle();
