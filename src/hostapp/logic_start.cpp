@@ -16,6 +16,10 @@
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
 #endif
+#ifdef HAVE_DSSKEY_LOGIC
+#include "DssKey/dsskey_api.h"
+#include "dsskey_snapshot.h"
+#endif
 
 namespace hostapp {
 
@@ -53,6 +57,11 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
         talktest::InstallTalkSnapshots();
         CTalklogicManager::GetInstance()->Init();
+#endif
+#ifdef HAVE_DSSKEY_LOGIC
+        // The line keys, until the key library has a start of its own.
+        dsskeytest::InstallDsskeySnapshot();
+        GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
 #endif
         g_started = true;
         host::RunUntilIdle();

@@ -20,7 +20,7 @@ int dnd_ResetSyncStatus(int accountId) { return Reset("dnd_ResetSyncStatus", acc
 
 namespace {
 struct FwdDndState {
-    bool fwdActive = true, dndActive = true, customMode = false;
+    bool fwdActive = true, dndActive = true, customMode = false, fwdCustomMode = false;
     std::map<std::pair<int, int>, FWDElem> forwards;  // (account, kind)
     std::map<std::pair<int, int>, bool> fwdSync;
     std::map<int, bool> dnd, dndSync;
@@ -58,6 +58,7 @@ void doubles::SetDNDActive(bool active) { FD().dndActive = active; }
 void doubles::SetDND(int accountId, bool on) { FD().dnd[accountId] = on; }
 void doubles::SetDNDSync(int accountId, bool sync) { FD().dndSync[accountId] = sync; }
 void doubles::SetDNDCustomMode(bool custom) { FD().customMode = custom; }
+void doubles::SetForwardCustomMode(bool custom) { FD().fwdCustomMode = custom; }
 
 bool fwd_IsForwadActive() { return Answer("fwd_IsForwadActive", FD().fwdActive); }
 
@@ -109,3 +110,4 @@ bool dnd_IsDNDSync(int accountId) {
     return Answer("dnd_IsDNDSync", it != FD().dndSync.end() && it->second, {{"account", N(accountId)}});
 }
 bool dnd_IsCustomMode() { return Answer("dnd_IsCustomMode", FD().customMode); }
+bool fwd_IsCustomMode() { return Answer("fwd_IsCustomMode", FD().fwdCustomMode); }

@@ -15,4 +15,5 @@ void SetDNDActive(bool active);
 void SetDND(int accountId, bool on);
 void SetDNDSync(int accountId, bool sync);
 void SetDNDCustomMode(bool custom);
+void SetForwardCustomMode(bool custom);
 }  // namespace doubles

@@ -24,6 +24,8 @@ bool fwd_IsForwadActive();
 // -1 stands for the default account; type 0 asks for any kind.
 bool fwd_IsForwardOn(int accountId, int type);
 bool fwd_IsForwardSync(int accountId, ForwardType type);
+// Forward is kept per account (custom mode) rather than phone-wide.
+bool fwd_IsCustomMode();
 // The target of an enabled, locally controlled forward that is allowed; false leaves it empty.
 bool fwd_GetCallForwardTarget(int accountId, int type, std::string& target);
 bool fwd_BeAllowForwardTo(const char* target);

@@ -171,8 +171,8 @@ protected:
     // Calls 5 and 6 joined in a local conference, which has the focus.
     CBaseSession* Conference() {
         configParser_SetConfigInt("CallWaitingSwitch", 1);
-        doubles::AddLineKey(0, 0);
-        doubles::AddLineKey(1, 0);
+        LineKey(0, 0);
+        LineKey(1, 0);
         Talking(5, "1001");
         Talking(6, "1003");
         CBaseRoutine* second = SM()->FindRoutineByCallID(6);
