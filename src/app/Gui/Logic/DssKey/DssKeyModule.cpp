@@ -311,7 +311,7 @@ void CDssKeyModule::StartLongPress(DSSKEYINFO key) {
     timerSetThreadTimer(LongPressTimerId(), kLongPressMs);
 }
 
-bool CDssKeyModule::OnTimer(unsigned id) {
+bool CDssKeyModule::OnTimer(UINT_PTR id) {
     if (id == LongPressTimerId()) {
         timerKillThreadTimer(LongPressTimerId());
         m_bLongPress = false;

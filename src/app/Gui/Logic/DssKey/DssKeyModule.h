@@ -41,7 +41,7 @@ public:
     int QueryLockDssKey(int keyIndex, int* lockType);
     int QueryIsFloatDssKey(int keyIndex, int* lockType);
     bool IsBlackListShow(int) { return false; }
-    bool OnTimer(unsigned id);
+    bool OnTimer(UINT_PTR id);
     bool OnLineStateChange(msgObject& msg);
     void UpdateFWDLight();
     void UpdateDNDLight();

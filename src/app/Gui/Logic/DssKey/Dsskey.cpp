@@ -69,7 +69,7 @@ CDssKey::~CDssKey() {
 
 void CDssKey::UpdateRemoteStatus(char) {}
 
-bool CDssKey::OnTimer(unsigned int) { return false; }
+bool CDssKey::OnTimer(UINT_PTR) { return false; }
 
 void CDssKey::LightCtrl(int lightType, bool) {
     int module = GetRavoModuleIndex();

@@ -112,13 +112,15 @@ void ReadKeyFile(const char* data, size_t size, DSSKEY_MODULE_TYPE type, int rav
             break;
         }
         DSSKEYINFO address(type, i, ravoIndex);
+        // The empty item data a correction appends carries nothing to read.
+        bool hasData = item.child("itemdata");
         if (onlyKey < 0 || onlyKey == i) out.changed |= CorrectDsskeyType(address, item, bsftActive);
         DssKeyLogicData record;
         record.keyIndex = i;
         record.type = (DssKey_Type)Xml_GetIntAttr(item, "type", 0);
         record.moduleType = type;
         DSSKEY_INFO("eDKType:%d\n", (int)type);
-        ReadItemData(item, record);
+        if (hasData) ReadItemData(item, record);
         out.records.push_back(record);
     }
     if (out.changed) {

@@ -22,7 +22,8 @@ public:
     virtual bool OnKeyPress() = 0;
     virtual void GetDataForUI(DssKeyLogicData* data) = 0;
     virtual void UpdateRemoteStatus(char status);
-    virtual bool OnTimer(unsigned int id);
+    // Timer ids are the addresses of the members that hold the timers.
+    virtual bool OnTimer(UINT_PTR id);
     // A light type 0 to 15 on the key's lamp.
     virtual void LightCtrl(int lightType, bool flag);
     virtual void InitDssKeyImpl(DssKeyLogicData& data);
