@@ -1,6 +1,8 @@
 #include "logic_start.h"
 
+#include "call_table.h"
 #include "gui/app_hooks.h"
+#include "host/clock.h"
 #include "host/host.h"
 
 #ifdef HAVE_ACCOUNT
@@ -13,12 +15,16 @@
 #include "voice_api.h"
 #endif
 #ifdef HAVE_TALK_LOGIC
+#include "SessionManager.h"
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
 #endif
 #ifdef HAVE_DSSKEY_LOGIC
 #include "DssKey/dsskey_api.h"
 #include "dsskey_snapshot.h"
+#endif
+#ifdef HAVE_COMMON_UNITS
+#include "CommonUnits/common_units_api.h"
 #endif
 
 namespace hostapp {
@@ -36,6 +42,13 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
     DefineTalkCommands(s);
 #endif
+#ifdef HAVE_COMMON_UNITS
+    DefineCommonUnitsCommands(s);
+#endif
+#ifdef HAVE_FORWARD_DND
+    DefineForwardDndCommands(s);
+#endif
+    if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -63,6 +76,11 @@ void DefineLogicCommands(Script& s) {
         dsskeytest::InstallDsskeySnapshot();
         GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
 #endif
+        // The DSS keys and shared call appearance start before the common
+        // units, the Bluetooth headset after them.
+#ifdef HAVE_COMMON_UNITS
+        CommonUnits_Init();
+#endif
         g_started = true;
         host::RunUntilIdle();
         g_bAfterInit = ready ? 1 : 0;
@@ -75,12 +93,23 @@ void DefineLogicCommands(Script& s) {
 }
 
 void StopLogic() {
+#ifdef HAVE_TALK_LOGIC
+    // Call control's final function deletes no call session: the calls a
+    // script left alive end here, and their routines go on the next tick.
+    if (g_started) {
+        CSessionManager::GetInstance()->ExitAllSession(nullptr);
+        host::Advance(2);
+    }
+#endif
 #ifdef HAVE_TASK_ACTION
     // The pool runs whenever a script used it, started or not.
     StopTaskAction();
 #endif
     if (!g_started) return;
-    // The final functions of the libraries go here, in reverse order of the start-up.
+        // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_COMMON_UNITS
+    CommonUnits_Final();
+#endif
 #ifdef HAVE_TALK_LOGIC
     CTalklogicManager::GetInstance()->Uninit();
 #endif

@@ -45,7 +45,27 @@ void SetRecordSnapshot(const std::string& function, std::function<RecordFields(c
     Snapshots()[function] = std::move(fields);
 }
 
+namespace {
+std::map<std::string, std::function<std::string(const void*)>>& Checks() {
+    static std::map<std::string, std::function<std::string(const void*)>> checks;
+    return checks;
+}
+}  // namespace
+
+void SetRecordCheck(const std::string& function, std::function<std::string(const void*)> check) {
+    Checks()[function] = std::move(check);
+}
+
 void CallWithSnapshot(const char* function, const void* record) {
+    auto check = Checks().find(function);
+    if (record && check != Checks().end() && check->second) {
+        std::string wrong = check->second(record);
+        if (!wrong.empty()) {
+            host::Fail(std::string(function) + ": " + wrong);
+            if (RecordingOn()) Call(function);
+            return;
+        }
+    }
     if (!RecordingOn()) return;
     auto it = Snapshots().find(function);
     RecordFields fields;

@@ -3,6 +3,7 @@
 
 #include "BroadSoftSCA/sca_api.h"
 #include "Talk/CallInfo.h"
+#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 #include "sca_doubles.h"
@@ -13,20 +14,8 @@ struct ScaState {
     int indexByStatus = 0;
     bool needSeize = true;
 };
-ScaState g_sca;
-bool g_hooked = false;
-ScaState& SCA() {
-    if (!g_hooked) {
-        g_hooked = true;
-        host::AddResetHook([] { g_sca = ScaState(); });
-    }
-    return g_sca;
-}
-bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
-    args.push_back({"ret", v ? "1" : "0"});
-    host::RecordCall(host::EvKind::Logic, name, std::move(args));
-    return v;
-}
+ScaState& SCA() { return doubles::ResetState<ScaState>(); }
+using doubles::RecordAnswer;
 }  // namespace
 
 void doubles::SetSCAFreeIndex(int index) { SCA().freeIndex = index; }
@@ -59,10 +48,10 @@ int bsSCA_GetFirstFreeIndex(int accountId) {
 }
 bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chReferenceStringT<char>&,
                                 RIR_StringHelper::chReferenceStringT<char>&) {
-    return Rec("bsSCA_GetLineIndexCallInfo", false,
-               {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+    return RecordAnswer("bsSCA_GetLineIndexCallInfo", false,
+                        {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }
 bool bsSCA_BeNeedToSeizeLine(int accountId, int index) {
-    return Rec("bsSCA_BeNeedToSeizeLine", SCA().needSeize,
-               {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+    return RecordAnswer("bsSCA_BeNeedToSeizeLine", SCA().needSeize,
+                        {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
 }

@@ -7,6 +7,7 @@
 
 #include "CommonUnits/common_units_api.h"
 #include "common_units_doubles.h"
+#include "double_support.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
@@ -17,24 +18,13 @@ struct CuState {
     std::set<std::string> emergency, incomingEmergency;
     std::string autoProvisionCode;
 };
-CuState g_cu;
-bool g_hooked = false;
-
-CuState& CU() {
-    if (!g_hooked) {
-        g_hooked = true;
-        host::AddResetHook([] { g_cu = CuState(); });
-    }
-    return g_cu;
-}
+CuState& CU() { return doubles::ResetState<CuState>(); }
 
 void Rec(const char* name, std::vector<std::pair<std::string, std::string>> args = {}) {
     host::RecordCall(host::EvKind::Logic, name, std::move(args));
 }
 bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::string>> args = {}) {
-    args.push_back({"ret", v ? "1" : "0"});
-    host::RecordCall(host::EvKind::Logic, name, std::move(args));
-    return v;
+    return doubles::RecordAnswer(name, v, std::move(args));
 }
 }  // namespace
 
@@ -49,13 +39,6 @@ std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
     auto it = CU().hide2Real.find(path);
     if (it != CU().hide2Real.end()) path = it->second;
     return path;
-}
-
-void CommonUnits_AddStatus(int statusId, const std::string& text) {
-    Rec("CommonUnits_AddStatus", {{"status", std::to_string(statusId)}, {"text", host::Quote(text)}});
-}
-void CommonUnits_RemoveStatus(int statusId) {
-    Rec("CommonUnits_RemoveStatus", {{"status", std::to_string(statusId)}});
 }
 
 void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
@@ -101,4 +84,14 @@ bool NS_CU::CEmergencyManager::IsEmergencyNumber(const std::string& number, bool
     for (const std::string& e : CU().emergency)
         v = v || (!number.empty() && (prefix ? number.compare(0, e.size(), e) == 0 : number == e));
     return Rec("CEmergencyManager::IsEmergencyNumber", v, {{"number", host::Quote(number)}});
+}
+
+// Feature-key synchronisation: recorded with its type, line and (for
+// forward) the kind; answers 1.
+int CommonUnits_SyncToServer(int type, int account, void* data) {
+    std::vector<std::pair<std::string, std::string>> args = {{"type", std::to_string(type)},
+                                                             {"line", std::to_string(account)}};
+    if (data) args.push_back({"kind", std::to_string(*(const unsigned*)data)});
+    Rec("CommonUnits_SyncToServer", std::move(args));
+    return 1;
 }

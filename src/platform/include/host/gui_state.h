@@ -91,6 +91,11 @@ State& state();
 // the record type installs them; without one the bare call is recorded.
 using RecordFields = std::vector<std::pair<std::string, std::string>>;
 void SetRecordSnapshot(const std::string& function, std::function<RecordFields(const void*)> fields);
+// A check of the record a GUI call is handed, installed by the owner of its
+// types: it answers "" when the record is what the call says it is (for
+// talkUI_UpdateWnd: the record type of the dialog named), else what is wrong.
+// A wrong record fails the test or script and is not read.
+void SetRecordCheck(const std::string& function, std::function<std::string(const void*)> check);
 // The call's event with the snapshot's fields.
 void CallWithSnapshot(const char* function, const void* record);
 

@@ -12,6 +12,9 @@
 
 // The range of the SIP stack's messages to "app_Dalmor" (its table ends at PHONE_MSG_LAST).
 constexpr unsigned int PHONE_MSG_RANGE_END = 0xA0049;
+// The phone requests of outside processes to "app_Dalmor" that call control hears.
+constexpr unsigned int PHONE_REQUEST_RANGE_FIRST = 0x30000;
+constexpr unsigned int PHONE_REQUEST_RANGE_LAST = 0x3002C;
 
 // Configuration areas: wParam of BROAD_MSG_CONFIG_CHANGE.
 enum {

@@ -85,8 +85,8 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     CAutoRedialManager* manager = GetAutoRedialManagerInstance();
     switch ((int)action->eAction) {
-        case 3:
-        case 36:
+        case TALK_ACTION_SEND:
+        case TALK_ACTION_CONFIRM:
             if (manager->GetStatus() == AUTOREDIAL_PROMPT) {
                 CancelTimer(m_iPromptTimer);
                 voice_StopTone(TONE_BUSY);
@@ -102,7 +102,7 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             return true;
         case TALK_ACTION_NEWCALL:
             return CreateNewDial();
-        case 34:
+        case TALK_ACTION_STOP_TIMERS:
             update = false;
             if (!m_pCallSession->IsFocusedSession()) return false;
             OnFocusEvent(action->wActionParam != 0);
@@ -113,27 +113,7 @@ bool CAutoRedialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
 }
 
 bool CAutoRedialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    switch (key->GetDsskeyType()) {
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-            return tm->CallOutByDsskey(key, false, "");
-        case DT_LINE:
-            return tm->EnterDialUI(key, "");
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        default:
-            update = false;
-            return false;
-    }
+    return DispatchNoBindDsskey(key, update, NoBindKeyRules());
 }
 
 bool CAutoRedialRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {

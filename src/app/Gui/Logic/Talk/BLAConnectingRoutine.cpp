@@ -4,6 +4,7 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "TalklogicManager.h"
+#include "msgdefs/msgdefs.h"
 #include "rir/rir_misc.h"
 #include "talk_log.h"
 #include "talk_utility.h"
@@ -77,7 +78,7 @@ bool CBLAConnectingRoutine::OnTimer(UINT_PTR id, bool&) {
 }
 
 bool CBLAConnectingRoutine::OnSIPMsg(msgObject& msg, bool&) {
-    if (msg.message != 0xA001C || !m_pCallInfo || !m_pCallInfo->m_bLineSeized) return false;
+    if (msg.message != PHONE_MSG_BLA_SEIZE_LINE || !m_pCallInfo || !m_pCallInfo->m_bLineSeized) return false;
     if (msg.lParam != 0)
         CallOut(m_tParam.strNumber, m_tParam.strDisplayName, &m_tParam.tParam);
     else

@@ -144,6 +144,58 @@ bool IsCallKindKey(int type) {
     }
 }
 
+bool DispatchNoBindDsskey(CDssKey* key, bool& update, const NoBindKeyRules& rules) {
+    if (!key) return false;
+    int type = key->GetDsskeyType();
+    bool result = false;
+    if (rules.own && rules.own(type, result)) return result;
+    CTalklogicManager* tm = CTalklogicManager::GetInstance();
+    switch (type) {
+        case DT_PICKUP:
+            if (rules.pickupCalls) break;
+            if (rules.leave) rules.leave->ExitSession(false, false);
+            result = tm->DialByDsskey(key, false);
+            return rules.leave || rules.takenIsTrue || result;
+        case DT_CALLPARK:
+        case DT_VOICEMAIL:
+        case DT_SPEEDDIAL:
+        case DT_INTERCOM:
+        case DT_BLF:
+        case DT_GROUPPICKUP:
+        case DT_BLFLIST:
+            break;
+        case DT_MEET_ME:
+            if (rules.meetMeCalls) break;
+            update = false;
+            return false;
+        case DT_LINE:
+            if (rules.leave) rules.leave->ExitSession(false, false);
+            result = tm->EnterDialUI(key, rules.typed);
+            return rules.leave || rules.takenIsTrue || result;
+        case DT_PAGING:
+            if (rules.pagingCalls) break;
+            result = CMulticastPage::GetInstance()->CallPageOutByKey(key);
+            return rules.takenIsTrue || result;
+        case DT_PREFIX:
+            if (rules.prefixDials) {
+                result = tm->EnterDialUI(key->GetValue(), -1, 0);
+                return rules.takenIsTrue || result;
+            }
+            update = false;
+            return false;
+        default:
+            update = false;
+            return false;
+    }
+    std::string text;
+    auto* bindable = dynamic_cast<CDssKeyBindSession*>(key);
+    if (!rules.typed.empty() && (type == DT_SPEEDDIAL || type == DT_BLF) && bindable)
+        text = rules.typed + bindable->GetCallOutNumber();
+    if (rules.leave) rules.leave->ExitSession(false, false);
+    result = tm->CallOutByDsskey(key, rules.skipCheck, text);
+    return rules.leave || rules.takenIsTrue || result;
+}
+
 bool IsConnectingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CConnectingRoutine*>(r) != nullptr; }
 bool IsRingingRoutine(const CBaseRoutine* r) { return dynamic_cast<const CRingingRoutine*>(r) != nullptr; }
 bool IsTalkRoutine(const CBaseRoutine* r) { return dynamic_cast<const CTalkRoutine*>(r) != nullptr; }
@@ -379,6 +431,10 @@ bool CBaseRoutine::BeTransferred(msgObject& msg) {
     CSessionManager* sm = CSessionManager::GetInstance();
     CSingleSession* old = m_pCallSession;
     if (!m_pCallInfo) return false;
+    // A call of a pair never gets a pair of its own: the old call's request is
+    // ignored, the target call's re-forms the pair around it.
+    auto* outer = dynamic_cast<CBeTransferredSession*>(old->GetHostSession());
+    if (outer && outer->GetRingbackSession() != old) return false;
     auto* fresh = new CSingleSession;
     if (!sm->AddSession(fresh, old)) return false;
     CCallInfo* call = new CCallInfo;
@@ -393,6 +449,10 @@ bool CBaseRoutine::BeTransferred(msgObject& msg) {
         delete call;
         fresh->ExitSession(false, true);
         return false;
+    }
+    if (outer) {
+        outer->TransferredAgain(fresh);
+        return true;
     }
     auto* pair = new CBeTransferredSession;
     if (!sm->AddSession(pair, fresh)) return false;

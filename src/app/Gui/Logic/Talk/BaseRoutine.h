@@ -1,6 +1,7 @@
 // Routines (a call's current state), their deferred deletion and their factory.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 
@@ -97,6 +98,28 @@ CBaseRoutine* GetRoutineByState(ROUTINE_STATE state);
 
 // Call-kind keys during a call.
 bool IsCallKindKey(int type);
+
+// What a screen changes in the handling of a DSS key bound to no call. By
+// default a pickup key dials through its pickup screen, the call kinds (park,
+// voice mail, speed dial, intercom, BLF, group pickup, BLF list) call out, a
+// line key opens a dial screen, a paging key pages; any other key is not taken.
+struct NoBindKeyRules {
+    // Asked first with the key's type: true when the screen acts on the key
+    // itself, with its answer in result.
+    std::function<bool(int type, bool& result)> own;
+    bool pickupCalls = false;  // a pickup key calls its number out
+    bool pagingCalls = false;  // a paging key calls out instead of paging
+    bool meetMeCalls = false;  // a meet-me key calls out
+    bool prefixDials = false;  // a prefix key opens a dial screen with its value
+    // Exited before a pickup, call-out or line key acts, which then answer true.
+    CBaseSession* leave = nullptr;
+    bool skipCheck = false;    // the call out skips the checks before a call
+    bool takenIsTrue = false;  // every key acted on answers true
+    // Digits typed on the screen: a line key's dial screen keeps them, speed
+    // dial and BLF keys call them followed by their own number.
+    std::string typed;
+};
+bool DispatchNoBindDsskey(CDssKey* key, bool& update, const NoBindKeyRules& rules);
 
 // Kind tests against the routine and session classes (derived ones included).
 bool IsDialRoutine(const CBaseRoutine* r);

@@ -23,6 +23,17 @@ CBeTransferredSession::CBeTransferredSession() {
     m_strDlgName = "CDlgTalkingUI";
 }
 
+CBeTransferredSession::Part& CBeTransferredSession::Part::operator=(CSingleSession* s) {
+    m_iSessionID = s ? s->GetSessionID() : -1;
+    return *this;
+}
+
+CSingleSession* CBeTransferredSession::Part::Get() const {
+    if (m_iSessionID == -1) return nullptr;
+    CBaseSession* s = SM()->GetSession(m_iSessionID);
+    return s && s->GetHostSession() == m_pPair ? dynamic_cast<CSingleSession*>(s) : nullptr;
+}
+
 CCallInfo* CBeTransferredSession::CurrentCall() const {
     CSingleSession* s = Current();
     return s ? s->GetCallInfo() : nullptr;
@@ -190,15 +201,43 @@ void CBeTransferredSession::ExitSession(bool, bool switchIdle) {
 
 void CBeTransferredSession::ExitSessionAndSub() {
     ResetRecordStatus();
-    CSingleSession* subs[2] = {m_pTalkSession, m_pRingbackSession};
+    // Ending the first call may end more: the second is looked up afresh.
+    int ids[2] = {-1, -1};
+    if (CSingleSession* s = m_pTalkSession) ids[0] = s->GetSessionID();
+    if (CSingleSession* s = m_pRingbackSession) ids[1] = s->GetSessionID();
     m_pTalkSession = nullptr;
     m_pRingbackSession = nullptr;
-    for (CSingleSession* s : subs) {
-        if (!s) continue;
+    for (int id : ids) {
+        CBaseSession* s = id == -1 ? nullptr : SM()->GetSession(id);
+        if (!s || s->GetHostSession() != this) continue;
         s->SetHostSession(nullptr);
         s->ExitSession(true, true);
     }
     ExitSession(false, true);
+}
+
+void CBeTransferredSession::TransferredAgain(CSingleSession* target) {
+    CSingleSession* first = m_pTalkSession;
+    CSingleSession* current = m_pRingbackSession;
+    if (!target || !current) return;
+    if (first) {
+        m_pTalkSession = nullptr;
+        first->SetHostSession(nullptr);
+        if (CCallInfo* call = first->GetCallInfo()) {
+            Binder()->AddBinder(first, call->m_pSipAccount);
+            Binder()->ProcessAfterBind(first);
+        }
+    }
+    m_pTalkSession = current;
+    m_pRingbackSession = target;
+    target->SetHostSession(this);
+    // The new target call shows, connecting, as in a first transfer.
+    m_bCurrentIsTalk = false;
+    if (IsFocusedSession()) {
+        current->OnFocusEvent(false);
+        target->OnFocusEvent(true);
+    }
+    Binder()->ProcessAfterBind(this);
 }
 
 bool CBeTransferredSession::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& update) {
@@ -223,24 +262,10 @@ bool CBeTransferredSession::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* ke
 }
 
 bool CBeTransferredSession::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    int type = key->GetDsskeyType();
-    if (type < DT_PICKUP || type > DT_PREFIX || type == DT_DTMF || (type >= 17 && type <= 22) ||
-        (type >= 25 && type <= 38)) {
-        update = false;
-        return false;
-    }
-    CTalklogicManager* tm = TM();
-    switch (type) {
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            return tm->EnterDialUI(key->GetValue(), -1, 0);
-        default:
-            return tm->CallOutByDsskey(key, false, std::string());
-    }
+    NoBindKeyRules rules;
+    rules.pickupCalls = true;
+    rules.prefixDials = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CBeTransferredSession::ProcessChannelKey(int key, bool& update) {
@@ -260,28 +285,28 @@ bool CBeTransferredSession::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     CTalklogicManager* tm = TM();
     switch ((int)action->eAction) {
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (action->wActionParam == 2 && IsInHold()) return false;
             ExitSessionAndSub();
             return true;
-        case 7:
-        case 19:
-        case 26:
-        case 27:
-        case 28:
+        case TALK_ACTION_NEWCALL:
+        case TALK_ACTION_VIDEO_RECT:
+        case TALK_ACTION_VIDEO_PHONE:
+        case TALK_ACTION_DOOR_CAMERA:
+        case TALK_ACTION_OPEN_DOOR:
             return !m_pTalkSession || m_pTalkSession->OnActionEvent(action, update);
-        case 12:
-        case 13:
-            HoldSession(action->eAction == 12, 0, false);
+        case TALK_ACTION_HOLD:
+        case TALK_ACTION_RESUME:
+            HoldSession(action->eAction == TALK_ACTION_HOLD, 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 15:
+        case TALK_ACTION_MUTE:
             if (m_bCurrentIsTalk && m_pTalkSession) return m_pTalkSession->OnActionEvent(action, update);
             update = false;
             return true;
-        case 21:
-        case 22: {
+        case TALK_ACTION_VIDEO_ON:
+        case TALK_ACTION_VIDEO_OFF: {
             if (!m_bCurrentIsTalk || !m_pTalkSession) {
                 update = false;
                 return true;
@@ -292,7 +317,7 @@ bool CBeTransferredSession::OnActionEvent(DataUI2Logic* action, bool& update) {
             if (old && target) target->m_bLocalVideo = old->m_bLocalVideo;
             return result;
         }
-        case 33:
+        case TALK_ACTION_KEY_HOLD:
             HoldSession(!IsInHold(), 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);

@@ -47,13 +47,32 @@ public:
     bool IsCurrentTalk() const { return m_bCurrentIsTalk; }
     void SetFocusedAfterExit(CSingleSession* remaining);
     void ExitSessionAndSub();
+    // The far end of the current target call transfers the phone again: that
+    // call becomes the old call of this pair, target the new one, and the
+    // first old call goes on alone.
+    void TransferredAgain(CSingleSession* target);
 
 private:
+    // One of the pair's calls, kept by session id and looked up in the session
+    // list on each use: a call ended by any walk is simply no longer found.
+    class Part {
+    public:
+        explicit Part(const CBaseSession* pair) : m_pPair(pair) {}
+        Part& operator=(CSingleSession* s);
+        operator CSingleSession*() const { return Get(); }
+        CSingleSession* operator->() const { return Get(); }
+        CSingleSession* Get() const;
+
+    private:
+        const CBaseSession* m_pPair;
+        int m_iSessionID = -1;
+    };
+
     CSingleSession* Current() const { return m_bCurrentIsTalk ? m_pTalkSession : m_pRingbackSession; }
     CCallInfo* CurrentCall() const;
 
-    CSingleSession* m_pTalkSession = nullptr;
-    CSingleSession* m_pRingbackSession = nullptr;
+    Part m_pTalkSession{this};
+    Part m_pRingbackSession{this};
     bool m_bCurrentIsTalk = false;
     DataTalking2UI m_dataTalking;
 };

@@ -12,6 +12,7 @@
 #include "config/config_parser.h"
 #include "gui/app_hooks.h"
 #include "gui/common_api.h"
+#include "msgdefs/msgdefs.h"
 #include "talk_log.h"
 #include "talk_utility.h"
 #include "talklogic_api.h"
@@ -82,7 +83,7 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
     CCallInfo* call = m_pCallInfo;
     if (!call) return false;
     switch (msg.message) {
-        case 0xA0003: {
+        case PHONE_MSG_CALL_ESTABLISHED_PREVIEW: {
             update = false;
             VOICE_PARAM copy;
             const VOICE_PARAM* media = Media(msg, copy);
@@ -93,7 +94,7 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             call->m_bPreviewMedia = true;
             return true;
         }
-        case 0xA0005:
+        case PHONE_MSG_CALL_RINGBACK:
             if (msg.lParam == 0) {
                 call->m_bEarlyMedia = false;
             } else if (msg.lParam == 2) {
@@ -105,10 +106,10 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, call, nullptr, true);
             return true;
-        case 0xA0006:
-        case 0xA0007:
+        case PHONE_MSG_CALL_ESTABLISHED:
+        case PHONE_MSG_CALL_SESSION_PROGRESS:
             return OnAnswer(msg);
-        case 0xA0008:
+        case PHONE_MSG_CALL_REMOTE_HOLD:
             if (msg.lParam == 1) {
                 call->m_bHeld = true;
                 call->m_iTalkState = 2;
@@ -116,19 +117,19 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 CTalklogicManager::GetInstance()->ExitOtherModule();
             }
             return true;
-        case 0xA0009: {
+        case PHONE_MSG_CALL_FAIL: {
             if (msg.lParam == 486) call->SendActionURL(15, nullptr);
             std::string text = GetCodeShowInfo(msg);
             ProcessAfterCallFinished((void*)text.c_str(), true, true, true);
             return true;
         }
-        case 0xA000A: {
+        case PHONE_MSG_CALL_FORWARDED: {
             sipua_user_info_t copy;
             bool changed = ReplaceRemoteInfo(call, Party(msg, copy));
             call->SendActionURL(39, nullptr);
             return changed;
         }
-        case 0xA000C: {
+        case PHONE_MSG_CALL_REPLACED: {
             sipua_user_info_t copy;
             if (const sipua_user_info_t* party = Party(msg, copy)) call->SetRemoteInfo(party, false);
             if (call->m_bTalkStart) StopTalk(call, false, false);
@@ -136,12 +137,12 @@ bool CConnectingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             StartTalk(call);
             return true;
         }
-        case 0xA000E: {
+        case PHONE_MSG_CALL_FINISHED: {
             std::string text = talk_sip::ExtraText(msg.GetExtraData(), msg.GetExtraSize());
             ProcessAfterCallFinished((void*)text.c_str(), false, false, true);
             return true;
         }
-        case 0xA0015:
+        case PHONE_MSG_CALLEE_ID:
             return OnCalleeId(msg, update);
         default:
             return false;
@@ -278,14 +279,14 @@ void CRingbackRoutine::StopRingbackTone() {
 }
 
 bool CRingbackRoutine::OnSIPMsg(msgObject& msg, bool& update) {
-    if (msg.message != 0xA0005) return CConnectingRoutine::OnSIPMsg(msg, update);
+    if (msg.message != PHONE_MSG_CALL_RINGBACK) return CConnectingRoutine::OnSIPMsg(msg, update);
     update = false;
     ProcessRingbackSIPMsg(msg);
     return true;
 }
 
 bool CRingbackRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
-    if (action && action->eAction == (TALK_ACTION_TYPE)16) {
+    if (action && action->eAction == TALK_ACTION_TRANSFER) {
         if (!HasTransferSponsor()) return false;
         m_pCallSession->TranCurrentSession();
         return true;

@@ -31,7 +31,6 @@ const int kDialNowCheckMs = 500;
 const int kOKKey = 0x1000004;
 const int kFirstSoftkey = 0x1000030, kLastSoftkey = 0x1000033;
 const int kToneKey = 0x1000003;
-const UINT kBLASeizeLine = 0xA001C;
 
 CTalklogicManager* TM() { return CTalklogicManager::GetInstance(); }
 CSessionManager* SM() { return CSessionManager::GetInstance(); }
@@ -378,7 +377,7 @@ bool CDialRoutine::DialByCurrentRoutine(const std::string& number, const std::st
 // ---- messages and actions
 
 bool CDialRoutine::OnSIPMsg(msgObject& msg, bool&) {
-    if (msg.message != kBLASeizeLine) return false;
+    if (msg.message != PHONE_MSG_BLA_SEIZE_LINE) return false;
     if (msg.lParam != 0)
         m_bBLASeizeNeeded = false;
     else
@@ -395,17 +394,17 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             const std::string* text = static_cast<const std::string*>(action->pData);
             return OnTextChange(text ? text->c_str() : nullptr);
         }
-        case 17:
+        case TALK_ACTION_CONFERENCE:
             // While a conference is prepared it calls out as action 3 does.
             if (!m_pCallSession->InPreConf()) return false;
             [[fallthrough]];
-        case 3:
+        case TALK_ACTION_SEND:
             if (given)
                 CallOut(given->number, given->name, false);
             else
                 CallOut(m_strDialedNumber, "", false);
             return true;
-        case 4: {
+        case TALK_ACTION_DIRECT_PICKUP: {
             std::string number = given ? given->number : std::string();
             std::string name = given ? given->name : std::string();
             if (m_pCallInfo) {
@@ -422,7 +421,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             CallOut(m_strDialedNumber, name, false);
             return true;
         }
-        case 5: {
+        case TALK_ACTION_PICKUP_CODE: {
             CAccount* account = GetBindAccount();
             if (!account) return false;
             if (m_pCallInfo) m_pCallInfo->m_eTalkCallOutType = TCT_PICKUP;
@@ -431,16 +430,16 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
         case TALK_ACTION_CANCEL:
             m_pCallSession->ExitSession(false, true);
             return true;
-        case 23:
+        case TALK_ACTION_OK:
             PreOnPhoneKeyPress();
             update = false;
             return false;
-        case 29: {
+        case TALK_ACTION_REDIAL: {
             bool done = Redial();
             update = done;
             return done;
         }
-        case 34:
+        case TALK_ACTION_STOP_TIMERS:
             if (m_pCallSession->IsFocusedSession()) {
                 if (action->wActionParam != 0) {
                     SetAutoDialAndQuitTimer();
@@ -452,7 +451,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             }
             update = false;
             return false;
-        case 35:
+        case TALK_ACTION_ACCOUNT_CHANGE:
             ChangeAccount((int)action->wActionParam);
             if (!m_strDialedNumber.empty()) CallOut(m_strDialedNumber, "", false);
             return true;
@@ -465,7 +464,7 @@ bool CDialRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
             m_pCallSession->ExitSession(false, true);
             return true;
         }
-        case 46: {
+        case TALK_ACTION_VOICEMAIL: {
             int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
             m_pCallSession->ExitSession(false, true);
             SettingUI_VoiceMailCallOut(accountId);
@@ -523,50 +522,33 @@ bool CDialRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* key, bool& ha
 
 bool CDialRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
-    CTalklogicManager* tm = TM();
-    int type = key->GetDsskeyType();
-    switch (type) {
-        case DT_CONF: {
-            std::string value = key->GetValue();
-            if (!m_pCallSession->InPreConf() || value.empty()) return false;
-            int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
-            m_pCallSession->ExitSession(false, false);
-            tm->EnterCallOut(value, "", accountId, true, nullptr);
-            return true;
+    NoBindKeyRules rules;
+    rules.own = [this, key](int type, bool& result) {
+        switch (type) {
+            case DT_CONF: {
+                std::string value = key->GetValue();
+                result = m_pCallSession->InPreConf() && !value.empty();
+                if (!result) return true;
+                int accountId = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
+                m_pCallSession->ExitSession(false, false);
+                TM()->EnterCallOut(value, "", accountId, true, nullptr);
+                return true;
+            }
+            case DT_PICKUP:
+                m_pCallSession->ExitSession(false, false);
+                result = TM()->DialByDsskey(key, true);
+                return true;
+            case DT_PREFIX:
+                SetDialedNumber(key->GetValue());
+                result = true;
+                return true;
+            default:
+                return false;
         }
-        case DT_PICKUP:
-            m_pCallSession->ExitSession(false, false);
-            return tm->DialByDsskey(key, true);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-        case DT_MEET_ME: {
-            std::string text;
-            auto* bindable = dynamic_cast<CDssKeyBindSession*>(key);
-            // Speed dial and BLF continue the typed digits.
-            if ((type == DT_SPEEDDIAL || type == DT_BLF) && bindable)
-                text = m_strDialedNumber + bindable->GetCallOutNumber();
-            m_pCallSession->ExitSession(false, false);
-            tm->CallOutByDsskey(key, true, text);
-            return true;
-        }
-        case DT_LINE: {
-            std::string typed = m_strDialedNumber;
-            m_pCallSession->ExitSession(false, false);
-            tm->EnterDialUI(key, typed);
-            return true;
-        }
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            SetDialedNumber(key->GetValue());
-            return true;
-        default:
-            handled = false;
-            return false;
-    }
+    };
+    rules.meetMeCalls = true;
+    rules.leave = m_pCallSession;
+    rules.skipCheck = true;
+    rules.typed = m_strDialedNumber;
+    return DispatchNoBindDsskey(key, handled, rules);
 }

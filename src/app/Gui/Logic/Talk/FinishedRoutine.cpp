@@ -106,26 +106,7 @@ bool CFinishedRoutine::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bo
 }
 
 bool CFinishedRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    switch (key->GetDsskeyType()) {
-        case DT_PICKUP:
-            m_pCallSession->ExitSession(false, false);
-            tm->DialByDsskey(key, false);
-            return true;
-        case DT_CALLPARK: case DT_VOICEMAIL: case DT_SPEEDDIAL: case DT_INTERCOM: case DT_BLF:
-        case DT_GROUPPICKUP: case DT_BLFLIST:
-            m_pCallSession->ExitSession(false, false);
-            tm->CallOutByDsskey(key, false, "");
-            return true;
-        case DT_LINE:
-            m_pCallSession->ExitSession(false, false);
-            tm->EnterDialUI(key, "");
-            return true;
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        default:
-            update = false;
-            return false;
-    }
+    NoBindKeyRules rules;
+    rules.leave = m_pCallSession;
+    return DispatchNoBindDsskey(key, update, rules);
 }

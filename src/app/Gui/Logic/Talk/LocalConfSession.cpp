@@ -388,27 +388,7 @@ bool CLocalConfSession::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, b
 }
 
 bool CLocalConfSession::ProcessNoBindDsskey(CDssKey* key, bool& update) {
-    if (!key) return false;
-    CTalklogicManager* tm = TM();
-    switch ((int)key->GetDsskeyType()) {
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_BLFLIST:
-            return tm->CallOutByDsskey(key, false, std::string());
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        default:
-            update = false;
-            return false;
-    }
+    return DispatchNoBindDsskey(key, update, NoBindKeyRules());
 }
 
 bool CLocalConfSession::ProcessChannelKey(int key, bool& update) {
@@ -434,71 +414,71 @@ bool CLocalConfSession::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     CTalklogicManager* tm = TM();
     switch ((int)action->eAction) {
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (action->wActionParam == 2 && IsInHold()) return false;
             ExitSessionAndSub();
             return true;
-        case 7:
+        case TALK_ACTION_NEWCALL:
             return EstablishNewDial();
-        case 8:
+        case TALK_ACTION_ANSWER:
             update = false;
             return ProcessIncomingCall(true);
-        case 9:
+        case TALK_ACTION_REFUSE:
             return ProcessIncomingCall(false);
-        case 12:
-        case 13:
-            HoldSession(action->eAction == 12, 0, false);
+        case TALK_ACTION_HOLD:
+        case TALK_ACTION_RESUME:
+            HoldSession(action->eAction == TALK_ACTION_HOLD, 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 15: {
+        case TALK_ACTION_MUTE: {
             bool result = SetMute(-1, false);
             update = false;
             tm->UpdateWnd(UPDATE_MUTE);
             return result;
         }
-        case 17:
+        case TALK_ACTION_CONFERENCE:
             ChangeUI("CDlgConferenceUI");
             return SM()->EstablishLocalConf(this);
-        case 18:
+        case TALK_ACTION_SPLIT:
             SplitConf();
             return true;
-        case 19: {
+        case TALK_ACTION_VIDEO_RECT: {
             update = false;
             auto* data = static_cast<const DataConfVideo*>(action->pData);
             return data && ReseizeVideo(data->listRemote, data->rcLocal);
         }
-        case 21:
-        case 22: {
-            bool result = ControlSessionVideo(action->eAction == 21);
+        case TALK_ACTION_VIDEO_ON:
+        case TALK_ACTION_VIDEO_OFF: {
+            bool result = ControlSessionVideo(action->eAction == TALK_ACTION_VIDEO_ON);
             update = false;
             tm->UpdateWnd(UPDATE_VIDEO);
             return result;
         }
-        case 30:
+        case TALK_ACTION_GROUP_LISTEN:
             if (IsInHold()) {
                 update = false;
                 return false;
             }
             voice_SwitchChannel(CHANNEL_GROUP);
             return true;
-        case 31:
-        case 32:
-        case 33:
+        case TALK_ACTION_PUBLIC_HOLD:
+        case TALK_ACTION_PRIVATE_HOLD:
+        case TALK_ACTION_KEY_HOLD:
             HoldSession(!IsInHold(), 0, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 37:
+        case TALK_ACTION_REMOVE_PARTY:
             return RemoveConfParty((int)action->wActionParam);
-        case 38:
+        case TALK_ACTION_FAR_MUTE:
             update = false;
             return FarMute((int)action->wActionParam, action->lActionParam == 1);
-        case 39:
+        case TALK_ACTION_CONF_MANAGER:
             ChangeUI("CDlgConfManagerUI");
             tm->UpdateWnd(UPDATE_DEFAULT);
             return true;
-        case 40:
+        case TALK_ACTION_CONF_RETURN:
             ChangeUI("CDlgConferenceUI");
             tm->UpdateWnd(UPDATE_DEFAULT);
             return true;

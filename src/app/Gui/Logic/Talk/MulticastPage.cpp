@@ -97,8 +97,8 @@ int CMulticastPage::InitInfo() {
     paging_set_event_callback(PAGING_EVENT_START, OnPageStart);
     paging_set_event_callback(PAGING_EVENT_END, OnPageEnd);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_LISTEN_MULTICAST, PHONE_MSG_LISTEN_MULTICAST, OnListenMsg);
-    RirMsgHandler_RegisterMsgHandle(0x10007, 0x10007, OnConfigChange);
-    RirMsgHandler_RegisterMsgHandle(0x2001, 0x2002, OnNetworkMsg);
+    RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, OnConfigChange);
+    RirMsgHandler_RegisterMsgHandle(BROAD_MSG_NETWORK_CHANGED, BROAD_MSG_IP_CHANGED, OnNetworkMsg);
     m_iMinRtpPort = m_iNextRtpPort = configParser_GetConfigInt("MinRTPPort");
     m_iMaxRtpPort = configParser_GetConfigInt("MaxRTPPort");
     m_iDTMFPayload = configParser_GetConfigInt("DTMFPayload");

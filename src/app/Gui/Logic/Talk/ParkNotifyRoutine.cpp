@@ -103,19 +103,16 @@ bool CParkNotifyRoutine::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, 
 
 bool CParkNotifyRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
-    int type = key->GetDsskeyType();
-    bool ignored = type < 9 || type > 56 || type == 11 || (type >= 17 && type <= 22) || (type >= 25 && type <= 38) ||
-                   (type >= 41 && type <= 54);
-    if (ignored) {
-        update = false;
-        return false;
-    }
-    CTalklogicManager* tm = CTalklogicManager::GetInstance();
-    if (type == DT_LINE) tm->EnterDialUI(key, "");
-    else if (type == DT_PREFIX) tm->EnterDialUI(key->GetValue(), -1, 0);
-    else if (type == DT_RETRIEVE_PARK) RetrievePark();
-    else tm->CallOutByDsskey(key, false, "");
-    return true;
+    NoBindKeyRules rules;
+    rules.own = [this](int type, bool& result) {
+        if (type != DT_RETRIEVE_PARK) return false;
+        RetrievePark();
+        result = true;
+        return true;
+    };
+    rules.pickupCalls = rules.pagingCalls = rules.meetMeCalls = rules.prefixDials = true;
+    rules.takenIsTrue = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CParkNotifyRoutine::ProcessChannelKey(int key, bool&) {

@@ -103,12 +103,12 @@ bool CPreTranRoutine::ProcessTranAction(int callId, const char* number) {
 
 bool CPreTranRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     switch ((int)action->eAction) {
-        case 16: {
+        case TALK_ACTION_TRANSFER: {
             const std::string* text = static_cast<const std::string*>(action->pData);
             std::string number = text && !text->empty() ? *text : m_strDialedNumber;
             return ProcessTranAction((int)action->wActionParam, number.c_str());
         }
-        case 29:
+        case TALK_ACTION_REDIAL:
             update = false;
             return false;
         default:

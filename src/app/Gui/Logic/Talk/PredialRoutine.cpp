@@ -12,6 +12,7 @@
 #include "config/config_parser.h"
 #include "gui/app_hooks.h"
 #include "gui/talk_ui.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_timer.h"
 #include "talk_log.h"
@@ -19,7 +20,6 @@
 
 namespace {
 const char kTestModeCode[] = "*#6";
-const UINT kPredialTextChanged = 0x9DC;
 const int kParkFocusMs = 100;
 const int kKeyToneDone = 255;
 }  // namespace
@@ -95,7 +95,7 @@ bool CPredialRoutine::OnTextChange(const char* text) {
     if (match == 1) {
         PlayDialTone();
         m_pCallSession->ExitSession(false, true);
-        RirMsgHandler_NotifyApp(true, kPredialTextChanged, 0, 0);
+        RirMsgHandler_NotifyApp(true, TALK_MSG_PREDIAL_TEXT_CHANGED, 0, 0);
         return true;
     }
     if (match == 0) {
@@ -223,7 +223,7 @@ void CPreRetrieveParkRoutine::OnFocusEvent(bool focused) {
 
 bool CPreRetrieveParkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     switch ((int)action->eAction) {
-        case 3:
+        case TALK_ACTION_SEND:
         case TALK_ACTION_RETRIEVE_PARK: {
             std::string number = m_strDialedNumber, name;
             if (const auto* given = static_cast<const DataActionNumber*>(action->pData)) {
@@ -236,8 +236,8 @@ bool CPreRetrieveParkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) 
         }
         case TALK_ACTION_TEXT_CHANGE:
         case TALK_ACTION_CANCEL:
-        case 23:
-        case 34:
+        case TALK_ACTION_OK:
+        case TALK_ACTION_STOP_TIMERS:
             // Typing, leaving and pausing the timers work as on the dial screen.
             return CDialRoutine::OnActionEvent(action, update);
         default:
@@ -267,29 +267,18 @@ bool CPreRetrieveParkRoutine::ProcessFocusSessionInDsskey(CDssKeyBindSession* ke
 
 bool CPreRetrieveParkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& handled) {
     if (!key || !m_pCallSession->IsThisOrTopestHostSesssionFocused()) return false;
-    switch (key->GetDsskeyType()) {
-        case DT_PICKUP:
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_SPEEDDIAL:
-        case DT_INTERCOM:
-        case DT_BLF:
-        case DT_GROUPPICKUP:
-        case DT_PAGING:
-        case DT_BLFLIST:
-            // Calling keys have no meaning while a parked call is looked for.
-            return true;
-        case DT_PREFIX:
+    NoBindKeyRules rules;
+    rules.own = [this, key](int type, bool& result) {
+        if (type == DT_PREFIX) {
             SetDialedNumber(key->GetValue());
-            return true;
-        case DT_LINE: {
-            std::string typed = m_strDialedNumber;
-            m_pCallSession->ExitSession(false, false);
-            CTalklogicManager::GetInstance()->EnterDialUI(key, typed);
+            result = true;
             return true;
         }
-        default:
-            handled = false;
-            return false;
-    }
+        // Calling keys have no meaning while a parked call is looked for.
+        result = type != DT_LINE && IsCallKindKey(type);
+        return result;
+    };
+    rules.leave = m_pCallSession;
+    rules.typed = m_strDialedNumber;
+    return DispatchNoBindDsskey(key, handled, rules);
 }

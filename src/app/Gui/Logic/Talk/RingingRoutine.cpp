@@ -26,6 +26,7 @@
 #include "config/config_parser.h"
 #include "gui/common_api.h"
 #include "gui/talk_ui.h"
+#include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
 #include "taskaction_api.h"
 #include "talk_log.h"
@@ -144,7 +145,7 @@ void CRingingRoutine::AfterRoutineCreate(void* data) {
     if (account && fwd_IsForwardOn(account->GetAccountId(), 4)) {
         if (FWDElem* elem = fwd_GetFWDElemData(account->GetAccountId(), (ForwardType)4)) {
             // A count of 0 or -1 gives 0 s: the timer idiom raises it to 1 ms.
-            long long seconds = std::min<long long>((long long)elem->ringCount * 6, 116);
+            long long seconds = std::min<long long>((long long)elem->delay * 6, 116);
             m_iForwardTimer = SecondsToTimerMs(seconds, 0);
             SetTimer(m_iForwardTimer);
         }
@@ -502,11 +503,11 @@ void CRingingRoutine::EnterTalk(msgObject* established) {
 
 bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
     switch (msg.message) {
-        case 0xA0003:
-        case 0xA0006:
-        case 0xA0007: {
+        case PHONE_MSG_CALL_ESTABLISHED_PREVIEW:
+        case PHONE_MSG_CALL_ESTABLISHED:
+        case PHONE_MSG_CALL_SESSION_PROGRESS: {
             CCallInfo* call = m_pCallInfo;
-            bool established = msg.message == 0xA0006;
+            bool established = msg.message == PHONE_MSG_CALL_ESTABLISHED;
             // The routine is gone after this: only locals from here on.
             EnterTalk(&msg);
             call->SendActionURL(16, nullptr);
@@ -516,7 +517,7 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             return true;
         }
-        case 0xA0005:
+        case PHONE_MSG_CALL_RINGBACK:
             if (msg.lParam != 1) {
                 m_pCallInfo->m_bEarlyMedia = false;
                 m_pCallSession->EnterRoutine(ROUTINE_RINGBACK, m_pCallInfo, nullptr, true);
@@ -524,23 +525,23 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             EnterTalk(&msg);
             return true;
-        case 0xA0009: {
+        case PHONE_MSG_CALL_FAIL: {
             std::string text = GetCodeShowInfo(msg);
             ProcessAfterCallFinished((void*)text.c_str(), true, false, false);
             return true;
         }
-        case 0xA000A:
-        case 0xA0015: {
+        case PHONE_MSG_CALL_FORWARDED:
+        case PHONE_MSG_CALLEE_ID: {
             sipua_user_info_t party;
             bool changed = talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party) &&
                            ReplaceRemoteInfo(m_pCallInfo, &party);
-            if (msg.message == 0xA000A) m_pCallInfo->SendActionURL(39, nullptr);
+            if (msg.message == PHONE_MSG_CALL_FORWARDED) m_pCallInfo->SendActionURL(39, nullptr);
             update = changed;
             return changed;
         }
-        case 0xA000B:
+        case PHONE_MSG_CALL_BE_TRANSFERED:
             return BeTransferred(msg);
-        case 0xA000C: {
+        case PHONE_MSG_CALL_REPLACED: {
             m_pCallInfo->m_iCallId = (int)msg.lParam;
             CallerRecord caller(msg.GetExtraData(), msg.GetExtraSize());
             if (caller.Valid()) {
@@ -552,14 +553,14 @@ bool CRingingRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             return true;
         }
-        case 0xA000E:
+        case PHONE_MSG_CALL_FINISHED:
             if (msg.lParam == -1) m_pCallInfo->m_bWriteCallLog = false;
             m_pCallInfo->SendActionURL(10, nullptr);
             m_pCallInfo->m_eCallType = CT_MISSCALL;
             m_bFinalSent = true;  // the far end ended it
             m_pCallSession->ExitSession(false, true);
             return true;
-        case 0xA0017:
+        case PHONE_MSG_CLICK_TO_DIAL:
             if (m_bRemoteAnswerAllowed && msg.lParam == 0 && !m_bAnswering) {
                 if (m_bInPreForward) ExitPreFWD();
                 AnswerIncomingCall(true, -1);
@@ -604,7 +605,7 @@ void CRingingRoutine::RefuseIncomingCall(bool byUser) {
         } else {
             bool talking = CSessionManager::GetInstance()->IsSessionExist(IsTalkRoutine, nullptr, false);
             m_pCallInfo->SendActionURL(talking ? 12 : 8, nullptr);
-            account->PostSIPClientThreadMsg(0x40008, (unsigned)m_pCallInfo->m_iCallId,
+            account->PostSIPClientThreadMsg(SIP_MSG_REFUSE, (unsigned)m_pCallInfo->m_iCallId,
                                             GetRefuseCode("NormalRefuseCode"));
         }
     }
@@ -621,7 +622,8 @@ void CRingingRoutine::EndCall() {
     m_bFinalSent = true;
     CAccount* account = GetBindAccount();
     if (account && m_pCallInfo)
-        account->PostSIPClientThreadMsg(0x40008, (unsigned)m_pCallInfo->m_iCallId, GetRefuseCode("NormalRefuseCode"));
+        account->PostSIPClientThreadMsg(SIP_MSG_REFUSE, (unsigned)m_pCallInfo->m_iCallId,
+                                        GetRefuseCode("NormalRefuseCode"));
 }
 
 bool CRingingRoutine::ForwardIncomingCall(const char* target) {
@@ -650,35 +652,58 @@ void CRingingRoutine::IgnoreCurrentSession() {
 
 bool CRingingRoutine::BeShowSilence() const { return m_bSilenced || voice_GetVolume((VOLUME_TYPE)1) == 0; }
 
+CRingingRoutine::Screen CRingingRoutine::ShownScreen() const {
+    if (m_bInPreForward && !(m_bInCallInfo && m_bCallInfoOpenedLast)) return Screen::Forward;
+    if (m_bInCallInfo) return Screen::CallInfo;
+    return Screen::Ringing;
+}
+
+void CRingingRoutine::ShowScreen() {
+    switch (ShownScreen()) {
+        case Screen::Forward:
+            m_pCallSession->ChangeUI("CDlgDialingUI");
+            break;
+        case Screen::CallInfo:
+            m_pCallSession->ChangeUI("CDlgACDCallInfo");
+            break;
+        case Screen::Ringing:
+            m_pCallSession->ChangeUI("CDlgRingingUI");
+            break;
+    }
+}
+
 void CRingingRoutine::EnterPreFWD() {
     m_bInPreForward = true;
-    m_pCallSession->ChangeUI("CDlgDialingUI");
+    m_bCallInfoOpenedLast = false;
+    ShowScreen();
 }
 
 void CRingingRoutine::ExitPreFWD() {
     m_bInPreForward = false;
     m_strForwardText.clear();
-    m_pCallSession->ChangeUI("CDlgRingingUI");
+    ShowScreen();
 }
 
 void CRingingRoutine::EnterCallInfo() {
     m_bInCallInfo = true;
-    m_pCallSession->ChangeUI("CDlgACDCallInfo");
+    m_bCallInfoOpenedLast = true;
+    ShowScreen();
 }
 
 void CRingingRoutine::ExitrCallInfo() {
     m_bInCallInfo = false;
-    m_pCallSession->ChangeUI("CDlgRingingUI");
+    ShowScreen();
 }
 
 void* CRingingRoutine::GetDataToUI() {
-    if (m_bInPreForward) {
+    Screen shown = ShownScreen();
+    if (shown == Screen::Forward) {
         m_dataPreForward.iDialMode = 2;
         m_dataPreForward.strNumber = m_strForwardText;
         m_dataPreForward.pCallInfo = m_pCallInfo;
         return &m_dataPreForward;
     }
-    if (m_bInCallInfo) return &m_callCenterInfo;
+    if (shown == Screen::CallInfo) return &m_callCenterInfo;
     m_dataRing.m_bRecall = GetRoutineState() == ROUTINE_RECALL;
     m_dataRing.m_bShowSilence = BeShowSilence();
     m_dataRing.m_pCallInfo = m_pCallInfo;
@@ -719,43 +744,43 @@ bool CRingingRoutine::OnTextChange(const char* text) {
 bool CRingingRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     if (!action) return false;
     switch ((int)action->eAction) {
-        case 2: {
+        case TALK_ACTION_TEXT_CHANGE: {
             const std::string* text = static_cast<const std::string*>(action->pData);
             update = false;
             return OnTextChange(text ? text->c_str() : nullptr);
         }
-        case 3: {
+        case TALK_ACTION_SEND: {
             const DataActionNumber* n = static_cast<const DataActionNumber*>(action->pData);
             ForwardIncomingCall(n && !n->number.empty() ? n->number.c_str() : nullptr);
             return true;
         }
-        case 6:
-            if (m_bInPreForward)
+        case TALK_ACTION_CANCEL:
+            if (ShownScreen() == Screen::Forward)
                 ExitPreFWD();
-            else if (m_bInCallInfo)
+            else if (ShownScreen() == Screen::CallInfo)
                 ExitrCallInfo();
             else
                 RefuseIncomingCall(true);
             return true;
-        case 8:
+        case TALK_ACTION_ANSWER:
             update = AnswerIncomingCall(true, -1);
             return true;
-        case 9:
+        case TALK_ACTION_REFUSE:
             RefuseIncomingCall(true);
             return true;
-        case 10:
+        case TALK_ACTION_SILENCE:
             IgnoreCurrentSession();
             return true;
-        case 11:
+        case TALK_ACTION_FORWARD:
             EnterPreFWD();
             return true;
-        case 23:
+        case TALK_ACTION_OK:
             update = false;
             return true;
-        case 24:
+        case TALK_ACTION_VOLUME_CHANGE:
             update = OnVolumeChange((int)action->wActionParam);
             return update;
-        case 25:
+        case TALK_ACTION_RING_REPLAY:
             if (m_bSilenced && voice_GetVolume((VOLUME_TYPE)1) > 0) {
                 m_bSilenced = false;
                 PlayRing();
@@ -763,7 +788,7 @@ bool CRingingRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
                 update = false;
             }
             return true;
-        case 47:
+        case TALK_ACTION_CALL_CENTER_INFO:
             EnterCallInfo();
             return true;
         default:

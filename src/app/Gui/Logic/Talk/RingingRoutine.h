@@ -65,6 +65,8 @@ public:
     const std::string& GetRingPath() const { return m_strRingPath; }
     const sipua_ext_user_info_t& GetRecord() const { return m_tRecord; }
     const CallCenterInfo& GetCallCenterInfo() const { return m_callCenterInfo; }
+    const DataDial& GetPreForwardData() const { return m_dataPreForward; }
+    const DataRing& GetRingData() const { return m_dataRing; }
 
 protected:
     explicit CRingingRoutine(ROUTINE_STATE state);
@@ -80,6 +82,11 @@ protected:
     void SetRefuseTimer();
     void EnterTalk(msgObject* established);
     void ForgetRingAction();
+    // Of the forward and call-information screens the one opened last shows;
+    // the dialog and the record always come from the screen shown.
+    enum class Screen { Ringing, Forward, CallInfo };
+    Screen ShownScreen() const;
+    void ShowScreen();
 
     std::string m_strForwardText;
     bool m_bInPreForward = false;
@@ -101,6 +108,7 @@ protected:
     int m_iAnswerFallbackTimer = -1;
     NS_TA::CTaskAction* m_pRingAction = nullptr;
     bool m_bInCallInfo = false;
+    bool m_bCallInfoOpenedLast = false;
     CallCenterInfo m_callCenterInfo;
     int m_iLastRingVolume = 0;
     // The one final response of the call (refuse or forward) was sent, or

@@ -28,6 +28,7 @@
 #include "gui/callcenter.h"
 #include "gui/calllog.h"
 #include "gui/keyguard.h"
+#include "msgdefs/msgdefs.h"
 #include "talk_log.h"
 #include "talk_utility.h"
 
@@ -47,9 +48,9 @@ CSingleSession* Single(CBaseSession* s) { return dynamic_cast<CSingleSession*>(s
 
 void CTalklogicManager::PrintSIPMessage(msgObject& msg) {
     UINT id = msg.message;
-    if (id >= 0xA0001 && id <= 0xA0028)
-        TALK_INFO("[MSG:SIP==>Talklogic] message=[%s] wParam=[%d] lParam=[%d]\n", kSipNames[id - 0xA0000],
-                  (int)msg.wParam, (int)msg.lParam);
+    if (id >= PHONE_MSG_REPORT_LINE_STATE && id <= PHONE_MSG_PBXNSIP_BUTTON_MESSAGE)
+        TALK_INFO("[MSG:SIP==>Talklogic] message=[%s] wParam=[%d] lParam=[%d]\n",
+                  kSipNames[id - PHONE_MSG_FIRST], (int)msg.wParam, (int)msg.lParam);
     else
         TALK_INFO("[TALK] Unknown SIP Message [0x%x]\n", id);
 }
@@ -59,12 +60,12 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
     bool handled = false, update = true;
     CSessionManager* sm = CSessionManager::GetInstance();
     UINT id = msg.message;
-    if (id < 0xA0000 || id > 0xA0049) {
+    if (id < PHONE_MSG_FIRST || id > PHONE_MSG_RANGE_END) {
         TALK_WARNING("[TALK] not process msg=[0x%x]\n", id);
         return 0;
     }
     switch (id) {
-        case 0xA0002:
+        case PHONE_MSG_MAKE_CALL:
             if (keyGuard_ProcessMsg(&msg)) break;
             if (!accessCtr_Process(&msg)) {
                 msg.ReplyMessage(1);
@@ -74,22 +75,22 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
             msg.ReplyMessage(1);
             handled = true;
             break;
-        case 0xA000D: {
+        case PHONE_MSG_CALL_INCOME: {
             int result = ProcessIncomingCall(msg);
             msg.ReplyMessage(result);
             if (result != 1) update = false;
             handled = true;
             break;
         }
-        case 0xA000F:
+        case PHONE_MSG_NEW_VOICE_MESSAGE:
             update = false;
             if ((int)msg.lParam > 0) PlayNewMailTone(TONE_VOICE_MAIL);
             break;
-        case 0xA0010:
+        case PHONE_MSG_INSTANCE_MESSAGE:
             update = false;
             PlayNewMailTone(TONE_TEXT_MESSAGE);
             break;
-        case 0xA001C:
+        case PHONE_MSG_BLA_SEIZE_LINE:
             update = false;
             for (CBaseSession* s : sm->GetSessionList()) {
                 CSingleSession* single = Single(s);
@@ -100,13 +101,13 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
                 }
             }
             break;
-        case 0xA0040: {
+        case PHONE_MSG_REMOTE_CALL_OUT: {
             std::string number = ExtraText(msg);
             if (msg.lParam == 1 && !number.empty())
                 talkLogic_CallOut(number, number, (int)msg.wParam, nullptr);
             break;
         }
-        case 0xA0046: {
+        case PHONE_MSG_CALL_INFORMATION_UPDATE: {
             std::string text = ExtraText(msg);
             TALK_INFO("PHONE_MSG_CALL_INFORMATION_UPDATE w[%d] l[%d] [%s]\n", (int)msg.wParam, (int)msg.lParam,
                       text.c_str());
@@ -116,7 +117,7 @@ int CTalklogicManager::OnSIPMsg(msgObject& msg) {
                 UpdateCallerImage((int)msg.wParam, text.c_str());
             break;
         }
-        case 0xA0017:
+        case PHONE_MSG_CLICK_TO_DIAL:
             if (ProcessClickToDial((unsigned)msg.wParam, (int)msg.lParam, update)) {
                 handled = true;
                 break;
@@ -138,6 +139,13 @@ std::string CTalklogicManager::ExtraText(msgObject& msg) {
 
 int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
     int callId = (int)msg.wParam, accountId = (int)msg.lParam;
+    // Every later event of that id would reach the live call: refuse the
+    // offer without a word to the SIP client about that id.
+    CBaseRoutine* live = CSessionManager::GetInstance()->FindRoutineByCallID(callId);
+    if (live && !IsFinishedRoutine(live) && !IsAutoRedialRoutine(live)) {
+        TALK_WARNING("[TALK] incoming call id %d belongs to a live call: refused\n", callId);
+        return GetRefuseCode("NormalRefuseCode");
+    }
     CallerRecord caller(msg.GetExtraData(), msg.GetExtraSize());
     if (!caller.Valid()) {
         TALK_WARNING("caller record of %d bytes: false\n", msg.GetExtraSize());
@@ -200,7 +208,9 @@ int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
         TALK_INFO("incoming call get free bla index (%d)\n", call->m_iBLAIndex);
     }
     bool allHeld = sm->IsAllSessionHold();
-    CBaseSession* focusedBefore = sm->GetFocusedSession();
+    // Entering the ringing routine may end other sessions: the focused one is
+    // looked up again afterwards.
+    int focusedBefore = sm->GetFocusedSession() ? sm->GetFocusedSession()->GetSessionID() : -1;
     CSingleSession* session = new CSingleSession;
     if (!sm->AddSession(session, nullptr)) {
         delete call;
@@ -216,7 +226,8 @@ int CTalklogicManager::ProcessIncomingCall(msgObject& msg) {
     call->SetRemoteInfo(&record->party, true);
     call->SendActionURL(7, nullptr);
     m_bCallInIntercom = intercom;
-    bool parkNoticeFocused = focusedBefore && focusedBefore->GetSessionState() == SESSION_PARK_NOTIFY;
+    CBaseSession* stillListed = focusedBefore == -1 ? nullptr : sm->GetSession(focusedBefore);
+    bool parkNoticeFocused = stillListed && stillListed->GetSessionState() == SESSION_PARK_NOTIFY;
     if (sm->GetSessionListSize(true) == 1 || allHeld || parkNoticeFocused) sm->SetFocusSession(session);
     ExitOtherModule();
     return 1;
@@ -245,7 +256,8 @@ bool CTalklogicManager::ProcessCallForward(CAccount* account, int callId, int ki
     std::string target;
     fwd_GetCallForwardTarget(id, kind, target);
     if (target.empty()) return false;
-    account->PostSIPClientThreadMsgEx(0x40009, (unsigned)callId, 0, (int)target.size() + 1, target.c_str());
+    account->PostSIPClientThreadMsgEx(SIP_MSG_FORWARD, (unsigned)callId, 0, (int)target.size() + 1,
+                                      target.c_str());
     ActionUR_SendUrl(9);
     return true;
 }
@@ -364,7 +376,7 @@ bool CTalklogicManager::ProcessClickToDial(unsigned int wParam, int lParam, bool
     if (lParam == 2) {
         if (GetAmountOfSession(true) == 2) {
             DataUI2Logic action;
-            action.eAction = (TALK_ACTION_TYPE)17;
+            action.eAction = TALK_ACTION_CONFERENCE;
             ProcessAction((int)wParam, &action);
         }
         return true;

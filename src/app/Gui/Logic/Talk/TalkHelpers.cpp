@@ -11,6 +11,7 @@
 #include "plat/plat_fs.h"
 #include "rir/rir_msg.h"
 #include "taskaction_api.h"
+#include "talk_utility.h"
 #include "talk_log.h"
 
 namespace {
@@ -79,6 +80,13 @@ bool CTalklogicManager::SearchFromLDAP(CSingleSession* session) {
         return false;
     }
     if (configParser_GetConfigInt("LDAPSwitch") != 1) return false;
+    // A password-dialled number never leaves the phone in a look-up.
+    const std::string& name = call->m_tRemoteInfo.m_strName;
+    const std::string& real = call->m_strRealNumber;
+    if (call->m_eCallType != CT_INCOMING && (HidePSW(name) != name || (!real.empty() && HidePSW(real) != real))) {
+        TALK_INFO("[TALK] Password dialling: no ldap search.\n");
+        return false;
+    }
     TALK_INFO("[TALK] Search remote info from ldap.\n");
     LDAPSearchInfo* info = new LDAPSearchInfo;
     info->iSessionId = session->GetSessionID();

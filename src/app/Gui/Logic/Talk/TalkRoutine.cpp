@@ -95,8 +95,9 @@ bool CTalkRoutine::HoldRoutine(bool hold, HOLD_TYPE type, bool confMember, bool 
             snprintf(text, sizeof text, "appearance-index=%d", call->m_iBLAIndex);
             TALK_INFO("[TALK] HoldRoutine:[hold:%d] [str:%s]\n", hold ? 1 : 0, text);
             if (call->m_pSipAccount)
-                call->m_pSipAccount->PostSIPClientThreadMsgEx(type == 1 ? 0x40017 : 0x40018, (unsigned)call->m_iCallId,
-                                                              hold ? 1 : 0, (int)strlen(text) + 1, text);
+                call->m_pSipAccount->PostSIPClientThreadMsgEx(
+                    type == 1 ? SIP_MSG_BLA_PUBLIC_HOLD : SIP_MSG_BLA_PRIVATE_HOLD, (unsigned)call->m_iCallId,
+                    hold ? 1 : 0, (int)strlen(text) + 1, text);
         } else {
             call->SendHoldMsg(hold);
         }
@@ -205,15 +206,15 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
         handled = true;
     }
     switch (msg.message) {
-        case 0xA0003:
+        case PHONE_MSG_CALL_ESTABLISHED_PREVIEW:
             update = false;
             return (block && ReStartTalk(block)) || handled;
-        case 0xA0005:
+        case PHONE_MSG_CALL_RINGBACK:
             update = false;
             ProcessRingbackSIPMsg(msg);
             return true;
-        case 0xA0006:
-        case 0xA0007: {
+        case PHONE_MSG_CALL_ESTABLISHED:
+        case PHONE_MSG_CALL_SESSION_PROGRESS: {
             update = false;
             if (call->m_iTalkState != 0) {
                 if (block) std::memcpy(&call->m_tVPMParam, block, sizeof(VOICE_PARAM));
@@ -229,7 +230,7 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
                 update = true;
             return restarted || handled;
         }
-        case 0xA0008: {
+        case PHONE_MSG_CALL_REMOTE_HOLD: {
             bool held = msg.lParam != 0;
             if (held == call->m_bHeld) return true;
             call->m_bHeld = held;
@@ -254,25 +255,25 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             return true;
         }
-        case 0xA0009: {
+        case PHONE_MSG_CALL_FAIL: {
             std::string text = GetCodeShowInfo(msg);
             ProcessAfterCallFinished((void*)text.c_str(), true, true, true);
             return true;
         }
-        case 0xA000A:
-        case 0xA0015: {
+        case PHONE_MSG_CALL_FORWARDED:
+        case PHONE_MSG_CALLEE_ID: {
             sipua_user_info_t party;
             bool changed = talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party) &&
                            ReplaceRemoteInfo(call, &party);
             update = false;
             CTalklogicManager::GetInstance()->DelayUpdateUI(200);
-            if (msg.message == 0xA000A) call->SendActionURL(39, nullptr);
+            if (msg.message == PHONE_MSG_CALL_FORWARDED) call->SendActionURL(39, nullptr);
             return changed || handled;
         }
-        case 0xA000B:
+        case PHONE_MSG_CALL_BE_TRANSFERED:
             BeTransferred(msg);
             return true;
-        case 0xA000C: {
+        case PHONE_MSG_CALL_REPLACED: {
             sipua_user_info_t party;
             if (talk_sip::ReadParty(msg.GetExtraData(), msg.GetExtraSize(), party))
                 call->SetRemoteInfo(&party, false);
@@ -291,7 +292,7 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             }
             return true;
         }
-        case 0xA000E: {
+        case PHONE_MSG_CALL_FINISHED: {
             if (m_bTransferPending) {
                 call->SendActionURL(29, nullptr);
                 m_pCallSession->ExitSession(true, true);
@@ -305,14 +306,14 @@ bool CTalkRoutine::OnSIPMsg(msgObject& msg, bool& update) {
             if (focused && IsNetworkConfRoutine(focused->GetRoutine())) focused->HoldSession(false, 0, false);
             return true;
         }
-        case 0xA0017:
+        case PHONE_MSG_CLICK_TO_DIAL:
             if (msg.lParam != 0) {
                 if (!call->m_bLocalHold) return HoldRoutine(true, 0, false, false);
             } else if (call->m_bLocalHold) {
                 return HoldRoutine(false, 0, false, false);
             }
             return handled;
-        case 0xA001A:
+        case PHONE_MSG_I_FRAME_SYNC_REQUEST:
             voice_ResendIFrame(call->m_iCallId);
             return true;
         case PHONE_MSG_TRANSFER_RESULT:
@@ -391,7 +392,8 @@ void CTalkRoutine::SetRecord(int keyIndex, int type) {
     if (type == 25) {
         call->m_bRecording = !call->m_bRecording;
         if (call->m_pSipAccount)
-            call->m_pSipAccount->PostSIPClientThreadMsg(0x4001B, (unsigned)call->m_iCallId, call->m_bRecording ? 1 : 0);
+            call->m_pSipAccount->PostSIPClientThreadMsg(SIP_MSG_RECORD, (unsigned)call->m_iCallId,
+                                                        call->m_bRecording ? 1 : 0);
         if (call->m_bRecording) {
             call->m_iRecordKey = keyIndex;
             dsskey_UpdateStatus((DSSKEYINFO)keyIndex, 1);
@@ -496,10 +498,10 @@ bool CTalkRoutine::ProcessChannelKey(int key, bool& update) {
             if (voice_IsCallCenterMode()) break;
             if (voice_GetHandsetStatus() && voice_GetHandfreeStatus() && call && call->m_iTalkState == 0) {
                 if (configParser_GetConfigInt("GroupListenInTalkingEnable") == 1) {
-                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Open GroupListening\n");
+                    app_log(TALK_LOG_MODULE, TALK_LOG_INFO, "CTalkingUI : Open GroupListening\n");
                     voice_SwitchChannel((CHANNEL_MODE)7);
                 } else {
-                    app_log(4, TALK_LOG_INFO, "CTalkingUI : Forbid GroupListening,Open Handfree\n");
+                    app_log(TALK_LOG_MODULE, TALK_LOG_INFO, "CTalkingUI : Forbid GroupListening,Open Handfree\n");
                     voice_SwitchChannel(CHANNEL_HANDFREE);
                 }
             }
@@ -606,69 +608,74 @@ bool CTalkRoutine::OnActionEvent(DataUI2Logic* action, bool& update) {
     bool handled = false;
     if (OnTransferAction(action, update, handled)) return handled;
     switch ((int)action->eAction) {
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (call->m_bLocalHold && action->wActionParam == 2) return false;
             m_pCallSession->ExitSession(true, true);
             return true;
-        case 8:
+        case TALK_ACTION_ANSWER:
             update = false;
             m_pCallSession->ProcessIncomingCall(true);
             return true;
-        case 9:
+        case TALK_ACTION_REFUSE:
             m_pCallSession->ProcessIncomingCall(false);
             return true;
-        case 12:
-        case 13:
-            HoldRoutine(action->eAction == 12, 0, false, false);
+        case TALK_ACTION_HOLD:
+        case TALK_ACTION_RESUME:
+            HoldRoutine(action->eAction == TALK_ACTION_HOLD, 0, false, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 15:
+        case TALK_ACTION_MUTE:
             m_pCallSession->SetMute(-1, false);
             update = false;
             tm->UpdateWnd(UPDATE_MUTE);
             return true;
-        case 19: {
+        case TALK_ACTION_VIDEO_RECT: {
             // The remote and then the local rectangle.
             bool result = action->pData && ReseizeVideo(static_cast<const chRect*>(action->pData)[0],
                                                          static_cast<const chRect*>(action->pData)[1]);
             update = false;
             return result;
         }
-        case 21:
-        case 22: {
+        case TALK_ACTION_VIDEO_ON:
+        case TALK_ACTION_VIDEO_OFF: {
             bool result = false;
-            if (!call->m_bLocalHold && !call->m_bHeld) result = ControlLocalVideo(action->eAction == 21);
+            if (!call->m_bLocalHold && !call->m_bHeld)
+                result = ControlLocalVideo(action->eAction == TALK_ACTION_VIDEO_ON);
             update = false;
             tm->UpdateWnd(UPDATE_VIDEO);
             return result;
         }
-        case 26:
+        case TALK_ACTION_VIDEO_PHONE:
             call->m_bVideoPhone = action->wActionParam != 0;
             update = false;
             return true;
-        case 27:
+        case TALK_ACTION_DOOR_CAMERA:
             SetMobotixControl((int)action->wActionParam);
             update = false;
             return true;
-        case 28:
+        case TALK_ACTION_OPEN_DOOR:
             OpenDoor();
             return true;
-        case 30:
+        case TALK_ACTION_GROUP_LISTEN:
             if (call->m_iTalkState == 0) {
                 voice_SwitchChannel((CHANNEL_MODE)7);
                 return true;
             }
             update = false;
             return false;
-        case 31:
-        case 32:
-        case 33:
-            HoldRoutine(!call->m_bLocalHold, action->eAction == 31 ? 1 : action->eAction == 32 ? 2 : 0, false, false);
+        case TALK_ACTION_PUBLIC_HOLD:
+        case TALK_ACTION_PRIVATE_HOLD:
+        case TALK_ACTION_KEY_HOLD: {
+            int type = action->eAction == TALK_ACTION_PUBLIC_HOLD    ? 1
+                       : action->eAction == TALK_ACTION_PRIVATE_HOLD ? 2
+                                                                     : 0;
+            HoldRoutine(!call->m_bLocalHold, type, false, false);
             update = false;
             tm->UpdateWnd(UPDATE_HOLD);
             return true;
-        case 45: {
+        }
+        case TALK_ACTION_FLASH: {
             update = false;
             return call->m_pSipAccount && call->m_pSipAccount->SendOEMFlash(call->m_iCallId);
         }

@@ -415,12 +415,12 @@ void CTalkRoutine::ExitParkFailed() {
 bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& handled) {
     CCallInfo* call = m_pCallInfo;
     switch ((int)action->eAction) {
-        case 2:
+        case TALK_ACTION_TEXT_CHANGE:
             update = false;
             handled = m_bInPrePark && OnParkTextChange(static_cast<const std::string*>(action->pData));
             return true;
-        case 3:
-        case 42: {
+        case TALK_ACTION_SEND:
+        case TALK_ACTION_PARK: {
             if (!m_bInPrePark) {
                 EstablishPark();
             } else {
@@ -430,18 +430,18 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
             handled = true;
             return true;
         }
-        case 6:
+        case TALK_ACTION_CANCEL:
             if (!m_bInPrePark) return false;
             ExitPrePark();
             handled = true;
             return true;
-        case 7:
+        case TALK_ACTION_NEWCALL:
             handled = EstablishNewDial(false);
             return true;
-        case 14:
+        case TALK_ACTION_SWAP:
             handled = SwapToAnother();
             return true;
-        case 16:
+        case TALK_ACTION_TRANSFER:
             if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
                 SendTranDTMF();
                 update = false;
@@ -453,7 +453,7 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
                 handled = false;
             }
             return true;
-        case 17:
+        case TALK_ACTION_CONFERENCE:
             if (IsAllowConf()) {
                 handled = EstablishConf();
             } else {
@@ -461,18 +461,18 @@ bool CTalkRoutine::OnTransferAction(DataUI2Logic* action, bool& update, bool& ha
                 handled = false;
             }
             return true;
-        case 23:
-        case 48:
+        case TALK_ACTION_OK:
+        case TALK_ACTION_ALERT_OK:
             ExitTransFailedAlert();
             ExitParkFailed();
             handled = true;
             return true;
-        case 43:
+        case TALK_ACTION_GROUP_PARK:
             callPark_GroupCallPark(call->m_iCallId, call->m_tRemoteInfo.m_strName.c_str(),
                                    call->GetAccountID());
             handled = true;
             return true;
-        case 49:
+        case TALK_ACTION_TRANSFER_TO_SESSION:
             handled = TransferToSession((int)action->wActionParam);
             return true;
         default:
@@ -512,49 +512,38 @@ bool CTalkRoutine::ProcessUnFocusSessionInDsskey(CDssKeyBindSession* key, bool& 
 
 bool CTalkRoutine::ProcessNoBindDsskey(CDssKey* key, bool& update) {
     if (!key || !IsSessionOrHostFocused()) return false;
-    CTalklogicManager* tm = TM();
-    int account = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
-    switch ((int)key->GetDsskeyType()) {
-        case DT_CONF: {
-            std::string value = key->GetValue();
-            if (SM()->GetSessionListSize(true) != 1 || value.empty()) return false;
-            tm->EnterCallOut(value, std::string(), account, true, nullptr);
-            return true;
-        }
-        case DT_TRAN:
-        case DT_SPEEDDIAL:
-        case DT_BLF:
-        case DT_BLFLIST:
-            if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
-                SendTranDTMF();
-                update = false;
+    NoBindKeyRules rules;
+    rules.own = [this, key, &update](int type, bool& result) {
+        switch (type) {
+            case DT_CONF: {
+                std::string value = key->GetValue();
+                int account = m_pCallInfo ? m_pCallInfo->GetAccountID() : -1;
+                result = SM()->GetSessionListSize(true) == 1 && !value.empty();
+                if (result) TM()->EnterCallOut(value, std::string(), account, true, nullptr);
                 return true;
             }
-            if (configParser_GetConfigInt("TransferModeViaDsskey") == 0 || IsAllowTran()) {
-                bool result = TransferViaDSSkey(key);
-                update = true;
-                return result;
-            }
-            update = false;
-            return false;
-        case DT_PICKUP:
-            return tm->DialByDsskey(key, false);
-        case DT_CALLPARK:
-        case DT_VOICEMAIL:
-        case DT_INTERCOM:
-        case DT_GROUPPICKUP:
-        case DT_MEET_ME:
-            return tm->CallOutByDsskey(key, false, std::string());
-        case DT_LINE:
-            return tm->EnterDialUI(key, std::string());
-        case DT_PAGING:
-            return CMulticastPage::GetInstance()->CallPageOutByKey(key);
-        case DT_PREFIX:
-            return tm->EnterDialUI(key->GetValue(), -1, 0);
-        default:
-            update = false;
-            return false;
-    }
+            case DT_TRAN:
+            case DT_SPEEDDIAL:
+            case DT_BLF:
+            case DT_BLFLIST:
+                if (configParser_GetConfigInt("EnableDTMFReplaceTran") != 0) {
+                    SendTranDTMF();
+                    update = false;
+                    result = true;
+                } else if (configParser_GetConfigInt("TransferModeViaDsskey") == 0 || IsAllowTran()) {
+                    result = TransferViaDSSkey(key);
+                    update = true;
+                } else {
+                    update = false;
+                    result = false;
+                }
+                return true;
+            default:
+                return false;
+        }
+    };
+    rules.meetMeCalls = rules.prefixDials = true;
+    return DispatchNoBindDsskey(key, update, rules);
 }
 
 bool CTalkRoutine::EstablishAttendedSession(const std::string& number) {

@@ -21,6 +21,7 @@
 #include "gui/calllog.h"
 #include "gui/talk_ui.h"
 #include "gui/ui_manager.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_msg.h"
 #include "rir/rir_timer.h"
@@ -36,15 +37,15 @@ struct Registration {
 };
 const Registration kRegistrations[] = {
     {TM_TIMER, TM_TIMER, talk_ProcessTimer},
-    {0xA0000, 0xA0049, talk_ProcessSIPMsg},
-    {0x30007, 0x30007, talk_GetWorkStatus},
-    {0x2004, 0x2004, talk_ProcessCableMSG},
-    {0x2003, 0x2003, talk_ProcessCableMSG},
-    {0x10007, 0x10007, talk_ConfigChangeMSG},
-    {0x1000B, 0x1000B, talk_ProcessUpdateMsg},
-    {0x9FD, 0x9FD, talk_ProcessPhoneMsg},
-    {0xA00, 0xA00, talk_ProcessPhoneMsg},
-    {0x30000, 0x3002C, talk_ProcessPhoneMsg},
+    {PHONE_MSG_FIRST, PHONE_MSG_RANGE_END, talk_ProcessSIPMsg},
+    {PHONE_MSG_GET_WORK_STATUS, PHONE_MSG_GET_WORK_STATUS, talk_GetWorkStatus},
+    {BROAD_MSG_CABLE_DISCONNECTED, BROAD_MSG_CABLE_DISCONNECTED, talk_ProcessCableMSG},
+    {BROAD_MSG_CABLE_CONNECTED, BROAD_MSG_CABLE_CONNECTED, talk_ProcessCableMSG},
+    {BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, talk_ConfigChangeMSG},
+    {BROAD_MSG_UPDATE, BROAD_MSG_UPDATE, talk_ProcessUpdateMsg},
+    {CALLPARK_MSG_NOTIFY, CALLPARK_MSG_NOTIFY, talk_ProcessPhoneMsg},
+    {CALLPARK_MSG_PARK_FAILED, CALLPARK_MSG_PARK_FAILED, talk_ProcessPhoneMsg},
+    {PHONE_REQUEST_RANGE_FIRST, PHONE_REQUEST_RANGE_LAST, talk_ProcessPhoneMsg},
 };
 
 CSingleSession* Single(CBaseSession* s) { return dynamic_cast<CSingleSession*>(s); }
@@ -70,7 +71,7 @@ void CTalklogicManager::Uninit() {
 }
 
 int CTalklogicManager::OnCableMSG(msgObject& msg) {
-    if (msg.message == 0x2003) {
+    if (msg.message == BROAD_MSG_CABLE_CONNECTED) {
         m_bCableConnected = true;
         CancelExistAllSessionTimer();
     } else {
@@ -123,8 +124,8 @@ int CTalklogicManager::OnConfigChange(msgObject& msg) {
 
 int CTalklogicManager::OnUpdateMsg(msgObject& msg) {
     TALK_INFO("OnUpdateMsg wparam[%d] lparam[%d]\n", (int)msg.wParam, (int)msg.lParam);
-    if (msg.message != 0x1000B) return 0;
-    msgPostMsgToThread(msgGetThreadByName("autoServer"), 0xB0001, msg.wParam, msg.lParam);
+    if (msg.message != BROAD_MSG_UPDATE) return 0;
+    msgPostMsgToThread(msgGetThreadByName("autoServer"), AUTOP_MSG_START, msg.wParam, msg.lParam);
     return 1;
 }
 
@@ -132,7 +133,7 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
     TALK_INFO("[Talk] Receive phone message[0x%x] wparam[%d] lparam[%d]\n", msg.message, (int)msg.wParam,
               (int)msg.lParam);
     switch (msg.message) {
-        case 0x30011: {
+        case PHONE_MSG_FOCUS_SESSION_ACTION: {
             CBaseSession* focused = CSessionManager::GetInstance()->GetFocusedSession();
             if (focused) {
                 DataUI2Logic action;
@@ -143,15 +144,15 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
             }
             return 1;
         }
-        case 0x3002A:
+        case PHONE_MSG_BT_HS_REDIAL:
             talkLogic_CallOut(CallLog_GetLastOutCall(), std::string(), CallLog_GetLastOutCallAccountID(),
                               nullptr);
             return 0;
-        case 0x3002B:
+        case PHONE_MSG_BT_HS_TERMINATED:
             talkLogic_ExitFocusSession();
             return 0;
-        case 0x9FD:
-        case 0xA00:
+        case CALLPARK_MSG_NOTIFY:
+        case CALLPARK_MSG_PARK_FAILED:
             return ProcessCallParkNotifyMsg(msg);
         default:
             return 0;
@@ -160,7 +161,7 @@ int CTalklogicManager::ProcessPhoneMsg(msgObject& msg) {
 
 int CTalklogicManager::ProcessCallParkNotifyMsg(msgObject& msg) {
     CSessionManager* sm = CSessionManager::GetInstance();
-    if (msg.message == 0xA00) {
+    if (msg.message == CALLPARK_MSG_PARK_FAILED) {
         auto* talk = dynamic_cast<CTalkRoutine*>(sm->FindRoutineByCallID((int)msg.wParam));
         if (talk) {
             std::string text = ExtraText(msg);
@@ -322,11 +323,11 @@ void CTalklogicManager::SetLight(CBaseSession* session) {
     bool ringing = sm->IsSessionExist(IsRingingRoutine, nullptr, false);
     int inCall = focused && focused->GetSessionState() != SESSION_RINGING ? 2 : 0;
     if (inCall != g_iLastInCall) {
-        if (g_iLastInCall != 0) RirMsgHandler_NotifyApp(true, 0xA4B, 0, 0);
+        if (g_iLastInCall != 0) RirMsgHandler_NotifyApp(true, TALK_MSG_IN_CALL_CHANGED, 0, 0);
         g_iLastInCall = inCall;
-        if (inCall != 0) RirMsgHandler_NotifyApp(true, 0xA4B, 1, 0);
+        if (inCall != 0) RirMsgHandler_NotifyApp(true, TALK_MSG_IN_CALL_CHANGED, 1, 0);
     }
-    RirMsgHandler_NotifyApp(true, 0xA4A, ringing ? 1 : 0, 0);
+    RirMsgHandler_NotifyApp(true, TALK_MSG_RINGING_EXIST_CHANGED, ringing ? 1 : 0, 0);
     ledlamp::ledlamp_PostEvent(ledlamp::LAMP_EVENTTYPE_MUTE, m_bMute);
 }
 

@@ -207,7 +207,9 @@ void talkLogic_BlindTransfer(const std::string& number) {
 }
 
 bool talkLogic_BlindTransfer(int callId, const char* number) {
-    auto* talk = dynamic_cast<CTalkRoutine*>(SM()->FindRoutineByCallID(callId));
+    // The session holding the id: a conference or a pair never transfers.
+    auto* single = dynamic_cast<CSingleSession*>(SM()->GetSessionByCallID(callId));
+    auto* talk = single ? dynamic_cast<CTalkRoutine*>(single->GetRoutine()) : nullptr;
     if (!talk) return false;
     talk->BlindTransfer(number ? number : "");
     TM()->UpdateWnd(UPDATE_DEFAULT);

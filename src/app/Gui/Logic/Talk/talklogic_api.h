@@ -33,14 +33,57 @@ enum SESSION_STATE : int {
     SESSION_PARK_NOTIFY = 22,
 };
 
-// UI actions; only 44 has a name of its own.
+// UI actions of the talk screens (wActionParam/lActionParam per action); 41
+// and values above 49 are not acted on.
 enum TALK_ACTION_TYPE : int {
-    TALK_ACTION_KEYPRESS = 1,
-    TALK_ACTION_TEXT_CHANGE = 2,
-    TALK_ACTION_CANCEL = 6,
+    TALK_ACTION_KEYPRESS = 1,       // wparam key code, data the input text
+    TALK_ACTION_TEXT_CHANGE = 2,    // data the input text
+    TALK_ACTION_SEND = 3,           // confirm the entered number
+    TALK_ACTION_DIRECT_PICKUP = 4,  // call out the entered number as a directed pickup
+    TALK_ACTION_PICKUP_CODE = 5,    // call out with a pickup code of the account
+    TALK_ACTION_CANCEL = 6,         // cancel or end
     TALK_ACTION_NEWCALL = 7,
-    TALK_ACTION_FOCUS_CHANGE = 20,
+    TALK_ACTION_ANSWER = 8,
+    TALK_ACTION_REFUSE = 9,
+    TALK_ACTION_SILENCE = 10,
+    TALK_ACTION_FORWARD = 11,  // enter the forward target of a ringing call
+    TALK_ACTION_HOLD = 12,
+    TALK_ACTION_RESUME = 13,
+    TALK_ACTION_SWAP = 14,
+    TALK_ACTION_MUTE = 15,
+    TALK_ACTION_TRANSFER = 16,
+    TALK_ACTION_CONFERENCE = 17,
+    TALK_ACTION_SPLIT = 18,         // split the local conference
+    TALK_ACTION_VIDEO_RECT = 19,    // move or resize the video windows
+    TALK_ACTION_FOCUS_CHANGE = 20,  // wparam the session id
+    TALK_ACTION_VIDEO_ON = 21,
+    TALK_ACTION_VIDEO_OFF = 22,
+    TALK_ACTION_OK = 23,  // dismiss an alert or a pending timer
+    TALK_ACTION_VOLUME_CHANGE = 24,
+    TALK_ACTION_RING_REPLAY = 25,
+    TALK_ACTION_VIDEO_PHONE = 26,  // wparam not 0: the call is a video phone
+    TALK_ACTION_DOOR_CAMERA = 27,
+    TALK_ACTION_OPEN_DOOR = 28,
+    TALK_ACTION_REDIAL = 29,
+    TALK_ACTION_GROUP_LISTEN = 30,
+    TALK_ACTION_PUBLIC_HOLD = 31,
+    TALK_ACTION_PRIVATE_HOLD = 32,
+    TALK_ACTION_KEY_HOLD = 33,
+    TALK_ACTION_STOP_TIMERS = 34,  // the dial screen's automatic dial, quit and hot-line timers
+    TALK_ACTION_ACCOUNT_CHANGE = 35,
+    TALK_ACTION_CONFIRM = 36,  // as 3
+    TALK_ACTION_REMOVE_PARTY = 37,
+    TALK_ACTION_FAR_MUTE = 38,
+    TALK_ACTION_CONF_MANAGER = 39,
+    TALK_ACTION_CONF_RETURN = 40,
+    TALK_ACTION_PARK = 42,
+    TALK_ACTION_GROUP_PARK = 43,
     TALK_ACTION_RETRIEVE_PARK = 44,
+    TALK_ACTION_FLASH = 45,
+    TALK_ACTION_VOICEMAIL = 46,
+    TALK_ACTION_CALL_CENTER_INFO = 47,
+    TALK_ACTION_ALERT_OK = 48,  // as 23
+    TALK_ACTION_TRANSFER_TO_SESSION = 49,
 };
 
 enum UPDATE_REASON { UPDATE_DEFAULT = 0, UPDATE_MUTE = 1, UPDATE_HOLD = 2, UPDATE_VIDEO = 3 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "BroadSoftSCA/sca_doubles.h"
-#include "FWD_DND/fwd_dnd_doubles.h"
 #include "DsskeyBindManager.h"
 #include "config/config_parser.h"
 #include "dsskey_test_support.h"
@@ -200,10 +199,15 @@ TEST_F(DsskeyLineTest, LabelAndStatusThroughTheKeySetAsATable) {
             host::RunUntilIdle();
         }
         if (r.setup == 2) {
-            doubles::SetForwardCustomMode(true);
-            doubles::SetForward(0, 1, true, "1009");
-            doubles::SetDNDCustomMode(true);
-            doubles::SetDND(0, true);
+            // Forward always on account 0, kept per account.
+            rirSetRegistryInt("/config/user/user.ini", "Account0", "AF_Enable", 1);
+            rirSetProfileString("/config/user/user.ini", "Account0", "AF_Target", "1009");
+            hostcfg::Set("ForwardMode", 1);
+            host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 1, 0);
+            host::RunUntilIdle();
+            talktest::SetAccountDND(0, true);
+            ASSERT_TRUE(fwd_IsForwardOn(0, 0));
+            ASSERT_TRUE(dnd_IsDNDOn(0));
         }
         CDssKeyLine* line = LineKey(0, r.line);
         ASSERT_TRUE(line);

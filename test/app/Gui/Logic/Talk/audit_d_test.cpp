@@ -1,13 +1,16 @@
 // Outgoing-call screens over rows the other suites leave out: the end
 // screen's texts and delay, the ringback's keys, a replaced call and the
 // conference call that waits for its answer.
+#include <functional>
 #include <string>
 
+#include "AutoRedialManager.h"
 #include "ConnectingRoutine.h"
 #include "FinishedRoutine.h"
 #include "config/config_parser.h"
 #include "DssKey/dsskey_doubles.h"
 #include "event_match.h"
+#include "host/device_state.h"
 #include "host/gui_state.h"
 #include "records.h"
 #include "talk_test_support.h"
@@ -360,4 +363,106 @@ TEST_F(AuditPreTranTest, HangingUpARingingConsultationTransfersOnlyWithTheSwitch
                                mark))
             << "the consultation is hung up either way" << Transcript(mark);
     }
+}
+
+// ---- DSS keys bound to no call on the end, auto-redial, conference, pair, talk and retrieve-park screens
+
+namespace {
+class AuditFreeKeysTest : public AuditPairsTest {
+protected:
+    void TearDown() override {
+        // The manager outlives the test's platform.
+        GetAutoRedialManagerInstance()->StopAutoRedial(true);
+        AuditPairsTest::TearDown();
+    }
+    // A call out without a network: the end screen.
+    void Finished() {
+        host::device::SetNetworkReady(false);
+        talkLogic_CallOut("1001", "", 0);
+        host::device::SetNetworkReady(true);
+        host::RunUntilIdle();
+    }
+    // Call 1001 busy with auto redial on: its prompt.
+    void Busy() {
+        configParser_SetConfigInt("AutoRedialSwitch", 1);
+        configParser_SetConfigInt("AutoRedialTimes", 2);
+        configParser_SetConfigInt("AutoRedialInterval", 10);
+        talkLogic_CallOut("1001", "", 0);
+        host::RunUntilIdle();
+        const char text[] = "Busy Here";
+        ForCall(0xA0009, 486, text, (int)sizeof text);
+        host::RunUntilIdle();
+    }
+};
+}  // namespace
+
+TEST_F(AuditFreeKeysTest, EachScreenActsOnAFreeKeyByItsKind) {
+    struct Screen {
+        const char* name;
+        int state;  // session state of the focused screen
+        std::function<void()> open;
+    } screens[] = {
+        {"finished", SESSION_FINISHED, [this] { Finished(); }},
+        {"auto redial", SESSION_AUTO_REDIAL, [this] { Busy(); }},
+        {"local conference", SESSION_LOCALCONF, [this] { Conference(); }},
+        {"be-transferred pair", SESSION_BETRANSFERRED, [this] { Pair(); }},
+        {"talking", SESSION_TALKING, [this] { Talking(5, "1001"); }},
+        {"retrieve park", SESSION_RETRIEVE_PARK, [] { talkLogic_EnterRetrieveParkUI("", 0); }},
+    };
+    struct Key {
+        const char* name;
+        DssKey_Type type;
+        const char* value;
+    } keys[] = {
+        {"speed dial", DT_SPEEDDIAL, "2000"},
+        {"pickup", DT_PICKUP, "2000"},
+        {"line", DT_LINE, ""},
+        {"prefix", DT_PREFIX, "2000"},
+        {"meet-me", DT_MEET_ME, "2000"},
+        {"DTMF", (DssKey_Type)11, "2000"},
+    };
+    // Per screen and key: the answer, the update flag, calls to 2000, the screen still there, sessions.
+    const char* const expected[6][6] = {
+        {"taken update calls=1 stays sessions=1", "taken update calls=1 stays sessions=1",
+         "taken update calls=0 stays sessions=1", "left keep calls=0 stays sessions=1",
+         "left keep calls=0 stays sessions=1", "left keep calls=0 stays sessions=1"},
+        {"taken update calls=1 gone sessions=1", "taken update calls=1 gone sessions=1",
+         "taken update calls=0 gone sessions=1", "left keep calls=0 stays sessions=1",
+         "left keep calls=0 stays sessions=1", "left keep calls=0 stays sessions=1"},
+        {"taken update calls=1 stays sessions=4", "taken update calls=1 stays sessions=4",
+         "taken update calls=0 stays sessions=4", "left keep calls=0 stays sessions=3",
+         "left keep calls=0 stays sessions=3", "left keep calls=0 stays sessions=3"},
+        {"taken update calls=1 stays sessions=4", "taken update calls=1 stays sessions=4",
+         "taken update calls=0 stays sessions=4", "taken update calls=0 stays sessions=4",
+         "left keep calls=0 stays sessions=3", "left keep calls=0 stays sessions=3"},
+        {"taken update calls=1 stays sessions=2", "taken update calls=1 stays sessions=2",
+         "taken update calls=0 stays sessions=2", "taken update calls=0 stays sessions=2",
+         "taken update calls=1 stays sessions=2", "left keep calls=0 stays sessions=1"},
+        {"taken update calls=0 stays sessions=1", "taken update calls=0 stays sessions=1",
+         "taken update calls=0 stays sessions=1", "taken update calls=0 stays sessions=1",
+         "left keep calls=0 stays sessions=1", "left keep calls=0 stays sessions=1"},
+    };
+    bool first = true;
+    for (int s = 0; s < 6; ++s)
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(std::string(screens[s].name) + ", " + keys[k].name);
+            Fresh(first);
+            first = false;
+            screens[s].open();
+            CBaseSession* screen = SM()->GetFocusedSession();
+            ASSERT_TRUE(screen);
+            ASSERT_EQ(screens[s].state, screen->GetSessionState());
+            int id = screen->GetSessionID();
+            CDssKey* key = keys[k].type == DT_LINE ? (CDssKey*)LineKey(7, 0) : SetKey(7, keys[k].type, keys[k].value, 0);
+            uint64_t mark = host::Mark();
+            bool update = true;
+            bool answer = screen->ProcessNoBindDsskey(key, update);
+            host::Advance(2);
+            int calls = CountSeen("post * SIP_MSG_INVITE * text=\"sip:2000@pbx.example\\0\"", mark);
+            std::string seen = std::string(answer ? "taken" : "left") + (update ? " update" : " keep") +
+                               " calls=" + std::to_string(calls) +
+                               (SM()->GetSession(id) ? " stays" : " gone") +
+                               " sessions=" + std::to_string(Sessions());
+            EXPECT_EQ(expected[s][k], seen) << Transcript(mark);
+        }
 }

@@ -79,7 +79,7 @@ TEST_F(TalkCoreTest, DeferredDeletionDeletesOnceOnTheTimer) {
     a->Delete();
     b->Delete();
     CDeleteManager::deleteLater(nullptr);
-    EXPECT_EQ(1, CountSeen("log 39 4 \"[deleteLater:Error] target already exist!!!\"", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log 3 4 \"[deleteLater:Error] target already exist!!!\"", mark)) << Transcript(mark);
     // Both go on one expiry (ASan reports a double delete or a leak otherwise).
     host::Advance(1);
 }
@@ -367,7 +367,7 @@ TEST_F(TalkCoreTest, PhoneRequestsAndTheProvisioningRelay) {
     mark = host::Mark();
     host::Post("app_Dalmor", 0x30020, 1, 2);
     host::RunUntilIdle();
-    EXPECT_EQ(1, CountSeen("log 39 6 \"[Talk] Receive phone message[0x30020] wparam[1] lparam[2]\"", mark));
+    EXPECT_EQ(1, CountSeen("log 3 6 \"[Talk] Receive phone message[0x30020] wparam[1] lparam[2]\"", mark));
 }
 
 TEST_F(TalkCoreTest, EachDialRuleChangeReloadsItsKindOnly) {

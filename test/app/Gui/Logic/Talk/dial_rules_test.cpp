@@ -86,7 +86,7 @@ TEST_F(DialRulesTest, InvalidPatternIsSkippedAndTheNextRuleMatches) {
     DialNow("<Data DialNowRule=\"(1xx\"/><Data DialNowRule=\"1xx\"/>");
     uint64_t mark = host::Mark();
     EXPECT_TRUE(rules_.IsDialNowNumber("123", 0));
-    EXPECT_EQ(1, CountSeen("log 39 4 \"dial rule [(1..] is invalid, skipped\"", mark)) << host::testkit::Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log 3 4 \"dial rule [(1..] is invalid, skipped\"", mark)) << host::testkit::Transcript(mark);
     // A replacement the engine cannot apply still counts: the number stays.
     DialPlan("<Data Prefix=\"1xx\" Replace=\"$9\"/>");
     std::string out;
@@ -126,9 +126,9 @@ TEST_F(DialRulesTest, MissingFilesAreCreatedUnparsableOnesLeftAlone) {
         plat_fs::Remove(f);
     uint64_t mark = host::Mark();
     rules_.LoadDialRule(DIAL_RULE_ALL);
-    EXPECT_EQ(1, CountSeen("log 39 6 \"create new dialrule xml file\"", mark));
-    EXPECT_EQ(1, CountSeen("log 39 6 \"create new dialnow xml file\"", mark));
-    EXPECT_EQ(1, CountSeen("log 39 6 \"create new dialblock xml file\"", mark));
+    EXPECT_EQ(1, CountSeen("log 3 6 \"create new dialrule xml file\"", mark));
+    EXPECT_EQ(1, CountSeen("log 3 6 \"create new dialnow xml file\"", mark));
+    EXPECT_EQ(1, CountSeen("log 3 6 \"create new dialblock xml file\"", mark));
     for (auto [file, root] : {std::pair<const char*, const char*>{"/config/data/DialPlan.xml", "dialrule"},
                               {"/config/data/DialNow.xml", "dialnow"},
                               {"/config/data/DialBlock.xml", "dialblock"}}) {

@@ -1,5 +1,6 @@
 // Incoming calls: screening, ringing, one final response, answer and talk.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "RingingRoutine.h"
@@ -68,26 +69,29 @@ struct ScreenRow {
 const ScreenRow kScreenRows[] = {
     {"blacklisted, even with forward always", [] {
          doubles::SetBlackContact("1001");
-         doubles::SetForward(0, 1, true, "2000");
+         talktest::SetForward(1, "2000");
      }, "", false, 486, 0, 0, 0, 0},
-    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0, 9},
-    {"forward always skipped by the no-forward byte", [] { doubles::SetForward(0, 1, true, "2000"); }, "", true, 1, 0,
+    {"forward always", [] { talktest::SetForward(1, "2000"); }, "", false, 302, 1, 1, 0, 9},
+    {"forward always skipped by the no-forward byte", [] { talktest::SetForward(1, "2000"); }, "", true, 1, 0,
      0, 1, 7},
     {"refused intercom, no busy forward", [] { configParser_SetConfigInt("IntercomAllowance", 0); }, "0", false, 486,
      0, 0, 0, 0},
     {"refused intercom, busy forward", [] {
          configParser_SetConfigInt("IntercomAllowance", 0);
-         doubles::SetForward(0, 2, true, "3000");
+         talktest::SetForward(2, "3000");
      }, "0", false, 0, 1, 1, 0, 9},
-    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0, 35},
+    {"DND", [] { talktest::SetDND(true); }, "", false, 480, 0, 1, 0, 35},
     {"DND with a busy forward", [] {
-         doubles::SetDND(0, true);
-         doubles::SetForward(0, 2, true, "3000");
+         talktest::SetDND(true);
+         talktest::SetForward(2, "3000");
      }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
-         doubles::SetDND(0, true);
+         talktest::SetDND(true);
          doubles::SetIncomingEmergency("1001");
      }, "", false, 1, 0, 0, 1, 7},
+    {"forward always controlled by the server", [] { fwd_SyncForwardData(0, FWD_TYPE_ALWAYS, 1, "2000", 0); }, "",
+     false, 1, 0, 0, 1, 7},
+    {"DND controlled by the server", [] { dnd_SyncDNDData(0, 1); }, "", false, 1, 0, 0, 1, 7},
     {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };
 }  // namespace
@@ -147,7 +151,7 @@ TEST_F(IncomingCallTest, ConfiguredRefuseCodesOutsideTheRangeFallBack) {
         Fresh(&row == rows);
         configParser_SetConfigInt(row.key, row.value);
         if (row.forwardAlways)
-            doubles::SetForward(0, 1, true, "2000");
+            talktest::SetForward(1, "2000");
         else
             doubles::SetBlackContact("1001");
         uint64_t mark = host::Mark();
@@ -507,10 +511,72 @@ TEST_F(IncomingCallTest, TheCallersAutoAnswerInstruction) {
     }
 }
 
+// "imperious" with two other calls ends them and answers; the session that
+// had the focus (a talking call, a park notice) is gone by then.
+TEST_F(IncomingCallTest, AnImperiousCallEndsTheOtherCallsAndIsAnsweredAfter300ms) {
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+    } rows[] = {
+        {"a talking and a held call", [this] { Talking(11); Talking(12, "1003"); }},
+        {"a focused park notice beside a talking call",
+         [this] {
+             Talking(11);
+             ParkNotice(0, 1, "8001", "Parked");
+             for (CBaseSession* s : SM()->GetSessionList())
+                 if (s->GetSessionState() == SESSION_PARK_NOTIFY) talkLogic_SetFocusSessionByID(s->GetSessionID());
+             host::RunUntilIdle();
+             ASSERT_EQ(SESSION_PARK_NOTIFY, SM()->GetFocusedSession()->GetSessionState());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("CallWaitingSwitch", 1);
+        row.before();
+        ASSERT_EQ(2, SM()->GetSessionListSize(true));
+        host::testkit::SipParty p = Bob();
+        p.autoAnswer = "imperious";
+        uint64_t mark = host::Mark();
+        Income(5, 0, p);
+        EXPECT_EQ(1, Sessions()) << Transcript(mark);
+        host::Advance(299);
+        EXPECT_EQ(0, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size());
+        host::Advance(1);
+        host::RunUntilIdle();
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", 0x40007).W(5), mark).size())
+            << Transcript(mark);
+    }
+}
+
+TEST_F(IncomingCallTest, AnOfferWithTheIdOfALiveCallIsRefusedAndTheLiveCallGoesOn) {
+    int session = Talking(5);
+    talktest::SetForward(1, "3000");
+    host::testkit::SipParty other = Bob();
+    other.user = "1077";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(other);
+    uint64_t mark = host::Mark();
+    host::SendResult r = host::Send("app_Dalmor", PHONE_MSG_CALL_INCOME, 5, 0, &rec, (int)sizeof rec, "sip");
+    host::RunUntilIdle();
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(486, r.value) << "a busy refusal";
+    EXPECT_EQ(1, Sessions());
+    EXPECT_EQ(1, CountSeen("log 3 4 \"[TALK] incoming call id 5 belongs to a live call: refused\"", mark))
+        << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("post app_Dalmor->app_sipClient0 * w=5 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, (int)Find(EventMatch::GuiCalled("CallLog_AddLog"), mark).size());
+    // The live call still takes its own events.
+    EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
+    EXPECT_EQ("1001", Call()->m_tRemoteInfo.m_strName);
+    SipMessage(PHONE_MSG_CALL_FINISHED, 5, 0);
+    host::Advance(2);
+    EXPECT_NE(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(session));
+}
+
 TEST_F(IncomingCallTest, RefusingWithABusyForwardForwardsOnceAndLogsTheTarget) {
     configParser_SetConfigInt("SaveCallLogSwitch", 1);
     Income(5, 0, Bob());
-    doubles::SetForward(0, 2, true, "3000");
+    talktest::SetForward(2, "3000");
     uint64_t mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
     EXPECT_EQ(0, Sessions());
@@ -527,7 +593,7 @@ TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rings);
         Fresh(&row == rows);
-        doubles::SetForward(0, 4, true, "4000", row.rings);
+        talktest::SetForward(4, "4000", row.rings);
         uint64_t mark = host::Mark();
         Income(5, 0, Bob());
         if (row.firesAfterMs > 1) {
@@ -541,6 +607,18 @@ TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
             << Transcript(mark);
         EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
     }
+}
+
+TEST_F(IncomingCallTest, TheForwardKeyChangesNothingOutsideACallWhenSetSo) {
+    hostcfg::Set("EnableAlwaysSetFWD", 1);
+    talktest::SetForward(2, "3000");
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_TRUE(fwd_IsForwardOn(0, 2));
+    // While a call rings the key switches forward off as usual.
+    Income(5, 0, Bob());
+    ASSERT_EQ(1, Sessions());
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_FALSE(fwd_IsForwardOn(0, 2));
 }
 
 TEST_F(IncomingCallTest, PreForwardScreenBackAndForward) {
@@ -575,6 +653,54 @@ TEST_F(IncomingCallTest, CallCentreInformationFillsItsScreen) {
                            "queue=0 wait=12 longest=40",
                            mark))
         << Transcript(mark);
+}
+
+// The forward screen (action 11) and the call-centre screen (action 47 or a
+// call-information update) over a ringing call: the one opened last shows,
+// closing it (action 6, or the focus leaving the forward screen) shows the
+// other, and every redraw hands the dialog its own record.
+TEST_F(IncomingCallTest, TheForwardAndCallCentreScreensEachDrawWithTheirOwnRecord) {
+    struct Row {
+        std::vector<std::string> steps;
+        const char* shown;  // the dialog of the last redraw
+    } rows[] = {
+        {{"11", "47"}, "CDlgACDCallInfo"},
+        {{"47", "11", "6"}, "CDlgACDCallInfo"},
+        {{"47", "11", "6", "6"}, "CDlgRingingUI"},
+        {{"11", "update"}, "CDlgACDCallInfo"},
+        {{"11", "update", "6"}, "CDlgDialingUI"},
+        {{"47", "11", "unfocus"}, "CDlgACDCallInfo"},
+    };
+    std::string xml = "<info><ccUserId>agent7</ccUserId><callCenterName>Sales</callCenterName></info>";
+    for (const Row& row : rows) {
+        std::string name;
+        for (const std::string& step : row.steps) name += step + " ";
+        SCOPED_TRACE(name);
+        Fresh(&row == rows);
+        host::gui::state().callInfoOn = true;
+        Income(5, 0, Bob());
+        int session = talkLogic_GetFocusedSessionID();
+        uint64_t mark = host::Mark();
+        for (const std::string& step : row.steps) {
+            if (step == "update") {
+                SipMessage(PHONE_MSG_CALL_INFORMATION_UPDATE, 5, 2, xml.data(), (int)xml.size());
+            } else if (step == "unfocus") {
+                // A second call takes the focus and gives it back.
+                configParser_SetConfigInt("CallWaitingSwitch", 1);
+                Income(6, 0, Bob());
+                talkLogic_SetFocusSessionByID(SessionOf(6));
+                host::RunUntilIdle();
+                talkLogic_SetFocusSessionByID(session);
+                host::RunUntilIdle();
+            } else {
+                Action(session, std::stoi(step));
+            }
+        }
+        std::vector<host::Event> draws =
+            Find(EventMatch::GuiCalled("talkUI_UpdateWnd").Arg("session", session), mark);
+        ASSERT_FALSE(draws.empty()) << Transcript(mark);
+        EXPECT_EQ(std::string("\"") + row.shown + "\"", draws.back().Arg("dialog")) << Transcript(mark);
+    }
 }
 
 namespace {

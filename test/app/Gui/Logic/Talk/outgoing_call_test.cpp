@@ -389,7 +389,7 @@ TEST_F(ConnectingTest, ARepeatedCalleeIdentityIsIgnoredWithoutARedraw) {
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
     mark = host::Mark();
     ForCall(0xA0015, 0, &callee, (int)sizeof callee);
-    EXPECT_EQ(1, CountSeen("log 39 6 \"PHONE_MSG_CALLEE_ID Same Sip Info\"", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log 3 6 \"PHONE_MSG_CALLEE_ID Same Sip Info\"", mark)) << Transcript(mark);
     EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
 }
 
@@ -768,6 +768,56 @@ TEST_F(AutoRedialTest, APasswordDialCallIsRedialledWithItsRealNumber) {
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
     EXPECT_EQ("sip:912345678@pbx.example", Target(invites[0]));
     EXPECT_EQ("9****5678", Call()->m_tRemoteInfo.m_strName);
+}
+
+// With the directory look-up on, a password-dialled call never hands its
+// real digits to the LDAP search, however it is placed; a plain number is
+// still looked up.
+TEST_F(AutoRedialTest, APasswordDialledNumberNeverReachesTheLdapSearch) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> place;
+    } rows[] = {
+        {"call out", [](const std::string& n) { talkLogic_CallOut(n, "", 0); }},
+        {"dial screen",
+         [](const std::string& n) {
+             talkLogic_EnterDialUI("", 0, (TALK_CALLOUT_TYPE)0);
+             host::RunUntilIdle();
+             DataActionNumber number{n, ""};
+             Action(talkLogic_GetFocusedSessionID(), 3, 0, 0, &number);
+         }},
+        {"auto redial",
+         [this](const std::string& n) {
+             talkLogic_CallOut(n, "", 0);
+             host::RunUntilIdle();
+             Busy();
+             Act(3);
+             Act(36);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh(&row == rows);
+        configParser_SetConfigInt("EnablePSWDial", 1);
+        configParser_SetConfigString("PSWDialPrefix", "9");
+        configParser_SetConfigInt("PSWDialLength", 4);
+        configParser_SetConfigInt("LDAPSwitch", 1);
+        uint64_t mark = host::Mark();
+        row.place("912345678");
+        host::RunUntilIdle();
+        EXPECT_FALSE(Invites(mark).empty()) << Transcript(mark);
+        for (const host::Event& e : Find(EventMatch::GuiCalled("Ldap_SearchAsync"), mark))
+            EXPECT_EQ(std::string::npos, e.Arg("text").find("1234")) << e.Render();
+
+        SM()->ExitAllSession(nullptr);
+        GetAutoRedialManagerInstance()->StopAutoRedial(true);
+        host::Advance(2);
+        mark = host::Mark();
+        row.place("2000");
+        host::RunUntilIdle();
+        EXPECT_FALSE(Find(EventMatch::GuiCalled("Ldap_SearchAsync").Arg("text", "\"2000\""), mark).empty())
+            << Transcript(mark);
+    }
 }
 
 TEST_F(AutoRedialTest, APagingKeyPagesFromTheDialFinishedAndAutoRedialScreens) {

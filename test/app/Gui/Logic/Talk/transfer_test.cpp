@@ -43,6 +43,24 @@ protected:
     static int Sip(UINT id, uint64_t mark) {
         return (int)Find(EventMatch::PostedTo("app_sipClient0", id), mark).size();
     }
+    // The two calls joined in a local conference, a line key each.
+    CLocalConfSession* Conference() {
+        LineKey(0, 0);
+        LineKey(1, 0);
+        TwoCalls();
+        Action(talkLogic_GetFocusedSessionID(), 17);
+        host::Advance(2);
+        return dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession());
+    }
+    // The far end of call `from` transfers the phone to call `to`.
+    void TransferredTo(int from, int to, const char* user) {
+        host::testkit::SipParty target;
+        target.user = user;
+        target.server = "pbx.test";
+        sipua_user_info_t party = host::testkit::ExtUserInfo(target).party;
+        SipMessage(PHONE_MSG_CALL_BE_TRANSFERED, (WPARAM)from, to, &party, (int)sizeof party);
+        host::Advance(2);
+    }
     static int SipW(UINT id, int w, uint64_t mark) {
         return (int)Find(EventMatch::PostedTo("app_sipClient0", id).W(w), mark).size();
     }
@@ -821,6 +839,93 @@ TEST_F(TransferTest, TheFarEndTransferringACallPairsItWithTheCallToTheTarget) {
     EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(rest, true));
 }
 
+TEST_F(TransferTest, TransferredAgainFromTheTargetCallReformsThePairAroundIt) {
+    CDssKeyLine* line = LineKey(0, 0);
+    LineKey(1, 0);
+    Talking(16);
+    TransferredTo(16, 12, "1012");
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    SipMessage(PHONE_MSG_CALL_ESTABLISHED, 12, 0, &media, (int)sizeof media);
+    host::Advance(50);
+    auto* pair = dynamic_cast<CBeTransferredSession*>(SM()->GetFocusedSession());
+    ASSERT_TRUE(pair);
+
+    // Before 16's leg ends, 12's far end transfers the phone on to 13.
+    TransferredTo(12, 13, "1013");
+    ASSERT_EQ(pair, SM()->GetFocusedSession());
+    EXPECT_EQ(ByCall(12), pair->GetTalkSession());
+    EXPECT_EQ(ByCall(13), pair->GetRingbackSession());
+    for (CBaseSession* s : SM()->GetSessionList())
+        EXPECT_FALSE(dynamic_cast<CBeTransferredSession*>(s->GetHostSession())
+                     && IsBeTransferredSession(s)) << "a pair inside a pair";
+    CSingleSession* first = ByCall(16);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->GetHostSession()) << "the first old call goes on alone";
+    EXPECT_TRUE(first->IsInHold());
+    EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(pair, true));
+
+    // 12 ends: 13 goes on alone; redraws and timers reach only live calls.
+    uint64_t mark = host::Mark();
+    SipMessage(PHONE_MSG_CALL_FINISHED, 12, 0);
+    host::Advance(1000);
+    CSingleSession* rest = ByCall(13);
+    ASSERT_TRUE(rest) << Transcript(mark);
+    EXPECT_FALSE(rest->GetHostSession());
+    EXPECT_EQ(rest, SM()->GetFocusedSession());
+    EXPECT_EQ(2, Sessions());
+    EXPECT_EQ(nullptr, SM()->GetSessionByCallID(12));
+    SipMessage(PHONE_MSG_CALL_FINISHED, 16, 0);
+    SipMessage(PHONE_MSG_CALL_ESTABLISHED, 13, 0, &media, (int)sizeof media);
+    host::Advance(1000);
+    EXPECT_EQ(1, Sessions());
+    EXPECT_EQ(SESSION_TALKING, talkLogic_GetSessionStateBySessionID(rest->GetSessionID()));
+}
+
+TEST_F(LocalConfTest, EndingAConferenceWithATransferredPartyEndsThePairAndBothItsCalls) {
+    CLocalConfSession* conf = Join();
+    ASSERT_TRUE(conf);
+    TransferredTo(6, 9, "1009");
+    auto* pair = dynamic_cast<CBeTransferredSession*>(SM()->GetSessionByCallID(9) ? ByCall(9)->GetHostSession()
+                                                                                   : nullptr);
+    ASSERT_TRUE(pair) << "the pair forms inside the conference";
+    EXPECT_EQ(conf, pair->GetHostSession());
+    uint64_t mark = host::Mark();
+    Action(conf->GetSessionID(), 6);
+    host::Advance(1000);
+    EXPECT_EQ(0, Sessions()) << Transcript(mark);
+    for (int call : {5, 6, 9})
+        EXPECT_EQ(1, (int)Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_HANGUP).W(call), mark).size())
+            << call << Transcript(mark);
+}
+
+// By call id, only a call session of its own whose routine talks transfers:
+// the id of a conference party or of a call in a transferred pair is refused.
+TEST_F(TransferTest, ABlindTransferByTheCallIdOfAConferencePartyOrAPairCallIsRefused) {
+    ASSERT_TRUE(Conference());
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(talkLogic_BlindTransfer(5, "1002"));
+    EXPECT_FALSE(talkLogic_BlindTransfer(6, "1002"));
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+    EXPECT_EQ(0, Sip(SIP_MSG_HOLD, mark)) << Transcript(mark);
+    EXPECT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
+
+    Fresh(false);
+    Talking(5);
+    TransferredTo(5, 9, "1009");
+    mark = host::Mark();
+    EXPECT_FALSE(talkLogic_BlindTransfer(5, "1002"));
+    host::RunUntilIdle();
+    EXPECT_EQ(0, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+
+    Fresh(false);
+    Talking(5);
+    mark = host::Mark();
+    EXPECT_TRUE(talkLogic_BlindTransfer(5, "1002"));
+    host::Advance(2);
+    EXPECT_EQ(1, Sip(SIP_MSG_TRANSFER, mark)) << Transcript(mark);
+}
+
 TEST_F(LocalConfTest, TheConferenceKeyOnASingleCallDialsTheThirdPartyAndJoinsItOnceItTalks) {
     SM()->ExitAllSession(nullptr);
     host::Advance(2);
@@ -882,14 +987,7 @@ TEST_F(TransferTest, APagingKeyPagesFromTheTalkConferenceAndTransferredScreens) 
     } rows[] = {
         {"talk", [this] { Talking(5); }},
         {"local conference",
-         [this] {
-             LineKey(0, 0);
-             LineKey(1, 0);
-             TwoCalls();
-             Action(talkLogic_GetFocusedSessionID(), 17);
-             host::Advance(2);
-             ASSERT_TRUE(dynamic_cast<CLocalConfSession*>(SM()->GetFocusedSession()));
-         }},
+         [this] { ASSERT_TRUE(Conference()); }},
         {"be-transferred",
          [this] {
              LineKey(0, 0);

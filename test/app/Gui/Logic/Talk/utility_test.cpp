@@ -236,7 +236,7 @@ TEST_F(TalkUtilityTest, RefuseCodesAreGuarded) {
             configParser_SetConfigInt(r.key, values[i]);
             uint64_t mark = host::Mark();
             EXPECT_EQ(r.codes[i], GetRefuseCode(r.key)) << r.key << " " << values[i];
-            EXPECT_EQ(r.codes[i] != values[i] ? 1 : 0, CountSeen("log 39 4 \"*is no refuse code*\"", mark)) << values[i];
+            EXPECT_EQ(r.codes[i] != values[i] ? 1 : 0, CountSeen("log 3 4 \"*is no refuse code*\"", mark)) << values[i];
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
+#include "status_list.h"
 #include "talk_sessions.h"
 #include "voice_api.h"
 

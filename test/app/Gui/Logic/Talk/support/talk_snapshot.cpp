@@ -6,6 +6,7 @@
 #include "BaseSession.h"
 #include "ConnectingRoutine.h"
 #include "FinishedRoutine.h"
+#include "RingingRoutine.h"
 #include "SessionManager.h"
 #include "host/gui_state.h"
 #include "host/recorder.h"
@@ -98,6 +99,39 @@ RecordFields Screen(const void* p) {
     return f;
 }
 
+// The record type each dialog lays its record out as.
+const char* DialogRecordType(const std::string& dialog) {
+    if (dialog == "CDlgRingingUI") return "DataRing";
+    if (dialog == "CDlgDialingUI") return "DataDial";
+    if (dialog == "CDlgACDCallInfo") return "CallCenterInfo";
+    if (dialog == "CDlgTalkingUI") return "DataTalking2UI";
+    if (dialog == "CDlgConnectUI") return "DataConnect";
+    if (dialog == "CDlgFinishedUI") return "DataCallFinished";
+    if (dialog == "CDlgParkNotifyUI") return "DataParkNotify";
+    return nullptr;
+}
+
+// The type of a record a session hands, where its routine has more than one.
+const char* HandedRecordType(const DataLogic2UI& d) {
+    auto* single = dynamic_cast<CSingleSession*>(CSessionManager::GetInstance()->GetSession(d.iSessionID));
+    auto* ringing = single ? dynamic_cast<const CRingingRoutine*>(single->GetRoutine()) : nullptr;
+    if (!ringing) return nullptr;
+    if (d.pData == &ringing->GetRingData()) return "DataRing";
+    if (d.pData == &ringing->GetPreForwardData()) return "DataDial";
+    if (d.pData == &ringing->GetCallCenterInfo()) return "CallCenterInfo";
+    return "an unknown record";
+}
+
+std::string CheckScreen(const void* p) {
+    const DataLogic2UI* d = static_cast<const DataLogic2UI*>(p);
+    if (!d->pData) return "";
+    const char* expected = DialogRecordType(d->strSessionUIName);
+    const char* handed = HandedRecordType(*d);
+    if (!expected || !handed || std::string(expected) == handed) return "";
+    return "dialog \"" + d->strSessionUIName + "\" (record " + expected + ") handed " + handed + " by session " +
+           N(d->iSessionID);
+}
+
 RecordFields Error(const void* p) {
     const Error_Info* e = static_cast<const Error_Info*>(p);
     return {{"code", N(e->iErrorCode)}, {"text", Q(e->strErrorText)}};
@@ -115,6 +149,7 @@ RecordFields CallLog(const void* p) {
 }  // namespace
 
 void InstallTalkSnapshots() {
+    host::gui::SetRecordCheck("talkUI_UpdateWnd", CheckScreen);
     host::gui::SetRecordSnapshot("talkUI_UpdateWnd", Screen);
     host::gui::SetRecordSnapshot("talkUI_UpdateErrorInfo", Error);
     host::gui::SetRecordSnapshot("CallLog_AddLog", CallLog);
