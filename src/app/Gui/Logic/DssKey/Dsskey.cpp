@@ -36,15 +36,15 @@ const LightLook kLights[16] = {
 CAccount* AccountById(int id) { return CAccountManager::GetInstance()->GetAccountByAccountId(id); }
 CBaseSession* BoundSession(const CDssKey* key) { return CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key); }
 
-// The press of a key while calls exist: the focused call, the call bound to
-// the key, or the focused call for a key bound to none. Null `handled` on a
-// refused new call.
-bool PressWithCalls(CDssKeyBindSession* key, CBaseSession* focused, bool& update, bool resumeBound,
-                    bool& refused) {
+// A press while a call is focused goes to the call bound to the key, or to
+// the focused call for a key bound to none. A line key resumes its bound
+// call and is not asked whether a new call may start; for the others
+// `refused` tells that no new call may.
+bool PressWithCalls(CDssKeyBindSession* key, CBaseSession* focused, bool& update, bool lineKey, bool& refused) {
     refused = false;
     CBaseSession* bound = BoundSession(key);
     if (!bound) {
-        if (!resumeBound && !CSessionManager::GetInstance()->IsAllowCreateNewCall()) {
+        if (!lineKey && !CSessionManager::GetInstance()->IsAllowCreateNewCall()) {
             refused = true;
             return false;
         }
@@ -53,7 +53,7 @@ bool PressWithCalls(CDssKeyBindSession* key, CBaseSession* focused, bool& update
     if (bound == focused) return focused->ProcessFocusSessionInDsskey(key, update);
     CSessionManager::GetInstance()->ProcessBeforeSwitchSession();
     bool handled = bound->ProcessUnFocusSessionInDsskey(key, update);
-    if (resumeBound) bound->HoldSession(false, (HOLD_TYPE)0, false);
+    if (lineKey) bound->HoldSession(false, (HOLD_TYPE)0, false);
     return handled;
 }
 }  // namespace
@@ -107,10 +107,9 @@ void CDssKey::UpdateStatus(int status) {
 }
 
 bool CDssKey::IsStatusCtrlByRemote() {
-    if (m_eType == DT_LINE) {
-        CAccount* account = AccountById(static_cast<CDssKeyLine*>(this)->GetRealBindAccount());
-        if (account) return account->GetBLAType() == 1;
-        return false;
+    if (auto* line = dynamic_cast<CDssKeyLine*>(this)) {
+        CAccount* account = AccountById(line->GetRealBindAccount());
+        return account && account->GetBLAType() == 1;
     }
     switch (m_eType) {
         case DT_BLFLIST:

@@ -23,6 +23,8 @@ TEST_F(CastTest, SessionsRoutinesAndKeysCastAcrossLibraries) {
     // The key objects come from the key library; call control tells a line
     // key by its run-time type and only then releases it.
     CDssKeyBindSession* speed = BindKey(3, DT_SPEEDDIAL, "1001", 0);
+    EXPECT_TRUE(ProbeIsLineKey(GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(0)));
+    EXPECT_FALSE(ProbeIsLineKey(speed));
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     ASSERT_EQ(line, binder->GetDsskeyBySession(session, true));
     ASSERT_TRUE(binder->AddBinder(session, speed, false));
