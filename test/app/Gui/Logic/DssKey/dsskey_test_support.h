@@ -32,6 +32,13 @@ protected:
         k.label = label;
         return k;
     }
+    // The last lamp call of a key since the mark ("" for none).
+    static std::string LastLamp(uint64_t mark) {
+        std::string last;
+        for (const std::string& l : host::testkit::Lines(mark))
+            if (l.find("gui dsskeyUI_TurnO") != std::string::npos && l.find("PageBtn") == std::string::npos) last = l;
+        return last;
+    }
     static CDssKey* Key(int index) { return Manager()->GetDsskeyInfoByKeyIndex(index); }
     static CDssKeyLine* Line(int index) { return dynamic_cast<CDssKeyLine*>(Key(index)); }
     void SetAccount(int id, const char* key, int value) {

@@ -87,11 +87,7 @@ TEST_F(DsskeyLampTest, AReconfiguredLitKeyEndsDark) {
     WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(items));
     uint64_t mark = host::Mark();
     ASSERT_TRUE(lines->ReloadDssKeyAttrib(0));
-    std::vector<std::string> lamps;
-    for (const std::string& line : host::testkit::Lines(mark))
-        if (line.find("dsskeyUI_TurnO") != std::string::npos) lamps.push_back(line);
-    ASSERT_FALSE(lamps.empty());
-    EXPECT_NE(std::string::npos, lamps.back().find("gui dsskeyUI_TurnOffLight key=0 module=-1")) << Transcript(mark);
+    EXPECT_NE(std::string::npos, LastLamp(mark).find("gui dsskeyUI_TurnOffLight key=0 module=-1")) << Transcript(mark);
     EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight *", mark));
 }
 
@@ -265,12 +261,7 @@ TEST_F(DsskeyLineTest, TheParkLampSurvivesAStatusUpdateAndGoesWithTheUnbinding) 
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=0 flash=1 mode=0 module=-1", mark));
     mark = host::Mark();
     line->UpdateLineStatus(LS_REGISTERED);
-    std::vector<std::string> lamps;
-    for (const std::string& l : host::testkit::Lines(mark))
-        if (l.find("dsskeyUI_TurnO") != std::string::npos && l.find("PageBtn") == std::string::npos)
-            lamps.push_back(l);
-    ASSERT_FALSE(lamps.empty());
-    EXPECT_NE(std::string::npos, lamps.back().find("TurnOnLight key=0 colour=0 flash=1")) << Transcript(mark);
+    EXPECT_NE(std::string::npos, LastLamp(mark).find("TurnOnLight key=0 colour=0 flash=1")) << Transcript(mark);
     // A call bound to the key and ended: the shared-line lamps are recomputed.
     int session = Talking(5);
     ASSERT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(SM()->GetSession(session), true));
