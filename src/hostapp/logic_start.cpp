@@ -1,5 +1,6 @@
 #include "logic_start.h"
 
+#include "call_table.h"
 #include "gui/app_hooks.h"
 #include "host/clock.h"
 #include "host/host.h"
@@ -18,6 +19,9 @@
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
 #endif
+#ifdef HAVE_COMMON_UNITS
+#include "CommonUnits/common_units_api.h"
+#endif
 
 namespace hostapp {
 
@@ -34,6 +38,10 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
     DefineTalkCommands(s);
 #endif
+#ifdef HAVE_COMMON_UNITS
+    DefineCommonUnitsCommands(s);
+#endif
+    if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
             error = "start [not-ready]";
@@ -55,6 +63,11 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
         talktest::InstallTalkSnapshots();
         CTalklogicManager::GetInstance()->Init();
+#endif
+        // The DSS keys and shared call appearance start before the common
+        // units, the Bluetooth headset after them.
+#ifdef HAVE_COMMON_UNITS
+        CommonUnits_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
@@ -81,7 +94,10 @@ void StopLogic() {
     StopTaskAction();
 #endif
     if (!g_started) return;
-    // The final functions of the libraries go here, in reverse order of the start-up.
+        // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_COMMON_UNITS
+    CommonUnits_Final();
+#endif
 #ifdef HAVE_TALK_LOGIC
     CTalklogicManager::GetInstance()->Uninit();
 #endif

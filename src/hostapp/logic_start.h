@@ -13,6 +13,9 @@ void StopLogic();
 void DefinePlatformModuleCommands(Script& s);
 // "voice ..." commands of the voice channel (none without the library).
 void DefineVoiceCommands(Script& s);
-// "call FUNCTION ..." of call control (only with the library).
+// The rows of "call FUNCTION ..." and the "key" command of call control (only
+// with the library).
 void DefineTalkCommands(Script& s);
+// The rows of the common units and "status-list" (only with the library).
+void DefineCommonUnitsCommands(Script& s);
 }  // namespace hostapp

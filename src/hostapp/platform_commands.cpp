@@ -256,21 +256,25 @@ void DefinePlatformModuleCommands(Script& s) {
         if (!host::paging::FireEvent(event, host::testkit::PageRecord(p))) Note("paging: nobody listens");
         return true;
     });
-    // net ready|down, net cable in|out, net wanip ADDR, net mac MAC: device state
-    // and the broadcast the device layer sends with it.
-    s.Define("net", 2, {}, [](Args& a, std::string& error) {
+    // net ready|down, net cable in|out, net conflict W L, net wanip ADDR, net
+    // mac MAC: device state and the broadcast the device layer sends with it.
+    s.Define("net", 3, {}, [](Args& a, std::string& error) {
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
+        int w = 0, l = 0;
+        if (w0 != "conflict" && a.words.size() > 2) w0.clear();  // only conflict takes three words
         if (w0 == "ready" || w0 == "down") {
             host::device::SetNetworkReady(w0 == "ready");
             host::device::Announce(0x2001);
         } else if (w0 == "cable" && (w1 == "in" || w1 == "out")) {
             host::device::Announce(w1 == "in" ? 0x2003 : 0x2004);
+        } else if (w0 == "conflict" && a.words.size() == 3 && IsInt(w1, w) && IsInt(a.words[2], l)) {
+            host::device::Announce(0x2005, (WPARAM)w, (LPARAM)l);
         } else if (w0 == "wanip" && !w1.empty()) {
             host::device::SetWanIP(w1);
             host::device::Announce(0x2002);
         } else if (w0 == "mac" && host::device::SetMAC(w1)) {
         } else {
-            error = "net ready|down | net cable in|out | net wanip ADDR | net mac MAC";
+            error = "net ready|down | net cable in|out | net conflict W L | net wanip ADDR | net mac MAC";
             return false;
         }
         return true;

@@ -1,10 +1,8 @@
 // Script commands of call control:
 //   call FUNCTION ARG... [text=] [name=]
 //   key CODE
-// calls a talkLogic_* entry point from the table below (a session argument
-// may be "focus", the focused session's id), records
-// "stimulus call FUNCTION -> N" ("-> void" for a void function) and keeps N
-// for expect-reply.
+// adds the talkLogic_* entry points of the table below to the call table (a
+// session argument may be "focus", the focused session's id).
 #include <climits>
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "VoiceChannel/voice_api.h"
+#include "call_table.h"
 #include "host/gui_state.h"
 #include "host/host.h"
 #include "logic_start.h"
@@ -21,20 +20,6 @@
 namespace hostapp {
 
 namespace {
-
-struct Call {
-    std::vector<std::string> words;
-    std::string text, name;
-};
-
-struct Row {
-    const char* usage;
-    size_t args;
-    // Returns false for a bad argument; sets result, or leaves it empty for void.
-    std::function<bool(const Call&, std::string& result)> run;
-    // A function with two forms takes up to this many (0: exactly args).
-    size_t maxArgs = 0;
-};
 
 bool Int(const std::string& word, int& v) {
     if (word == "focus") {
@@ -69,7 +54,8 @@ const std::map<std::string, Row>& Table() {
               std::string input = c.text;
               DataActionNumber number{c.text, c.name};
               void* data = nullptr;
-              if (action == 1 || action == 2) data = &input;
+              if (action == 1 || action == 2)
+                  data = &input;
               else if ((action == 3 || action == 4 || action == 42 || action == 44) && !c.text.empty())
                   data = &number;
               r = R(talkLogic_UIEvent(session, (TALK_ACTION_TYPE)action, (unsigned)w, l, data));
@@ -189,7 +175,8 @@ const std::map<std::string, Row>& Table() {
          {"NUMBER ACCOUNT TYPE", 3,
           [](const Call& c, std::string&) {
               int account, type;
-              if (!Int(c.words[1], account) || !Int(c.words[2], type) || (type != 0 && type != 1)) return false;
+              if (!Int(c.words[1], account) || !Int(c.words[2], type) || (type != 0 && type != 1))
+                  return false;
               talkLogic_EnterDialUI(c.words[0], account, (TALK_CALLOUT_TYPE)type);
               return true;
           }}},
@@ -293,25 +280,7 @@ void DefineTalkCommands(Script& s) {
         host::RunUntilIdle();
         return true;
     });
-    s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
-        auto it = a.words.empty() ? Table().end() : Table().find(a.words[0]);
-        if (it == Table().end()) {
-            error = "call FUNCTION ARG... [text=] [name=]: unknown function";
-            return false;
-        }
-        const Row& row = it->second;
-        Call c{std::vector<std::string>(a.words.begin() + 1, a.words.end()), a.Field("text"), a.Field("name")};
-        std::string result;
-        size_t most = row.maxArgs ? row.maxArgs : row.args;
-        if (c.words.size() < row.args || c.words.size() > most || !row.run(c, result)) {
-            error = std::string("call ") + it->first + " " + row.usage;
-            return false;
-        }
-        Note("call " + it->first + " -> " + (result.empty() ? "void" : result));
-        if (!result.empty()) s.SetLastReply(true, std::stoi(result));
-        host::RunUntilIdle();
-        return true;
-    });
+    AddCallRows(Table());
 }
 
 }  // namespace hostapp

@@ -267,6 +267,38 @@ bool Flush(const std::string& file) {
     return Save(file, it->second);
 }
 
+bool SectionText(const std::string& file, const std::string& section, std::string& out) {
+    out.clear();
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lk(St().mu);
+        Entry* e = Fresh(file);
+        if (!e) return false;
+        text = e->doc.Render();
+    }
+    auto trim = [](const std::string& v) {
+        size_t b = v.find_first_not_of(" \t\r"), e = v.find_last_not_of(" \t\r");
+        return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+    };
+    bool in = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = trim(text.substr(at, end - at));
+        at = end + 1;
+        if (!line.empty() && line[0] == '[') {
+            size_t close = line.find(']');
+            if (close != std::string::npos) in = trim(line.substr(1, close - 1)) == section;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (!in || line.empty() || line[0] == ';' || line[0] == '#' || eq == std::string::npos) continue;
+        out += trim(line.substr(0, eq)) + "=" + trim(line.substr(eq + 1)) + "\n";
+    }
+    return true;
+}
+
 void DropCaches() {
     std::lock_guard<std::mutex> lk(St().mu);
     St().aliases.clear();

@@ -13,4 +13,8 @@ namespace plat_ini {
 // Forgets every cached document (platform reset).
 void DropCaches();
 
+// The keys and values of every section of that name, one "key=value" line
+// each in file order; false when the file cannot be used or read.
+bool SectionText(const std::string& file, const std::string& section, std::string& out);
+
 }  // namespace plat_ini

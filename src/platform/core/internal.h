@@ -171,6 +171,10 @@ void ResetFs();
 void ResetProc();
 void ResetMsgHandlers();
 // Dispatch of a message on "app_Dalmor" to the registered handlers.
+// The INI-section monitors: changed sections are posted to their threads
+// (once per stimulus epoch; called by the pump).
+void PollRegistryMonitors();
+
 void DispatchToHandlers(msgObject& msg);
 void DispatchToGuiSink(msgObject& msg);
 

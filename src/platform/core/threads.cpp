@@ -360,6 +360,7 @@ Mode GetMode() {
 }
 
 bool PumpOne() {
+    PollRegistryMonitors();
     ThreadCore* best = nullptr;
     msgObject m;
     {

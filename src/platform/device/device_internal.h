@@ -15,6 +15,9 @@ struct NetState {
     // Locally administered address: it belongs to no maker.
     unsigned char mac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
     std::string hardwareVersion = "1.0.0.0";
+    // What netGetNetworkSta and netGetIPv6Status answer.
+    int ipv4Status = 1;
+    int ipv6Status = 0;
 };
 
 std::mutex& StateMu();

@@ -40,6 +40,12 @@ void SetIPConflict(bool conflict) {
     Net().ipConflict = conflict;
 }
 
+void SetNetworkStatus(int ipv4, int ipv6) {
+    std::lock_guard<std::mutex> lock(StateMu());
+    Net().ipv4Status = ipv4;
+    Net().ipv6Status = ipv6;
+}
+
 void SetWanIP(const std::string& ip) {
     std::lock_guard<std::mutex> lock(StateMu());
     Net().wanIp = ip;
@@ -100,6 +106,10 @@ void Announce(UINT id, WPARAM w, LPARAM l) {
         case 0x2004:
             SetCableConnected(false);
             break;
+        case 0x2005:
+            if (w == 0) SetIPConflict(false);
+            if (w == 1 || w == 2) SetIPConflict(true);
+            break;
         default:
             Fail("device: " + Hex(id) + " is not a broadcast of the device layer");
             return;
@@ -126,6 +136,16 @@ bool netIsCableConnected() {
 bool netIsIPConflictting() {
     std::lock_guard<std::mutex> lock(StateMu());
     return Net().ipConflict;
+}
+
+int netGetNetworkSta() {
+    std::lock_guard<std::mutex> lock(StateMu());
+    return Net().ipv4Status;
+}
+
+int netGetIPv6Status() {
+    std::lock_guard<std::mutex> lock(StateMu());
+    return Net().ipv6Status;
 }
 
 bool netGetWanIP(char* buf, int size) {

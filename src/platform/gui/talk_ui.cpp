@@ -56,6 +56,11 @@ bool UIManager_IsInIdle() {
     return Answer("UIManager_IsInIdle", {}, v, Bool(v));
 }
 
+bool LogicUIManager_IsTopWndIdle() {
+    bool v = state().top == Window::Idle;
+    return Answer("LogicUIManager_IsTopWndIdle", {}, v, Bool(v));
+}
+
 void dsskeyUI_TurnOnLight(int keyIndex, DSS_KEY_COLOR_TYPE colour, DSS_KEY_FLUSH_TYPE flash, int mode,
                           int ravoIndex) {
     Call("dsskeyUI_TurnOnLight", {{"key", Int(keyIndex)},

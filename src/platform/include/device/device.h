@@ -9,6 +9,9 @@
 bool netIsNetworkReady();
 bool netIsCableConnected();
 bool netIsIPConflictting();
+// The IPv4 and IPv6 network states as the device layer numbers them.
+int netGetNetworkSta();
+int netGetIPv6Status();
 // Copies the WAN address text into buf (size bytes, always terminated); false
 // and "" when the phone has no address.
 bool netGetWanIP(char* buf, int size);

@@ -6,3 +6,5 @@ void UIManager_ReturnToIdle(bool flag);
 // Whether the talk screen, or the idle screen, is on top.
 bool UIManager_IsInTalk();
 bool UIManager_IsInIdle();
+// Whether the idle screen is the top window (the status list's notices pop up only there).
+bool LogicUIManager_IsTopWndIdle();

@@ -1,6 +1,6 @@
 // Settable state of the device library and the fake devices behind the device
 // seam. ResetPlatform restores the defaults: network ready, cable in, no IP
-// conflict, WAN address "10.0.0.2", MAC 02:00:00:00:00:01, hardware version
+// conflict, IPv4 status 1 and IPv6 status 0, WAN address "10.0.0.2", MAC 02:00:00:00:00:01, hardware version
 // "1.0.0.0", handset on hook, and only the fake "/dev/keypad0" registered.
 #pragma once
 
@@ -19,6 +19,8 @@ void SetNetworkReady(bool ready);
 void SetCableConnected(bool connected);
 void SetIPConflict(bool conflict);
 void SetWanIP(const std::string& ip);  // "" = no address
+// What netGetNetworkSta (IPv4) and netGetIPv6Status answer (defaults 1 and 0).
+void SetNetworkStatus(int ipv4, int ipv6);
 // Six bytes in hex separated by ':' or '-', or twelve hex digits; false when malformed.
 bool SetMAC(const std::string& mac);
 void SetHardwareVersion(const std::string& version);
@@ -26,7 +28,9 @@ void SetHardwareVersion(const std::string& version);
 // A broadcast of the device layer, with the state it carries applied first:
 // 0x2001 network changed, 0x2002 IP changed, 0x2003 cable connected (cable in),
 // 0x2004 cable disconnected (cable out), 0x1000C network exception (wParam 0 =
-// network lost). Set the network state and address before 0x2001/0x2002.
+// network lost), 0x2005 IP conflict (wParam 0 = conflict over, 1 or 2 = a
+// conflict; lParam 0 = found, 1 = still there). Set the network state and
+// address before 0x2001/0x2002.
 // Any other id is a platform failure.
 void Announce(UINT id, WPARAM w = 0, LPARAM l = 0);
 

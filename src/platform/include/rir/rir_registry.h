@@ -60,6 +60,7 @@
 // as secrets (host::AddSecret), so they are scrubbed from every later line.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace RIR_RegistryHelper {
@@ -112,3 +113,30 @@ namespace RIR_SubClass {
 std::string registryGetString(RIR_RegistryHelper::regSection* h, const char* key, const char* def);
 std::string rirGetRegistryString(const char* file, const char* section, const char* key, const char* def);
 }  // namespace RIR_SubClass
+
+namespace RIR_RegistryHelper {
+
+// The INI-section monitor: a thread registers (file, section, handler) and
+// the handler runs on that thread whenever the section's keys and values
+// change, by a write through this module, a configuration-store write that
+// the key table maps into the section, or a file changed by someone else
+// (seen at the next stimulus). Unchanged content delivers nothing; comments
+// and blank lines are not content. Registrations end with the object.
+class chRegistryMonitor {
+public:
+    chRegistryMonitor() = default;
+    virtual ~chRegistryMonitor();
+    chRegistryMonitor(const chRegistryMonitor&) = delete;
+    chRegistryMonitor& operator=(const chRegistryMonitor&) = delete;
+
+    // The calling RIR thread watches the section; false for a file that
+    // cannot be used or a section name that is not valid.
+    bool RegisterMonitor(const char* file, const char* section, std::function<int()> handler);
+    template <class Obj>
+    bool RegisterMonitor(const char* file, const char* section, Obj* target, int (Obj::*handler)()) {
+        return RegisterMonitor(file, section, [target, handler] { return (target->*handler)(); });
+    }
+    void UnregisterMonitors();
+};
+
+}  // namespace RIR_RegistryHelper

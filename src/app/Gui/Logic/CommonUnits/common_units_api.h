@@ -14,9 +14,67 @@ enum PHFileType {
 // Replaces a path alias ("Resource:...") by the real folder, in place, and
 // returns the result; other types leave the path unchanged.
 std::string CommonUnits_Hide2Real(std::string& path, PHFileType type);
-// Adds or updates an entry of the status list (17: headset icon).
+
+// Start-up and end of the library, called once by the GUI application on
+// "app_Dalmor".
+void CommonUnits_Init();
+void CommonUnits_Final();
+
+// Default icons by kind, stored by the GUI application; kind 0 is the default
+// contact image.
+enum ECommonUnitsDefaultIconType {
+    CU_DEFAULT_ICON_CONTACT = 0,
+};
+std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind);
+void CommonUnits_SetDefaultIcon(ECommonUnitsDefaultIconType kind, const std::string& path);
+void CommonUnits_ForbidServerDndFwd();
+
+// One status as the GUI shows it.
+struct PhoneStateData {
+    int m_iId;
+    std::string m_strFirst;
+    std::string m_strText;
+    int m_iPopupStatus;
+
+    PhoneStateData() { Reset(); }
+    void Reset() {
+        m_iId = 0;
+        m_strFirst.clear();
+        m_strText.clear();
+        m_iPopupStatus = 0;
+    }
+};
+
+// The GUI's copy of the status list: entries up to the first id 0, at most
+// the requested count (below 1: 5, above 20: 20).
+struct TopPhoneStateList {
+    enum { kMaxEntries = 20 };
+    PhoneStateData m_data[kMaxEntries];
+    int m_iCount;
+
+    TopPhoneStateList() { Reset(); }
+    void Reset() {
+        for (PhoneStateData& d : m_data) d.Reset();
+        m_iCount = 0;
+    }
+};
+
+// The status icon list (2 DND, 4 forward, 10 network, 17 headset, 23/24
+// Bluetooth, ...). The changing calls may come from any thread: off
+// "app_Dalmor" they are queued there and applied in order. The getters run
+// on "app_Dalmor".
 void CommonUnits_AddStatus(int statusId, const std::string& text);
 void CommonUnits_RemoveStatus(int statusId);
+void CommonUnits_RefreshStatus(int statusId, const std::string& text);
+bool CommonUnits_GetTopStateList(TopPhoneStateList* list);
+int CommonUnits_GetPopupStatus(int statusId);
+void CommonUnits_SetPopupStatus(int statusId, int state);
+void CommonUnits_ClearPopupFlag(int statusId);
+void CommonUnits_PopupStatus(int statusId);
+void CommonUnits_ClickStatus(int statusId);
+void CommonUnits_TurnOnStatusMgr();
+void CommonUnits_TurnOffStatusMgr();
+void CommonUnits_RefreshNetStatus();
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();

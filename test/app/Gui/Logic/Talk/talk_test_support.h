@@ -8,10 +8,15 @@
 
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
+#include "BroadSoftSCA/sca_doubles.h"
+#include "CommonUnits/common_units_doubles.h"
+#include "Directory/directory_doubles.h"
+#include "DssKey/dsskey_doubles.h"
+#include "FWD_DND/fwd_dnd_doubles.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
+#include "Setting/setting_doubles.h"
 #include "TalklogicManager.h"
-#include "doubles.h"
 #include "host/device_state.h"
 #include "host/host.h"
 #include "host_test.h"
@@ -56,14 +61,17 @@ protected:
         WriteFile(AccountFile(id), "[account]\nEnable=1\nUserName=" + user + "\nRegisterName=" + user +
                                        "\n[sipserver1]\nserver=" + server + "\n");
     }
-    static std::string AccountFile(int id) { return "/config/user/voip/sipAccount" + std::to_string(id) + ".cfg"; }
+    static std::string AccountFile(int id) {
+        return "/config/user/voip/sipAccount" + std::to_string(id) + ".cfg";
+    }
     void Register(int id) {
         host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), 2, nullptr, 0, "sip");
         host::RunUntilIdle();
     }
 
     void Unregister(int id) {
-        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), LS_REGISTER_FAILED, nullptr, 0, "sip");
+        host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), LS_REGISTER_FAILED, nullptr, 0,
+                   "sip");
         host::RunUntilIdle();
     }
     // A clean phone for each row of a table after the first.
@@ -106,11 +114,13 @@ protected:
     // A park notice (0x9FD) as the call-park service posts it.
     void ParkNotice(int account, int parked, const std::string& number, const std::string& display) {
         std::string data = EncodeParkNotify(number.c_str(), display.c_str());
-        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), parked, data.data(), (int)data.size());
+        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), parked, data.data(),
+                   (int)data.size());
         host::RunUntilIdle();
     }
     void RawParkNotice(int account, const std::string& bytes) {
-        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), 1, bytes.data(), (int)bytes.size());
+        host::Post("app_Dalmor", CALLPARK_MSG_NOTIFY, RIR_WPARAM_OF(account), 1, bytes.data(),
+                   (int)bytes.size());
         host::RunUntilIdle();
     }
 

@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, VoiceKeySequenceTest, ::testing::ValuesIn(kKeyRow
 TEST_F(VoiceChannelsTest, HeadsetInIdleIsRememberedUntilDropped) {
     hostcfg::Set("HeadsetPriorSwitch", 1);
     Start();
+    CommonUnits_TurnOnStatusMgr();
     voice_OnChannelKeyPress(VOICE_KEY_HEADSET);
     EXPECT_EQ(1, configParser_GetConfigInt("LastHeadSet"));
     voice_ExitEchoTest();  // drops the headset flag without its icon
@@ -127,10 +128,13 @@ TEST_F(VoiceChannelsTest, HeadsetInIdleIsRememberedUntilDropped) {
     // Prior switch and last headset both on: idle opens the headset again.
     EXPECT_EQ((std::vector<std::string>{"0x7000D 1 0", "0x7000E 1 0"}), Sent(mark, kChannelIds));
     EXPECT_TRUE(voice_GetHeadsetStatus());
+    EXPECT_EQ(std::vector<int>{17}, cutest::TopStatusIds());
+    uint64_t beforeDrop = host::Mark();
     voice_OnChannelKeyPress(VOICE_KEY_HEADSET);
     EXPECT_EQ(0, configParser_GetConfigInt("LastHeadSet"));
     EXPECT_FALSE(voice_GetHeadsetStatus());
-    EXPECT_TRUE(Seen("logic CommonUnits_RemoveStatus status=17"));
+    EXPECT_TRUE(cutest::TopStatusIds().empty());
+    EXPECT_TRUE(Seen("notify 0x261 PHONESTATE_TOP_LIST_CHANGED *", beforeDrop));
 }
 
 TEST_F(VoiceChannelsTest, ChannelKeysAreIgnoredOnATalkingHeadsetUnlessAllowed) {

@@ -9,10 +9,11 @@
 #include "TalklogicManager.h"
 #include "VoiceManager.h"
 #include "config/hostcfg.h"
-#include "doubles.h"
+#include "CommonUnits/common_units_doubles.h"
 #include "host/host.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
+#include "status_list.h"
 #include "talk_sessions.h"
 #include "voice_api.h"
 

@@ -15,7 +15,7 @@ int dnd_ResetSyncStatus(int accountId) { return Reset("dnd_ResetSyncStatus", acc
 
 #include <map>
 
-#include "doubles.h"
+#include "fwd_dnd_doubles.h"
 #include "host/host.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "ActionUR/action_url_api.h"
-#include "doubles.h"
+#include "action_url_doubles.h"
 #include "host/host.h"
 #include "host/recorder.h"
 

@@ -5,7 +5,7 @@
 
 #include "Account/Account.h"
 #include "DssKey/dsskey_api.h"
-#include "doubles.h"
+#include "dsskey_doubles.h"
 #include "host/host.h"
 #include "host/recorder.h"
 

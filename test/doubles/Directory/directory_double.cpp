@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Directory/directory_api.h"
-#include "doubles.h"
+#include "directory_doubles.h"
 #include "host/host.h"
 #include "host/recorder.h"
 

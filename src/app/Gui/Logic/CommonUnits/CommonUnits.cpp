@@ -1,0 +1,110 @@
+// The library's frame: start-up and end, the configuration and account
+// handlers that keep the call-waiting code in step, and the default icons.
+#include <map>
+#include <string>
+
+#include "Account/Account.h"
+#include "Account/AccountManager.h"
+#include "Account/account_api.h"
+#include "CommonUnits/common_units_api.h"
+#include "FeatureCode.h"
+#include "StatusManager.h"
+#include "WatchDog.h"
+#include "common_units_log.h"
+#include "config/config_parser.h"
+#include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
+
+namespace {
+constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
+
+// Created at load and kept across start and end.
+std::map<int, std::string> g_defaultIcons;
+CCodeInfo g_callWaitingCodes;
+bool g_lastCallWaitingSwitch = false;
+
+bool CallWaitingOn() { return configParser_GetConfigInt("CallWaitingSwitch") != 0; }
+
+void SendCallWaitingCode(int account) {
+    if (CallWaitingOn())
+        CFeatureCode::GetInstance()->SendOnCode(account, g_callWaitingCodes);
+    else
+        CFeatureCode::GetInstance()->SendOffCode(account, g_callWaitingCodes);
+}
+
+void OnCallWaitingChange() {
+    bool changed = false;
+    bool enabled = CallWaitingOn();
+    if (enabled != g_lastCallWaitingSwitch) {
+        g_lastCallWaitingSwitch = enabled;
+        g_callWaitingCodes.SetSendFlag(enabled);
+        changed = true;
+    }
+    changed = g_callWaitingCodes.SetOnCode(configParser_GetConfigString("CallWaitingOnCode").c_str()) != 0 ||
+              changed;
+    changed =
+        g_callWaitingCodes.SetOffCode(configParser_GetConfigString("CallWaitingOffCode").c_str()) != 0 ||
+        changed;
+    CU_INFO("CallWaiting: Changed[%d], bEnabled[%d], NeedSendOnCode[%d], NeedSendOffCode[%d]\n", changed,
+            g_lastCallWaitingSwitch, g_callWaitingCodes.NeedSendOn(), g_callWaitingCodes.NeedSendOff());
+    if (changed) SendCallWaitingCode(acc_GetDefaultAccountID());
+}
+}  // namespace
+
+int ProcessConfigChangeMSG(msgObject& msg) {
+    switch ((int)msg.wParam) {
+        case kCallWaitingChange:
+            OnCallWaitingChange();
+            return 1;
+        default:
+            // Feature sync (37), ring list (53) and wallpaper (86) join with
+            // their units.
+            return 0;
+    }
+}
+
+int ProcessAccountMSG(msgObject& msg) {
+    if (msg.message != ACCOUNT_STATUS_CHANGED) return 0;
+    int id = (int)msg.wParam;
+    CAccount* account = CAccountManager::GetInstance()->GetAccountByAccountId(id);
+    if (!account || account->IsSpecialAccount()) {
+        CU_INFO("Forward config sync, but account(%d) is error!\n", id);
+        return 1;
+    }
+    CU_INFO("Handle Account(%d) Status(%d-->%d). Send CallWaiting Code.\n", id, (int)msg.lParam,
+            (int)account->GetAccountState());
+    if (account->IsAccountUsable()) {
+        g_callWaitingCodes.SetSendFlag(CallWaitingOn());
+        SendCallWaitingCode(id);
+    }
+    return 1;
+}
+
+void CommonUnits_Init() {
+    CWatchDog::CreateWatchDogThread();
+    // Feature-key synchronisation joins here.
+    NS_CU::CStatusManager::GetInstance();
+    // Forward and DND, the contact-image list and the programmable keys join
+    // here, in that order.
+    RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
+    RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+}
+
+void CommonUnits_Final() {
+    RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE,
+                                      ProcessConfigChangeMSG);
+    RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+    NS_CU::CStatusManager::ReleaseInstance();
+    CWatchDog::DestoryWatchDogThread();
+}
+
+std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
+    auto it = g_defaultIcons.find((int)kind);
+    return it == g_defaultIcons.end() ? std::string() : it->second;
+}
+
+void CommonUnits_SetDefaultIcon(ECommonUnitsDefaultIconType kind, const std::string& path) {
+    g_defaultIcons[(int)kind] = path;
+}
+
+void CommonUnits_ForbidServerDndFwd() {}

@@ -1,0 +1,44 @@
+#include "call_table.h"
+
+#include "host/host.h"
+#include "host/recorder.h"
+
+namespace hostapp {
+
+std::map<std::string, Row>& CallTable() {
+    static std::map<std::string, Row> table;
+    return table;
+}
+
+void AddCallRows(const std::map<std::string, Row>& rows) {
+    for (const auto& r : rows) CallTable().insert(r);
+}
+
+void DefineCallCommand(Script& s) {
+    s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
+        auto it = a.words.empty() ? CallTable().end() : CallTable().find(a.words[0]);
+        if (it == CallTable().end()) {
+            error = "call FUNCTION ARG... [text=] [name=]: unknown function";
+            return false;
+        }
+        const Row& row = it->second;
+        Call c{std::vector<std::string>(a.words.begin() + 1, a.words.end()), a.Field("text"),
+               a.Field("name")};
+        std::string result;
+        size_t most = row.maxArgs ? row.maxArgs : row.args;
+        if (c.words.size() < row.args || c.words.size() > most || !row.run(c, result)) {
+            error = std::string("call ") + it->first + " " + row.usage;
+            return false;
+        }
+        if (row.text) {
+            Note("call " + it->first + " -> " + host::Quote(result));
+        } else {
+            Note("call " + it->first + " -> " + (result.empty() ? "void" : result));
+            if (!result.empty()) s.SetLastReply(true, std::stoi(result));
+        }
+        host::RunUntilIdle();
+        return true;
+    });
+}
+
+}  // namespace hostapp

@@ -1,0 +1,85 @@
+// Script commands of the common units:
+//   call CommonUnits_TurnOnStatusMgr | CommonUnits_TurnOffStatusMgr
+//   call CommonUnits_AddStatus ID [text=] | CommonUnits_RemoveStatus ID
+//   call CommonUnits_PopupStatus ID | CommonUnits_ClearPopupFlag ID
+//   status-list      the list as the GUI reads it, on one stimulus line
+// and the GUI's routing of SIP call messages and timers into the
+// feature-code sender.
+#include <climits>
+#include <string>
+
+#include "CommonUnits/common_units_api.h"
+#include "call_table.h"
+#include "feature_code_hook.h"
+#include "host/recorder.h"
+#include "logic_start.h"
+#include "script.h"
+
+namespace hostapp {
+
+namespace {
+
+bool Id(const std::string& word, int& v) {
+    long long n;
+    if (!ParseNumber(word, n, INT_MIN, INT_MAX)) return false;
+    v = (int)n;
+    return true;
+}
+
+Row OnId(void (*fn)(int)) {
+    return {"ID", 1, [fn](const Call& c, std::string&) {
+                int id;
+                if (!Id(c.words[0], id)) return false;
+                fn(id);
+                return true;
+            }};
+}
+
+Row Plain(void (*fn)()) {
+    return {"", 0, [fn](const Call&, std::string&) {
+                fn();
+                return true;
+            }};
+}
+
+// "ID "TEXT" popup=STATE" per entry, newest first, joined by " | ".
+std::string StatusLine() {
+    TopPhoneStateList list;
+    list.m_iCount = TopPhoneStateList::kMaxEntries;
+    CommonUnits_GetTopStateList(&list);
+    std::string line;
+    for (const PhoneStateData& d : list.m_data) {
+        if (d.m_iId == 0) break;
+        if (!line.empty()) line += " | ";
+        line += std::to_string(d.m_iId) + " " + host::Quote(d.m_strText) +
+                " popup=" + std::to_string(d.m_iPopupStatus);
+    }
+    return line.empty() ? "none" : line;
+}
+
+}  // namespace
+
+void DefineCommonUnitsCommands(Script& s) {
+    host::gui::InstallFeatureCodeSink();
+    AddCallRows({
+        {"CommonUnits_TurnOnStatusMgr", Plain(CommonUnits_TurnOnStatusMgr)},
+        {"CommonUnits_TurnOffStatusMgr", Plain(CommonUnits_TurnOffStatusMgr)},
+        {"CommonUnits_AddStatus",
+         {"ID [text=]", 1,
+          [](const Call& c, std::string&) {
+              int id;
+              if (!Id(c.words[0], id)) return false;
+              CommonUnits_AddStatus(id, c.text);
+              return true;
+          }}},
+        {"CommonUnits_RemoveStatus", OnId(CommonUnits_RemoveStatus)},
+        {"CommonUnits_PopupStatus", OnId(CommonUnits_PopupStatus)},
+        {"CommonUnits_ClearPopupFlag", OnId(CommonUnits_ClearPopupFlag)},
+    });
+    s.Define("status-list", 0, {}, [](Args&, std::string&) {
+        Note("status-list -> " + StatusLine());
+        return true;
+    });
+}
+
+}  // namespace hostapp

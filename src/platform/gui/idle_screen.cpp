@@ -1,0 +1,13 @@
+// The idle screen's notices: each call is recorded.
+#include "gui/idle_screen.h"
+
+#include "gui_record.h"
+
+using host::gui::Call;
+
+void IdleScreenUI_PopupNetWorkMessage() { Call("IdleScreenUI_PopupNetWorkMessage"); }
+void IdleScreenUI_PopupCallForward() { Call("IdleScreenUI_PopupCallForward"); }
+void IdleScreenUI_PopupMissCall() { Call("IdleScreenUI_PopupMissCall"); }
+void IdleScreenUI_PopupVoiceMailMessageBox() { Call("IdleScreenUI_PopupVoiceMailMessageBox"); }
+void IdleScreenUI_PopupNewMessage() { Call("IdleScreenUI_PopupNewMessage"); }
+void IdleScreenUI_PopupRemoteFailedMissionMes() { Call("IdleScreenUI_PopupRemoteFailedMissionMes"); }

@@ -1,0 +1,10 @@
+// Controls of the shared-call-appearance doubles. Every call is recorded as a
+// "logic" event.
+#pragma once
+
+namespace doubles {
+// The first free appearance of every account (default 0, none free) and
+// whether an appearance must be seized first (default yes).
+void SetSCAFreeIndex(int index);
+void SetSCANeedSeize(bool need);
+}  // namespace doubles
