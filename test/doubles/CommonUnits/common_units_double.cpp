@@ -1,5 +1,5 @@
 // Doubles of the common-units services that have not landed: path aliases,
-// the Bluetooth headset, auto-provisioning codes, the remote-control gate and
+// auto-provisioning codes, the remote-control gate and
 // the emergency numbers.
 #include <map>
 #include <set>
@@ -40,21 +40,6 @@ std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
     if (it != CU().hide2Real.end()) path = it->second;
     return path;
 }
-
-void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
-void Bluetooth_HSStopRing() { Rec("Bluetooth_HSStopRing"); }
-int Bluetooth_EndCall() {
-    Rec("Bluetooth_EndCall");
-    return 1;
-}
-void Bluetooth_Callout(const char* target) {
-    Rec("Bluetooth_Callout", {{"target", host::Quote(target ? target : "")}});
-}
-void Bluetooth_CallIn(const char* number) {
-    if (!number || !host::RecordingOn()) return;
-    Rec("Bluetooth_CallIn", {{"number", host::Quote(number)}});
-}
-void Bluetooth_AnswerCall() { Rec("Bluetooth_AnswerCall"); }
 
 void CAutoPCodePaser::Init() { Rec("CAutoPCodePaser::Init"); }
 int CAutoPCodePaser::MatchAutoProvisionPrefix(const std::string& text) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "bluetooth_api.h"
+
 // Kinds of path whose alias CommonUnits_Hide2Real resolves.
 enum PHFileType {
     PHFILE_CONTACT_IMAGE = 1,
@@ -75,11 +77,6 @@ void CommonUnits_ClickStatus(int statusId);
 void CommonUnits_TurnOnStatusMgr();
 void CommonUnits_TurnOffStatusMgr();
 void CommonUnits_RefreshNetStatus();
-// The connected Bluetooth headset rings in band, or stops.
-void Bluetooth_HSPlayRing();
-void Bluetooth_HSStopRing();
-// Tells the Bluetooth headset manager that a call ended; always 1.
-int Bluetooth_EndCall();
 
 // The auto-provisioning codes: Init reloads them; Match gives 1 for a whole
 // code, 0 for the beginning of one, -1 otherwise.
@@ -94,9 +91,6 @@ CAutoPCodePaser* GetParserInstance();
 bool accessCtr_Process(void* msg);
 // The DND emergency exception holds the caller's number.
 bool CommonUnits_IsIncomingEmergency(const std::string& number);
-void Bluetooth_Callout(const char* target);
-void Bluetooth_CallIn(const char* number);
-void Bluetooth_AnswerCall();
 
 namespace NS_CU {
 class CEmergencyManager {
