@@ -40,6 +40,7 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
+    DefineBluetoothCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -68,6 +69,7 @@ void DefineLogicCommands(Script& s) {
         // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
+        Bluetooth_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
