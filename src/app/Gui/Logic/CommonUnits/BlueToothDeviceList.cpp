@@ -31,7 +31,9 @@ void SetMac(DeviceInfo& d, const std::string& mac) {
     memcpy(d.m_szMac, mac.data(), std::min(mac.size(), sizeof d.m_szMac - 1));
 }
 
-void LogProperty(const btrec::Event& p, int type) {
+}  // namespace
+
+void CBlueToothManager::LogProperty(const btrec::Event& p, int type) {
     CU_INFO("\tdev property:\n");
     CU_INFO("\t\taddress: %s\n", p.mac.c_str());
     CU_INFO("\t\tname: %s\n", p.name.c_str());
@@ -45,8 +47,6 @@ void LogProperty(const btrec::Event& p, int type) {
     CU_INFO("\t\tconnected: %s\n", p.connected ? "True" : "False");
     CU_INFO("\n");
 }
-}  // namespace
-
 void CBlueToothManager::Lock(int op) {
     m_lock.Lock();
     CU_INFO("-----%02d lock\n", op);

@@ -361,7 +361,7 @@ void CBlueToothManager::ProcessCallBackEvent(const msgObject& msg) {
             break;
         case BT_DEV_PROPERTY_CHANGED:
             if (DeviceInfo* d = GetBluetoothInfoByMac(mac)) {
-                CU_INFO("\tdev property: %s, name %s, alias %s\n", mac, e.name.c_str(), e.alias.c_str());
+                LogProperty(e, d->m_eType);
                 SetName(*d, e.alias.empty() ? e.name : e.alias);
             }
             break;

@@ -90,9 +90,10 @@ private:
     void Lock(int op);
     void Unlock(int op);
     void SetName(DeviceInfo& d, const std::string& name);
+    static void LogProperty(const btrec::Event& p, int type);
 
     std::atomic<bool> m_bEnabled;
-    BT_INSTANCE m_hDongle = 0;
+    std::atomic<BT_INSTANCE> m_hDongle{0};  // read by GetDeviceInfo on the GUI thread
     std::list<DeviceInfo*> m_listDevice;
     std::atomic<DEVICE_STATE> m_eDeviceState{DEVICE_STATE_NONE};
     int m_iInitTimer = -1;
