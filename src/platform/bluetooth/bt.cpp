@@ -3,7 +3,6 @@
 // stack's events, and every call is one "device" event with its arguments.
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -115,19 +114,6 @@ void Fill(const host::bt::Device& d, BT_DEVICE_PROPERTY& p) {
     p.connected = d.connected ? 1 : 0;
 }
 
-struct Firing {
-    BT_EVENT_CALLBACK fn;
-    BT_MSG msg;
-    std::promise<void> done;
-};
-
-void* RunFiring(void* arg) {
-    Firing* f = static_cast<Firing*>(arg);
-    f->fn(&f->msg, 0);
-    f->done.set_value();
-    return nullptr;
-}
-
 }  // namespace
 
 namespace host {
@@ -223,17 +209,9 @@ bool FireRecord(const BT_MSG& msg) {
     }
     if (!fn) return false;
     NoteStimulus();
-    if (GetMode() != Mode::Threaded) {
-        // The callback gets the stack's own copy, as from its thread.
-        BT_MSG copy = msg;
-        fn(&copy, 0);
-        return true;
-    }
-    Firing f{fn, msg, {}};
-    std::future<void> done = f.done.get_future();
-    if (!chCreateThread(RunFiring, &f, 0)) return false;
-    done.wait();
-    return true;
+    // The callback gets the stack's own copy, as from its thread.
+    BT_MSG copy = msg;
+    return RunOnLibraryThread([&] { fn(&copy, 0); });
 }
 
 }  // namespace bt

@@ -16,6 +16,12 @@ bool Post(UINT id, WPARAM w, const void* data = nullptr, int size = 0) {
     return size > 0 ? msgPostMsgToThreadEx(t, id, w, 0, size, data) : msgPostMsgToThread(t, id, w, 0);
 }
 
+// Requests whose result is 1 whether or not the thread runs.
+int PostAlways(UINT id, WPARAM w) {
+    Post(id, w);
+    return 1;
+}
+
 int PostText(UINT id, WPARAM w, const char* text) {
     if (!text) return 0;
     Post(id, w, text, (int)strlen(text) + 1);
@@ -29,25 +35,15 @@ int Bluetooth_SetEnable(bool on) {
     return msgSendMsgToThread(msgGetThreadByName("bluetooththread"), BLUETOOTH_MSG_ENABLE, on ? 1 : 0, 0);
 }
 
-int Bluetooth_StartScanDevice() {
-    Post(BLUETOOTH_MSG_SCAN, 1);
-    return 1;
-}
+int Bluetooth_StartScanDevice() { return PostAlways(BLUETOOTH_MSG_SCAN, 1); }
 
-int Bluetooth_StopScanDevice() {
-    Post(BLUETOOTH_MSG_SCAN, 0);
-    return 1;
-}
+int Bluetooth_StopScanDevice() { return PostAlways(BLUETOOTH_MSG_SCAN, 0); }
 
 int Bluetooth_ConnectDevice(const char* mac) { return PostText(BLUETOOTH_MSG_CONNECT, 1, mac); }
 int Bluetooth_DisconnectDevice(const char* mac) { return PostText(BLUETOOTH_MSG_CONNECT, 0, mac); }
 
 int Bluetooth_DeleteDevice(const char* mac) {
-    if (!mac) {
-        Post(BLUETOOTH_MSG_DELETE, 0);
-        return 1;
-    }
-    return PostText(BLUETOOTH_MSG_DELETE, 0, mac);
+    return mac ? PostText(BLUETOOTH_MSG_DELETE, 0, mac) : PostAlways(BLUETOOTH_MSG_DELETE, 0);
 }
 
 int Bluetooth_SetDeviceName(const char* name) { return PostText(BLUETOOTH_MSG_SET_NAME, 0, name); }
@@ -69,15 +65,9 @@ int Bluetooth_HSStopRing() { return Post(BLUETOOTH_MSG_HS_RING, 0) ? 1 : 0; }
 int Bluetooth_CallIn(const char* number) { return PostText(BLUETOOTH_MSG_CALL_IN, 0, number); }
 int Bluetooth_Callout(const char* number) { return PostText(BLUETOOTH_MSG_CALL_OUT, 0, number); }
 
-int Bluetooth_AnswerCall() {
-    Post(BLUETOOTH_MSG_ANSWER_CALL, 0);
-    return 1;
-}
+int Bluetooth_AnswerCall() { return PostAlways(BLUETOOTH_MSG_ANSWER_CALL, 0); }
 
-int Bluetooth_EndCall() {
-    Post(BLUETOOTH_MSG_END_CALL, 0);
-    return 1;
-}
+int Bluetooth_EndCall() { return PostAlways(BLUETOOTH_MSG_END_CALL, 0); }
 
 bool Bluetooth_IsEnable() { return CBlueToothManager::GetInstance()->IsEnable(); }
 int Bluetooth_GetDeviceState() { return CBlueToothManager::GetInstance()->GetDeviceState(); }
