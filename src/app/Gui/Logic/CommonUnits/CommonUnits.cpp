@@ -8,6 +8,9 @@
 #include "Account/account_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "FeatureCode.h"
+#include "ImageFileManager.h"
+#include "RingFileManager.h"
+#include "WallpaperManager.h"
 #include "StatusManager.h"
 #include "WatchDog.h"
 #include "common_units_log.h"
@@ -17,6 +20,8 @@
 
 namespace {
 constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
+constexpr int kRingListChange = 53;     // ST_RING_LIST
+constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
 // Created at load and kept across start and end.
 std::map<int, std::string> g_defaultIcons;
@@ -56,9 +61,15 @@ int ProcessConfigChangeMSG(msgObject& msg) {
         case kCallWaitingChange:
             OnCallWaitingChange();
             return 1;
+        // Asked for first: a change before any use creates and loads the list.
+        case kRingListChange:
+            NS_CU::CRingFileManager::GetInstance()->OnConfigChange(msg);
+            return 0;
+        case kWallpaperChange:
+            NS_CU::CWallpaperManager::GetInstance()->OnConfigChange(msg);
+            return 0;
         default:
-            // Feature sync (37), ring list (53) and wallpaper (86) join with
-            // their units.
+            // Feature sync (37) joins with its unit.
             return 0;
     }
 }
@@ -84,8 +95,10 @@ void CommonUnits_Init() {
     CWatchDog::CreateWatchDogThread();
     // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
-    // Forward and DND, the contact-image list and the programmable keys join
-    // here, in that order.
+    // Forward and DND joins here.
+    // Reads the default contact icon now: the GUI stores it before.
+    NS_CU::CContactImageManager::GetInstance();
+    // The programmable keys join here.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -94,6 +107,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE,
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+    NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     CWatchDog::DestoryWatchDogThread();
 }

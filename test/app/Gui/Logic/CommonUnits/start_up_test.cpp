@@ -16,8 +16,9 @@ TEST_F(StartUpTest, InitRegistersTheUnitsAndFinalTakesThemBack) {
     size_t before = host::HandlerRegistrationCount();
     CommonUnits_Init();
     host::RunUntilIdle();
-    // The status list's five ranges, then configuration and account changes.
-    EXPECT_EQ(before + 7, host::HandlerRegistrationCount());
+    // The status list's five ranges, the contact-image list's configuration
+    // changes, then configuration and account changes.
+    EXPECT_EQ(before + 8, host::HandlerRegistrationCount());
     EXPECT_NE(nullptr, NS_CU::CStatusManager::Existing());
     CommonUnits_Final();
     host::RunUntilIdle();
