@@ -44,6 +44,7 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
+    DefineBluetoothCommands(s);
 #endif
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
@@ -80,6 +81,7 @@ void DefineLogicCommands(Script& s) {
         // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
+        Bluetooth_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();

@@ -20,4 +20,5 @@ void DefineTalkCommands(Script& s);
 void DefineCommonUnitsCommands(Script& s);
 // Rows of the "call" command for forward and DND (fwd_dnd_commands.cpp).
 void DefineForwardDndCommands(Script& s);
+void DefineBluetoothCommands(Script& s);
 }  // namespace hostapp
