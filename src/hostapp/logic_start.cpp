@@ -22,6 +22,9 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_SETTING_LOGIC
+#include "Setting/setting_api.h"
+#endif
 
 namespace hostapp {
 
@@ -40,6 +43,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
+#endif
+#ifdef HAVE_SETTING_LOGIC
+    DefineSettingCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -69,6 +75,11 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
 #endif
+        // The settings start after the directory, before the XML browser.
+#ifdef HAVE_SETTING_LOGIC
+        Setting_Init();
+        Setting_RegisterMessage();
+#endif
         g_started = true;
         host::RunUntilIdle();
         g_bAfterInit = ready ? 1 : 0;
@@ -95,6 +106,10 @@ void StopLogic() {
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_SETTING_LOGIC
+    Setting_UnRegisterMessage();
+    Setting_Final();
+#endif
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();
 #endif

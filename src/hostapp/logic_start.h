@@ -18,4 +18,5 @@ void DefineVoiceCommands(Script& s);
 void DefineTalkCommands(Script& s);
 // The rows of the common units and "status-list" (only with the library).
 void DefineCommonUnitsCommands(Script& s);
+void DefineSettingCommands(Script& s);
 }  // namespace hostapp
