@@ -44,6 +44,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
 #endif
+#ifdef HAVE_FORWARD_DND
+    DefineForwardDndCommands(s);
+#endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
 #endif
