@@ -1,6 +1,7 @@
 // The shared handler and the one reboot routine behind every caller.
 #include <string>
 
+#include "LocalConfSession.h"
 #include "NetworkController.h"
 #include "ProvisionControllers.h"
 #include "msgdefs/msgdefs.h"
@@ -81,6 +82,20 @@ TEST_F(RebootTest, RefusedInTalk) {
         EXPECT_EQ(0, CountSeen("device sysreboot *", mark));
         talktest::EndAllCalls();
     }
+}
+
+// A focused local conference is not "in talk" for talkLogic_IsInTalk, yet
+// talking: the reboot still waits.
+TEST_F(RebootTest, RefusedInALocalConference) {
+    CSessionManager* sm = CSessionManager::GetInstance();
+    auto* conf = new CLocalConfSession;
+    ASSERT_TRUE(sm->AddSession(conf, nullptr));
+    sm->SetFocusSession(conf);
+    ASSERT_FALSE(talkLogic_IsInTalk());
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(CResetAndRebootController::GetInstance()->RebootNow(1));
+    EXPECT_EQ(1, CountSeen("log 8 4 \"Warming : Talking now, can't reboot!\"", mark));
+    EXPECT_EQ(0, CountSeen("device sysreboot *", mark));
 }
 
 TEST_F(RebootTest, NetworkChangeWaitsForTheCallThenReboots) {
