@@ -112,3 +112,16 @@ bool CommonAPI_IsTestModePrefix(const std::string& text, const void*) {
     static const std::string kCode = "*#6";
     return !text.empty() && text.size() <= kCode.size() && kCode.compare(0, text.size(), text) == 0;
 }
+
+bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const std::string& action) {
+    size_t open = action.find('(');
+    size_t close = action.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    if (kind) *kind = action.substr(0, open);
+    if (argument) *argument = action.substr(open + 1, close - open - 1);
+    return true;
+}
+
+std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type) {
+    return CommonAPI_TrimString(text, std::string(" \t\r\n\v\f"), type);
+}

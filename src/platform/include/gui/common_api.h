@@ -47,3 +47,11 @@ std::string CommonAPI_TranslateString(const std::string& text, const std::string
 // True when text (1 to 3 characters) begins the factory test-mode code "*#6",
 // the whole code included. Callers pass null as the second argument.
 bool CommonAPI_IsTestModePrefix(const std::string& text, const void* reserved);
+
+// Splits a click action "Kind(argument)": kind before the first "(", argument
+// up to the last ")". False (outputs untouched) without both.
+bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const std::string& action);
+// text without blanks, tabs, CR, LF, VT and FF at the given end(s).
+std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type);
+// The GUI's factory reset with a ResetOptionType (recorded; the host never resets).
+void CommonAPI_ResetToFatory(int option);

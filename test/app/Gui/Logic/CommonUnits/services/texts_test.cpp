@@ -8,7 +8,6 @@
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "host_test.h"
-#include "setting_doubles.h"
 
 using host::testkit::HostTest;
 
@@ -121,7 +120,7 @@ TEST_F(CommonUnitsTextsTest, PasswordsAreCheckedForTheLoginNameOfTheLevel) {
     EXPECT_FALSE(CommonUnits_IsPasswordMatched("admin", "B0ss-pw"));
     EXPECT_FALSE(CommonUnits_IsPasswordMatched("user", "*0"));
     EXPECT_FALSE(CommonUnits_IsPasswordMatched("var", "anything"));
-    doubles::SetUserDisplayName("admin", "boss");
+    hostcfg::Set("UserNameAdmin", "boss");
     EXPECT_TRUE(CommonUnits_IsPasswordMatched("admin", "B0ss-pw"));
     for (const std::string& line : host::testkit::Lines()) {
         EXPECT_EQ(std::string::npos, line.find("Adm1n-pw")) << line;
