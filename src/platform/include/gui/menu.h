@@ -3,6 +3,17 @@
 
 #include <string>
 
+// One entry of a menu list the logic builds for the GUI.
+struct MenuItemData {
+    std::string m_strIdName;
+    std::string m_strDisplayName;
+    std::string m_strIconName;
+    std::string m_strHint;
+    std::string m_strClickAction;
+    std::string m_strLongClickAction;
+    std::string m_strUserLevel;
+};
+
 namespace NS_MENU {
 
 class CMenuController {

@@ -113,3 +113,61 @@ TEST(LocalLoad, SameAsInsertingOneByOneOverManyNames) {
 }
 
 }  // namespace
+
+namespace {
+
+using NS_DIRECTORY::LocalGroupData;
+
+LocalGroupData G(int id, const char* name) {
+    LocalGroupData g;
+    g.m_nGroupId = id;
+    g.m_strDisplayName = name;
+    g.m_bReadOnly = id == 0 || id == 1;
+    return g;
+}
+
+std::string Names(const std::vector<LocalGroupData>& groups) {
+    std::string s;
+    for (const LocalGroupData& g : groups) s += std::to_string(g.m_nGroupId) + ":" + g.m_strDisplayName + " ";
+    return s;
+}
+
+TEST(LocalLoad, GroupsRepairedAndOrdered) {
+    struct Row {
+        const char* what;
+        std::vector<LocalGroupData> records;
+        int maxGroups;
+        const char* groups;
+        bool all, changed;
+        int lastError, highestId;
+    };
+    const Row rows[] = {
+        {"the defaults as they are", NS_DIRECTORY::DefaultGroups(), 50,
+         "0:All Contacts 2:Company 3:Family 4:Friend 1:Blacklist ", true, false, 0, 4},
+        {"blacklist missing: appended", {G(0, "All Contacts"), G(7, "work")}, 50,
+         "0:All Contacts 7:work 1:Blacklist ", true, true, 0, 7},
+        {"group 0 renamed back, built-ins in place", {G(3, "b"), G(1, "Blacklist"), G(0, "Everyone"), G(2, "A")}, 50,
+         "0:All Contacts 2:A 3:b 1:Blacklist ", true, true, 0, 3},
+        {"names equal without case, empty, second built-in",
+         {G(0, "All Contacts"), G(2, "Family"), G(3, "family"), G(4, ""), G(0, "x"), G(1, "Blacklist")}, 50,
+         "0:All Contacts 2:Family 1:Blacklist ", false, true, -1, 4},
+        {"a full list makes room for the blacklist", {G(0, "All Contacts"), G(2, "a"), G(3, "b"), G(4, "c")}, 4,
+         "0:All Contacts 2:a 3:b 1:Blacklist ", true, true, 0, 4},
+        {"past the limit: refused without an error id", {G(2, "a"), G(3, "b"), G(4, "c"), G(5, "d")}, 3,
+         "0:All Contacts 2:a 1:Blacklist ", false, true, 0, 5},
+        {"no group at all", {}, 50, "0:All Contacts 1:Blacklist ", true, true, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<LocalGroupData> groups;
+        NS_DIRECTORY::GroupTake take = NS_DIRECTORY::TakeGroups(row.records, row.maxGroups, groups);
+        EXPECT_EQ(row.groups, Names(groups));
+        EXPECT_EQ(row.all, take.all);
+        EXPECT_EQ(row.changed, take.changed);
+        EXPECT_EQ(row.lastError, take.lastError);
+        EXPECT_EQ(row.highestId, take.highestId);
+        EXPECT_TRUE(groups.front().m_bReadOnly && groups.back().m_bReadOnly);
+    }
+}
+
+}  // namespace
