@@ -41,6 +41,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
 #endif
+#ifdef HAVE_FORWARD_DND
+    DefineForwardDndCommands(s);
+#endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {

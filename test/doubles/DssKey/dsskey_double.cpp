@@ -163,3 +163,11 @@ int dsskey_EHSCtrl(int port, int operation) {
                      {{"port", std::to_string(port)}, {"op", std::to_string(operation)}});
     return g_result;
 }
+
+void dsskey_UpdateDNDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateDNDLight", {}); }
+void dsskey_UpdateFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateFWDLight", {}); }
+void dsskey_UpDataCustomFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpDataCustomFWDLight", {}); }
+bool dsskey_UpdateStatusByDNDOrFWDChanged(int account) {
+    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatusByDNDOrFWDChanged", {{"account", std::to_string(account)}});
+    return true;
+}

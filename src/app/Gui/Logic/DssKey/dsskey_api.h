@@ -111,3 +111,9 @@ int dsskey_QueryBlfList();
 // Drives the EHS adapter on an expansion-module port: 0 opens the wireless
 // headset's hook, 1 closes it, 2 sends one ring pulse.
 int dsskey_EHSCtrl(int port, int operation);
+// Lamps of the DND and forward keys follow their state; the line keys of an
+// account (every line key for -1) redraw their account state (always true).
+void dsskey_UpdateDNDLight();
+void dsskey_UpdateFWDLight();
+void dsskey_UpDataCustomFWDLight();
+bool dsskey_UpdateStatusByDNDOrFWDChanged(int account);

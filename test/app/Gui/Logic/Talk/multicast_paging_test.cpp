@@ -256,14 +256,13 @@ TEST_F(PagingTest, AReceivedPagePlaysWaitsOrIsRefusedByPriority) {
 }
 
 TEST_F(PagingTest, DoNotDisturbAndTheNetworkHoldBackAPage) {
-    doubles::SetDNDActive(true);
-    doubles::SetDND(-1, true);
+    talktest::SetDND(true);
     Start(2);
     EXPECT_EQ(0, Sessions());
     EXPECT_EQ(Group(2) + "/10.0.0.9", Waiting());
     EndAll();
     // Per-account DND leaves pages alone.
-    doubles::SetDNDCustomMode(true);
+    talktest::SetAccountDND(0, true);
     Start(2);
     EXPECT_TRUE(PageSession(2));
     EndAll();

@@ -12,11 +12,13 @@
 #include "CommonUnits/common_units_doubles.h"
 #include "Directory/directory_doubles.h"
 #include "DssKey/dsskey_doubles.h"
-#include "FWD_DND/fwd_dnd_doubles.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
 #include "Setting/setting_doubles.h"
 #include "TalklogicManager.h"
+#include "config/hostcfg.h"
+#include "rir/rir_registry.h"
 #include "host/device_state.h"
 #include "host/host.h"
 #include "host_test.h"
@@ -28,6 +30,31 @@
 #include "voice_api.h"
 
 namespace talktest {
+
+// Forward and DND as the user sets them on the phone (phone-wide, so for
+// every account), applied by the settings' configuration-changed broadcast.
+// Kind 1 always, 2 busy, 4 no answer (with its rings).
+inline void SetForward(int kind, const std::string& target, int rings = 5) {
+    const char* name = kind == 1 ? "Always" : kind == 2 ? "Busy" : "NoAnswer";
+    hostcfg::Set(std::string(name) + "ForwardTarget", target);
+    hostcfg::Set(std::string(name) + "ForwardSwitch", 1);
+    if (kind == 4) hostcfg::Set("NoAnswerForwardDelayTime", rings);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 1, 0);
+    host::RunUntilIdle();
+}
+// Phone-wide DND on or off.
+inline void SetDND(bool on) {
+    hostcfg::Set("DndStatus", on ? 1 : 0);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 30, 0);
+    host::RunUntilIdle();
+}
+// Per-account DND mode, with one account's DND as given.
+inline void SetAccountDND(int account, bool on) {
+    rirSetRegistryInt("/config/user/user.ini", ("DNDAccount" + std::to_string(account)).c_str(), "DND", on ? 1 : 0);
+    hostcfg::Set("DndMode", 1);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 30, 0);
+    host::RunUntilIdle();
+}
 
 class TalkTest : public host::testkit::HostTest {
 protected:
@@ -43,6 +70,8 @@ protected:
         voice_Init();
         BeforeTalkInit();
         CTalklogicManager::GetInstance()->Init();
+        // Forward and DND start after call control, as the common units start them.
+        fwd_dnd_Init();
         host::RunUntilIdle();
         Register(0);
     }
