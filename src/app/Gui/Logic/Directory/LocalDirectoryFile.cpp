@@ -100,9 +100,19 @@ void ReadGroup(const pugi::xml_node& node, LocalGroupData& r) {
 }
 
 // The default options: no DOCTYPE entity is ever expanded.
-pugi::xml_node Root(pugi::xml_document& doc, const char* data, size_t size, const char* root) {
-    if (!data || !doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto)) return pugi::xml_node();
-    return doc.child(root);
+template <typename Record>
+bool ParseList(const char* data, size_t size, const char* root, const char* child,
+               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out) {
+    out.clear();
+    pugi::xml_document doc;
+    if (!data || !doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto)) return false;
+    pugi::xml_node top = doc.child(root);
+    if (!top) return false;
+    for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) {
+        out.emplace_back();
+        read(n, out.back());
+    }
+    return true;
 }
 
 pugi::xml_node Begin(pugi::xml_document& doc, const char* root) {
@@ -127,27 +137,11 @@ void Int(pugi::xml_node& node, const char* name, int value) {
 }  // namespace
 
 bool ParseContactFile(const char* data, size_t size, std::vector<LocalItemData>& out) {
-    out.clear();
-    pugi::xml_document doc;
-    pugi::xml_node root = Root(doc, data, size, "root_contact");
-    if (!root) return false;
-    for (pugi::xml_node c = root.child("contact"); c; c = c.next_sibling("contact")) {
-        out.emplace_back();
-        ReadItem(c, out.back());
-    }
-    return true;
+    return ParseList(data, size, "root_contact", "contact", ReadItem, out);
 }
 
 bool ParseGroupFile(const char* data, size_t size, std::vector<LocalGroupData>& out) {
-    out.clear();
-    pugi::xml_document doc;
-    pugi::xml_node root = Root(doc, data, size, "root_group");
-    if (!root) return false;
-    for (pugi::xml_node g = root.child("group"); g; g = g.next_sibling("group")) {
-        out.emplace_back();
-        ReadGroup(g, out.back());
-    }
-    return true;
+    return ParseList(data, size, "root_group", "group", ReadGroup, out);
 }
 
 std::string RenderContactFile(const std::vector<LocalItemData>& items) {

@@ -1,7 +1,8 @@
-// Writing the local directory's files and the update mark.
+// Writing the local directory's files, the update mark and the records' two forms.
 #include <string>
 #include <vector>
 
+#include "Directory/LocalDirectoryForm.h"
 #include "Directory/LocalDirectoryStore.h"
 #include "host_test.h"
 #include "rir/rir_registry.h"
@@ -70,6 +71,34 @@ TEST_F(LocalStoreTest, UpdateMarksAreOredIn) {
     NS_DIRECTORY::SetContactUpdateMark(2);
     NS_DIRECTORY::SetContactUpdateMark(2);
     EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=3"));
+}
+
+}  // namespace
+
+namespace {
+
+class LocalFormTest : public host::testkit::HostTest {};
+
+TEST_F(LocalFormTest, PathsAndKeyBetweenTheFileAndTheModel) {
+    NS_DIRECTORY::LocalItemData item;
+    item.m_strDisplayName = "Bob Smith-2";
+    item.m_strRing = "Config:a.wav";
+    item.m_strPhoto = "Default:c.png";
+    item.m_strNameIndex = "stale";
+    NS_DIRECTORY::ToModelForm(item);
+    EXPECT_EQ("/data/userdata/sound/a.wav", item.m_strRing);
+    EXPECT_EQ("/phone/resource/default/c.png", item.m_strPhoto);
+    EXPECT_EQ("262076484-2", item.m_strNameIndex);  // computed again, never read
+    NS_DIRECTORY::LocalItemData file = NS_DIRECTORY::ToFileForm(item);
+    EXPECT_EQ("Config:a.wav", file.m_strRing);
+    EXPECT_EQ("Default:c.png", file.m_strPhoto);
+    EXPECT_EQ("/data/userdata/sound/a.wav", item.m_strRing);  // the record keeps its real path
+
+    NS_DIRECTORY::LocalGroupData group;
+    group.m_strRing = "Resource:Ring1.wav";
+    NS_DIRECTORY::ToModelForm(group);
+    EXPECT_EQ("/phone/resource/sysdata/sound/Ring1.wav", group.m_strRing);
+    EXPECT_EQ("Resource:Ring1.wav", NS_DIRECTORY::ToFileForm(group).m_strRing);
 }
 
 }  // namespace
