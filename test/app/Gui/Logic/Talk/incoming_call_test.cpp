@@ -230,7 +230,7 @@ TEST_F(IncomingCallTest, ABlfKeyPicksUpItsOwnCallerAndForwardsTheRest) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
         configParser_SetConfigInt("ForbidBLFFWDIncoming", row.forbidForward ? 1 : 0);
-        auto* blf = static_cast<CDssKeyBLFBase*>(doubles::AddBindKey(4, DT_BLF, row.value, row.line));
+        auto* blf = static_cast<CDssKeyBLFBase*>(BindKey(4, DT_BLF, row.value, row.line));
         Income(5, 0, Bob());
         ASSERT_TRUE(Ringing());
         CSingleSession* session = Focused();
@@ -316,21 +316,26 @@ TEST_F(IncomingCallTest, AnswerThenTalkThenTheFarEndHangsUp) {
 }
 
 TEST_F(IncomingCallTest, AnIncomingCallBindsAndFlashesItsAccountsFreeLineKey) {
-    doubles::AddLineKey(0, 1);  // another account's key is not taken
-    CDssKeyLine* line = doubles::AddLineKey(1, 0);
+    LineKey(0, 1);  // another account's key is not taken
+    CDssKeyLine* line = LineKey(1, 0);
     uint64_t mark = host::Mark();
     Income(5, 0, Bob());
     host::Advance(1);
     ASSERT_TRUE(Focused());
     EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true));
-    EXPECT_EQ(1, CountSeen("logic CDssKey::LightCtrl key=1 lamp=9 flag=1", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::SetTalkStatus key=1 status=43", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic * key=0 *", mark)) << Transcript(mark);
+    // Green, fast, with the page key flashing.
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=1 flash=3 mode=0 module=-1", mark))
+        << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnPageBtnLight *", mark)) << Transcript(mark);
+    ASSERT_EQ(1, line->GetLineStatuses().size());
+    EXPECT_EQ(DS_SESSION_CALL_IN, line->GetLineStatuses().begin()->value);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=0 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_RefreshDsskey * key=0 * status=3", mark)) << Transcript(mark);
 }
 
 TEST_F(IncomingCallTest, ALineKeyAnswersHoldsTheOtherCallAndTalksWithTheNegotiatedMedia) {
-    doubles::AddLineKey(0, 0);
-    CDssKeyLine* second = doubles::AddLineKey(1, 0);
+    LineKey(0, 0);
+    CDssKeyLine* second = LineKey(1, 0);
     configParser_SetConfigInt("CallWaitingSwitch", 1);
     Income(5, 0, Bob());
     talkLogic_AnswerCall(5);

@@ -10,7 +10,10 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_doubles.h"
 #include "Directory/directory_doubles.h"
+#include "DssKey/DssKeyModule.h"
 #include "DssKey/dsskey_doubles.h"
+#include "dsskey_files.h"
+#include "dsskey_snapshot.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
@@ -60,6 +63,8 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         InstallTalkSnapshots();
+        dsskeytest::InstallDsskeySnapshot();
+        m_keys.clear();
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
@@ -82,6 +87,8 @@ protected:
         // Sessions and queued routines go before the platform does.
         SM()->ExitAllSession(nullptr);
         host::Advance(2);
+        // The next phone starts without keys.
+        if (CDssKeyModule* lines = LineKeys()) lines->Clear();
         HostTest::TearDown();
     }
 
@@ -152,6 +159,36 @@ protected:
         host::RunUntilIdle();
     }
 
+    // Keys from "/config/data/linekey.xml": the first key a test sets writes
+    // 30 items of type 0 and loads the line-key set; each key set later
+    // changes its item and reloads that key alone, so the others live on.
+    CDssKey* SetKey(int index, int type, const std::string& value = "", int line = -1) {
+        if (m_keys.empty()) {
+            m_keys.resize(30);
+            WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(m_keys));
+            GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
+        }
+        dsskeytest::KeyItem& item = m_keys.at(index);
+        item.type = type;
+        item.value = value;
+        item.line = line;
+        WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(m_keys));
+        LineKeys()->ReloadDssKeyAttrib(index);
+        host::RunUntilIdle();
+        return GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(index);
+    }
+    CDssKeyLine* LineKey(int index, int account) {
+        return dynamic_cast<CDssKeyLine*>(SetKey(index, DT_LINE, "0", account));
+    }
+    CDssKeyBindSession* BindKey(int index, int type, const std::string& value, int account) {
+        return dynamic_cast<CDssKeyBindSession*>(SetKey(index, type, value, account));
+    }
+    // The key's item becomes type 0: its object is rebuilt as a key without function.
+    void RemoveKey(int index) { SetKey(index, DT_NA); }
+    static CDssKeyModule* LineKeys() {
+        return GetDsskeyManagerInstance()->GetDssKeyModule(DMT_LINEKEY_MODULE, -1);
+    }
+
     static CSessionManager* SM() { return CSessionManager::GetInstance(); }
     static CCallInfo* Call() { return Focused() ? Focused()->GetCallInfo() : nullptr; }
     static ROUTINE_STATE State() {
@@ -173,6 +210,9 @@ protected:
         host::RunUntilIdle();
         return r;
     }
+
+private:
+    std::vector<dsskeytest::KeyItem> m_keys;
 };
 
 }  // namespace talktest
