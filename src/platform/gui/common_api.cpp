@@ -1,6 +1,7 @@
 // Pure helpers of the GUI's common library, implemented for real.
 #include "gui/common_api.h"
 
+#include <climits>
 #include <vector>
 
 #include "host/log.h"
@@ -95,6 +96,22 @@ bool CommonAPI_GetFromAndToIndex(int* from, int* to, int begin, int count, int t
     *from = begin;
     *to = count > total - begin ? total : begin + count;
     return true;
+}
+
+int CommonAPI_ParseIdByClickAction(const std::string& action, const std::string& pattern) {
+    const size_t x = pattern.rfind('x');
+    const std::string prefix = x == std::string::npos ? pattern : pattern.substr(0, x);
+    for (size_t at = action.find(prefix); at != std::string::npos; at = action.find(prefix, at + 1)) {
+        size_t d = at + prefix.size();
+        if (d >= action.size() || action[d] < '0' || action[d] > '9') continue;
+        long long id = 0;
+        for (; d < action.size() && action[d] >= '0' && action[d] <= '9'; ++d) {
+            id = id * 10 + (action[d] - '0');
+            if (id > INT_MAX) return -1;
+        }
+        return (int)id;
+    }
+    return -1;
 }
 
 std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to) {

@@ -62,6 +62,19 @@ void hotDesking_Enter(const char* text, int index) {
 
 void CallLog_AddLog(CallLogAddItemData* item) { CallWithSnapshot("CallLog_AddLog", item); }
 
+void CallLog_UpdateLog(CallLogUpdateData& data) { CallWithSnapshot("CallLog_UpdateLog", &data); }
+
+void CallLog_ResetLogContactName() { Call("CallLog_ResetLogContactName"); }
+
+NS_CALLLOG::CCallLogModel* NS_CALLLOG::CCallLogModel::GetInstance() {
+    static CCallLogModel model;
+    return Answer("CCallLogModel::GetInstance", {}, &model, "1");
+}
+
+void NS_CALLLOG::CCallLogModel::UpdateDispName(const std::list<SuperSearchItemData>& names) {
+    CallWithSnapshot("CCallLogModel::UpdateDispName", &names);
+}
+
 std::string CallLog_GetLastOutCall() {
     std::string n = state().lastOutCall;
     return Answer("CallLog_GetLastOutCall", {}, n, Text(n));

@@ -84,6 +84,26 @@ TEST_F(GuiCommonApiTest, FindDirectoriesListsTheSubFoldersOfOneFolder) {
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(GuiCommonApiTest, IdOfAClickAction) {
+    const struct {
+        const char* action;
+        const char* pattern;
+        int id;
+    } rows[] = {
+        {"local_contact_2", "local_contact_x", 2},
+        {"OpenSubPage(account_2)", "account_x", 2},
+        {"line_key_item_3", "line_x", -1},                // "line_" followed by no digit
+        {"a_b a_17", "a_x", 17},                          // the first occurrence a digit follows
+        {"local_contact_", "local_contact_x", -1},
+        {"local_contact_2147483647", "local_contact_x", 2147483647},
+        {"local_contact_2147483648", "local_contact_x", -1},  // overflow
+        {"local_contact_007x", "local_contact_x", 7},
+        {"", "x", -1},
+        {"9", "x", 9},                                    // an empty prefix: the first digit
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.id, CommonAPI_ParseIdByClickAction(r.action, r.pattern)) << r.action;
+}
+
 TEST_F(GuiCommonApiTest, PageWindowAndReplaceAll) {
     struct Row {
         int begin, count, total;

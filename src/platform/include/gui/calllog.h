@@ -1,12 +1,35 @@
 // Call-log module of the GUI application.
 #pragma once
 
+#include <list>
 #include <string>
 
 // The entry record of call control; the module copies what it keeps during the call.
 struct CallLogAddItemData;
 
 void CallLog_AddLog(CallLogAddItemData* item);
+
+// The directory's records: a contact's numbers with its name ("" withdraws
+// the name), and a name with one number.
+struct CallLogUpdateData;
+struct SuperSearchItemData;
+
+// The log's entries of those numbers take the name.
+void CallLog_UpdateLog(CallLogUpdateData& data);
+// Every entry shows its number again, without a contact's name.
+void CallLog_ResetLogContactName();
+
+namespace NS_CALLLOG {
+class CCallLogModel {
+public:
+    static CCallLogModel* GetInstance();
+    // The names of the contacts, number by number, after the directory loaded.
+    void UpdateDispName(const std::list<SuperSearchItemData>& names);
+
+private:
+    CCallLogModel() = default;
+};
+}  // namespace NS_CALLLOG
 // Last dialled number ("" when none) and its account (-1 when none).
 std::string CallLog_GetLastOutCall();
 int CallLog_GetLastOutCallAccountID();

@@ -41,6 +41,11 @@ bool CommonAPI_FindDirectoryInDirectory(std::list<std::string>& out, const std::
 // outside the entries, count below 1).
 bool CommonAPI_GetFromAndToIndex(int* from, int* to, int begin, int count, int total);
 
+// The index in a click action: the decimal number right after the first
+// occurrence of the pattern's text before its final "x" ("local_contact_x")
+// that a digit follows; -1 when there is none or it overflows an int.
+int CommonAPI_ParseIdByClickAction(const std::string& action, const std::string& pattern);
+
 // text with every occurrence of from replaced by to ("" from: unchanged).
 std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to);
 

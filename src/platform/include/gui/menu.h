@@ -4,14 +4,15 @@
 #include <list>
 #include <string>
 
-// One entry of a menu page as the menu module keeps it.
+// One entry of a menu list the logic builds for the GUI.
 struct MenuItemData {
-    std::string strIdName;
-    std::string strDisplayName;
-    std::string strIconName;
-    std::string strClickAction;
-    std::string strLongClickAction;
-    int nUserLevel = 0;
+    std::string m_strIdName;
+    std::string m_strDisplayName;
+    std::string m_strIconName;
+    std::string m_strHint;
+    std::string m_strClickAction;
+    std::string m_strLongClickAction;
+    std::string m_strUserLevel;
 };
 
 // The item list of one page: the page's click action and the menu module's

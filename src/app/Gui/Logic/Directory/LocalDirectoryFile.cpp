@@ -1,0 +1,180 @@
+#include "LocalDirectoryFile.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace NS_DIRECTORY {
+
+bool LocalItemData::operator==(const LocalItemData& o) const {
+    return m_strDisplayName == o.m_strDisplayName && m_strOfficeNumber == o.m_strOfficeNumber &&
+           m_strMobileNumber == o.m_strMobileNumber && m_strOtherNumber == o.m_strOtherNumber &&
+           m_strRing == o.m_strRing && m_strPhoto == o.m_strPhoto && m_strNameIndex == o.m_strNameIndex &&
+           m_nLine == o.m_nLine && m_nSelectedPhoto == o.m_nSelectedPhoto && m_nGroupId == o.m_nGroupId &&
+           m_bFavorite == o.m_bFavorite;
+}
+
+bool LocalGroupData::operator==(const LocalGroupData& o) const {
+    return m_nGroupId == o.m_nGroupId && m_strDisplayName == o.m_strDisplayName && m_strRing == o.m_strRing &&
+           m_bReadOnly == o.m_bReadOnly;
+}
+
+namespace {
+
+// Flags are true only as "1".
+bool Flag(const char* v) { return v[0] == '1' && v[1] == '\0'; }
+
+// Every attribute is visited once; the first of a repeated name counts, as a
+// look-up by name would find it.
+struct Taken {
+    unsigned bits = 0;
+    bool First(unsigned bit) {
+        if (bits & bit) return false;
+        bits |= bit;
+        return true;
+    }
+};
+
+void ReadItem(const pugi::xml_node& node, LocalItemData& r) {
+    Taken t;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        const char* v = a.value();
+        switch (n[0]) {
+            case 'd':
+                if (!strcmp(n, "display_name")) {
+                    if (t.First(1)) r.m_strDisplayName = v;
+                } else if (!strcmp(n, "default_photo")) {
+                    if (t.First(2)) r.m_strPhoto = v;
+                }
+                break;
+            case 'o':
+                if (!strcmp(n, "office_number")) {
+                    if (t.First(4)) r.m_strOfficeNumber = v;
+                } else if (!strcmp(n, "other_number")) {
+                    if (t.First(8)) r.m_strOtherNumber = v;
+                }
+                break;
+            case 'm':
+                if (!strcmp(n, "mobile_number") && t.First(16)) r.m_strMobileNumber = v;
+                break;
+            case 'l':
+                if (!strcmp(n, "line") && t.First(32)) r.m_nLine = atoi(v);
+                break;
+            case 'r':
+                if (!strcmp(n, "ring") && t.First(64)) r.m_strRing = v;
+                break;
+            case 'g':
+                if (!strcmp(n, "group_id_name") && t.First(128)) r.m_nGroupId = atoi(v);
+                break;
+            case 's':
+                if (!strcmp(n, "selected_photo") && t.First(256)) r.m_nSelectedPhoto = atoi(v);
+                break;
+            case 'i':
+                if (!strcmp(n, "is_favorate") && t.First(512)) r.m_bFavorite = Flag(v);
+                break;
+            default:
+                break;  // name_index is computed again, never read
+        }
+    }
+}
+
+void ReadGroup(const pugi::xml_node& node, LocalGroupData& r) {
+    Taken t;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        const char* v = a.value();
+        if (!strcmp(n, "id_name")) {
+            if (t.First(1)) r.m_nGroupId = atoi(v);
+        } else if (!strcmp(n, "display_name")) {
+            if (t.First(2)) r.m_strDisplayName = v;
+        } else if (!strcmp(n, "ring")) {
+            if (t.First(4)) r.m_strRing = v;
+        } else if (!strcmp(n, "read_only")) {
+            if (t.First(8)) r.m_bReadOnly = Flag(v);
+        }
+    }
+}
+
+// The default options: no DOCTYPE entity is ever expanded.
+template <typename Record>
+bool ParseList(const char* data, size_t size, const char* root, const char* child,
+               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out) {
+    out.clear();
+    pugi::xml_document doc;
+    if (!data || !doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto)) return false;
+    pugi::xml_node top = doc.child(root);
+    if (!top) return false;
+    for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) {
+        out.emplace_back();
+        read(n, out.back());
+    }
+    return true;
+}
+
+pugi::xml_node Begin(pugi::xml_document& doc, const char* root) {
+    pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("utf-8");
+    return doc.append_child(root);
+}
+
+std::string Text(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+void Int(pugi::xml_node& node, const char* name, int value) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%d", value);
+    node.append_attribute(name).set_value(buf);
+}
+
+}  // namespace
+
+bool ParseContactFile(const char* data, size_t size, std::vector<LocalItemData>& out) {
+    return ParseList(data, size, "root_contact", "contact", ReadItem, out);
+}
+
+bool ParseGroupFile(const char* data, size_t size, std::vector<LocalGroupData>& out) {
+    return ParseList(data, size, "root_group", "group", ReadGroup, out);
+}
+
+std::string RenderContactFile(const std::vector<LocalItemData>& items) {
+    pugi::xml_document doc;
+    pugi::xml_node root = Begin(doc, "root_contact");
+    for (const LocalItemData& r : items) {
+        pugi::xml_node c = root.append_child("contact");
+        c.append_attribute("display_name").set_value(r.m_strDisplayName.c_str());
+        c.append_attribute("office_number").set_value(r.m_strOfficeNumber.c_str());
+        c.append_attribute("mobile_number").set_value(r.m_strMobileNumber.c_str());
+        c.append_attribute("other_number").set_value(r.m_strOtherNumber.c_str());
+        Int(c, "line", r.m_nLine);
+        c.append_attribute("ring").set_value(r.m_strRing.c_str());
+        Int(c, "group_id_name", r.m_nGroupId);
+        c.append_attribute("default_photo").set_value(r.m_strPhoto.c_str());
+        Int(c, "selected_photo", r.m_nSelectedPhoto);
+        c.append_attribute("is_favorate").set_value(r.m_bFavorite ? "1" : "0");
+        c.append_attribute("name_index").set_value(r.m_strNameIndex.c_str());
+    }
+    return Text(doc);
+}
+
+std::string RenderGroupFile(const std::vector<LocalGroupData>& groups) {
+    pugi::xml_document doc;
+    pugi::xml_node root = Begin(doc, "root_group");
+    for (const LocalGroupData& r : groups) {
+        pugi::xml_node g = root.append_child("group");
+        Int(g, "id_name", r.m_nGroupId);
+        g.append_attribute("display_name").set_value(r.m_strDisplayName.c_str());
+        g.append_attribute("ring").set_value(r.m_strRing.c_str());
+        g.append_attribute("read_only").set_value(r.m_bReadOnly ? "1" : "0");
+    }
+    return Text(doc);
+}
+
+}  // namespace NS_DIRECTORY
