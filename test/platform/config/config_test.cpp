@@ -393,7 +393,8 @@ TEST(KeyTableTest, FilesAreReadAsOneTable) {
     std::set<std::string> files;
     for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ((std::set<std::string>{"Account.tsv", "CommonUnits.tsv", "Platform.tsv", "Talk.tsv", "VoiceChannel.tsv"}), files);
+    EXPECT_EQ((std::set<std::string>{"Account.tsv", "CommonUnits.tsv", "Platform.tsv", "Talk.tsv", "VoiceChannel.tsv",
+                                     "XSIActionHelper.tsv"}), files);
 }
 
 }  // namespace
