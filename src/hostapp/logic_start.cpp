@@ -22,6 +22,9 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_CALL_PARK
+#include "CallPark/callpark_api.h"
+#endif
 
 namespace hostapp {
 
@@ -68,6 +71,9 @@ void DefineLogicCommands(Script& s) {
         // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
+#endif
+#ifdef HAVE_CALL_PARK
+        callPark_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
