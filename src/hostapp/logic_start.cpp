@@ -19,6 +19,10 @@
 #include "TalklogicManager.h"
 #include "talk_snapshot.h"
 #endif
+#ifdef HAVE_DSSKEY_LOGIC
+#include "DssKey/dsskey_api.h"
+#include "dsskey_snapshot.h"
+#endif
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
@@ -44,6 +48,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
 #endif
+#ifdef HAVE_FORWARD_DND
+    DefineForwardDndCommands(s);
+#endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
@@ -66,6 +73,11 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
         talktest::InstallTalkSnapshots();
         CTalklogicManager::GetInstance()->Init();
+#endif
+#ifdef HAVE_DSSKEY_LOGIC
+        // The line keys, until the key library has a start of its own.
+        dsskeytest::InstallDsskeySnapshot();
+        GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
 #endif
         // The DSS keys and shared call appearance start before the common
         // units, the Bluetooth headset after them.

@@ -126,6 +126,11 @@ bool keyGuard_IsEnable() { return Flag("keyGuard_IsEnable", state().keyGuardEnab
 bool keyGuard_IsLock() { return Flag("keyGuard_IsLock", state().keyGuardLocked); }
 int keyGuard_GetKeyGuardType() { return Number("keyGuard_GetKeyGuardType", state().keyGuardType); }
 
+bool keyGuard_IsEnableModuld(KEY_GUARD_MODULE module, void*) {
+    bool refused = module == KGM_KEY_INPUT && state().keyGuardEnabled && state().keyGuardLocked;
+    return Answer("keyGuard_IsEnableModuld", {{"module", Int((int)module)}}, !refused, Bool(!refused));
+}
+
 bool keyGuard_IsEmergencyNumber(const std::string& number) {
     bool v = state().emergencyNumbers.count(number) != 0;
     return Answer("keyGuard_IsEmergencyNumber", {{"number", Text(number)}}, v, Bool(v));

@@ -89,7 +89,7 @@ void dsskeyUI_StopRavoPageFlash(int ravoIndex, int page) {
     Call("dsskeyUI_StopRavoPageFlash", {{"module", Int(ravoIndex)}, {"page", Int(page)}});
 }
 
-void dsskeyUI_RefreshDsskey(DssKeyLogicData&) { Call("dsskeyUI_RefreshDsskey"); }
+void dsskeyUI_RefreshDsskey(DssKeyLogicData& data) { CallWithSnapshot("dsskeyUI_RefreshDsskey", &data); }
 
 void dsskeyUI_RefreshRavo() { Call("dsskeyUI_RefreshRavo"); }
 

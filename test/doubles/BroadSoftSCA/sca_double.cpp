@@ -11,6 +11,7 @@
 namespace {
 struct ScaState {
     int freeIndex = 0;
+    int indexByStatus = 0;
     bool needSeize = true;
 };
 ScaState& SCA() { return doubles::ResetState<ScaState>(); }
@@ -19,6 +20,18 @@ using doubles::RecordAnswer;
 
 void doubles::SetSCAFreeIndex(int index) { SCA().freeIndex = index; }
 void doubles::SetSCANeedSeize(bool need) { SCA().needSeize = need; }
+void doubles::SetSCAIndexByStatus(int index) { SCA().indexByStatus = index; }
+
+void bsSCA_UpdateLightInfo(int accountId) {
+    host::RecordCall(host::EvKind::Logic, "bsSCA_UpdateLightInfo", {{"account", std::to_string(accountId)}});
+}
+int bsSCA_GetFirstIndexByStatus(int status, int accountId) {
+    host::RecordCall(host::EvKind::Logic, "bsSCA_GetFirstIndexByStatus",
+                     {{"status", std::to_string(status)},
+                      {"account", std::to_string(accountId)},
+                      {"ret", std::to_string(SCA().indexByStatus)}});
+    return SCA().indexByStatus;
+}
 
 void bsSCA_SeizeLine(void* call, bool seize) {
     auto* info = static_cast<CCallInfo*>(call);

@@ -7,4 +7,6 @@ namespace doubles {
 // whether an appearance must be seized first (default yes).
 void SetSCAFreeIndex(int index);
 void SetSCANeedSeize(bool need);
+// What bsSCA_GetFirstIndexByStatus answers (default 0, none).
+void SetSCAIndexByStatus(int index);
 }  // namespace doubles

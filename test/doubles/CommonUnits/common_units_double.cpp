@@ -75,3 +75,13 @@ bool NS_CU::CEmergencyManager::IsEmergencyNumber(const std::string& number, bool
         v = v || (!number.empty() && (prefix ? number.compare(0, e.size(), e) == 0 : number == e));
     return Rec("CEmergencyManager::IsEmergencyNumber", v, {{"number", host::Quote(number)}});
 }
+
+// Feature-key synchronisation: recorded with its type, line and (for
+// forward) the kind; answers 1.
+int CommonUnits_SyncToServer(int type, int account, void* data) {
+    std::vector<std::pair<std::string, std::string>> args = {{"type", std::to_string(type)},
+                                                             {"line", std::to_string(account)}};
+    if (data) args.push_back({"kind", std::to_string(*(const unsigned*)data)});
+    Rec("CommonUnits_SyncToServer", std::move(args));
+    return 1;
+}

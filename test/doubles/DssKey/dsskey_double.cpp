@@ -1,124 +1,162 @@
+// Stand-ins of the key classes not built yet, and the dsskey_* services the
+// landed callers use.
 #include <atomic>
-#include <map>
-#include <memory>
 #include <string>
 
-#include "Account/Account.h"
+#include "DssKey/DssKeyFactory.h"
 #include "DssKey/dsskey_api.h"
 #include "dsskey_doubles.h"
 #include "host/host.h"
 #include "host/recorder.h"
 
-// Call control answers which session holds a key; absent when it is not loaded.
-extern "C" __attribute__((weak)) void* talkLogic_GetSessionByDsskey(void* key);
-
 namespace {
 std::atomic<int> g_result{0};
 std::atomic<bool> g_hooked{false};
-// Keys by absolute index; the double owns them.
-std::map<int, std::unique_ptr<CDssKey>> g_keys;
 bool g_needBlfUpdate = false;
+bool g_pressResult = false;
 
 void Hook() {
     if (g_hooked.exchange(true)) return;
     host::AddResetHook([] {
         g_result = 0;
-        g_keys.clear();
         g_needBlfUpdate = false;
+        g_pressResult = false;
     });
 }
 
-void Rec(const char* name, const CDssKey* key, std::vector<std::pair<std::string, std::string>> args = {}) {
+const char* ClassName(int type) {
+    switch (type) {
+        case 0: case 19: return "CDssKeyNA";
+        case 1: return "CDssKeyConf";
+        case 2: return "CDssKeyForward";
+        case 3: return "CDssKeyTransfer";
+        case 4: return "CDssKeyHold";
+        case 5: return "CDssKeyDND";
+        case 7: return "CDssKeyCallReturn";
+        case 8: return "CDssKeySMS";
+        case 9: return "CDssKeyPickUp";
+        case 10: return "CDssKeyCallPark";
+        case 11: return "CDssKeyCustom";
+        case 12: return "CDssKeyVoiceMail";
+        case 13: return "CDssKeySpeedDial";
+        case 14: return "CDssKeyIntercom";
+        case 16: return "CDssKeyBLF";
+        case 17: return "CDssKeyURL";
+        case 18: return "CDssKeyGroupListen";
+        case 20: return "CDssKeyPrivateHold";
+        case 22: return "CDssKeyXMLGroup";
+        case 23: return "CDssKeyGroupPickUp";
+        case 24: return "CDssKeyPaging";
+        case 25: return "CDssKeyRecord";
+        case 27: return "CDssKeyXMLBrowser";
+        case 34: return "CDssKeyHotDesking";
+        case 35: return "CDssKeyURLRecord";
+        case 38: return "CDssKeyLDAP";
+        case 39: return "CDssKeyBLFList";
+        case 40: return "CDssKeyPrefix";
+        case 41: return "CDssKeyZero";
+        case 42: return "CDssKeyACD";
+        case 45: return "CDssKeyLocalGroup";
+        case 46: return "CDssKeyBSGroup";
+        case 50: return "CDssKeyKeyGuard";
+        case 55: return "CDssKeyMeetMeConference";
+        case 56: return "CDssKeyRetrievePark";
+        case 57: return "CDssKeyHoteling";
+        case 58: return "CDsskeyACDTrace";
+        case 59: return "CDsskeyDispositionCode";
+        case 60: return "CDsskeyEmergencyEscalation";
+        case 61: return "CDssKeyFavorites";
+        default: return "CDssKey";
+    }
+}
+
+void Rec(const CDssKey* key, const char* call, std::vector<std::pair<std::string, std::string>> args = {}) {
     Hook();
     args.insert(args.begin(), {"key", std::to_string(key->GetDsskeyID())});
-    host::RecordCall(host::EvKind::Logic, name, std::move(args));
+    std::string name = std::string(ClassName(key->GetDsskeyType())) + "::" + call;
+    host::RecordCall(host::EvKind::Logic, name.c_str(), std::move(args));
 }
 
-template <class K>
-K* Add(int index, std::unique_ptr<K> key) {
-    Hook();
-    K* raw = key.get();
-    g_keys[index] = std::move(key);
-    return raw;
-}
+// A stand-in of a key class on the base its family names: the record's
+// fields, every virtual call recorded, the base's behaviour kept.
+template <class Base>
+class StandIn : public Base {
+public:
+    explicit StandIn(DssKey_Type type) { this->m_eType = type; }
+    bool OnKeyPress() override {
+        Rec(this, "OnKeyPress");
+        return g_pressResult;
+    }
+    void GetDataForUI(DssKeyLogicData* data) override {
+        if (!data) return;
+        data->type = this->GetDsskeyType();
+        data->keyIndex = this->GetDsskeyID();
+        data->label = this->m_strLabel;
+        data->labelFlag = 0;
+        data->value = this->m_strValue;
+    }
+    void UpdateRemoteStatus(char status) override { Rec(this, "UpdateRemoteStatus", {{"status", std::to_string((int)status)}}); }
+    void LightCtrl(int lightType, bool flag) override {
+        Rec(this, "LightCtrl", {{"lamp", std::to_string(lightType)}, {"flag", flag ? "1" : "0"}});
+        Base::LightCtrl(lightType, flag);
+    }
+};
+
+template <class Base>
+class BoundStandIn : public StandIn<Base> {
+public:
+    using StandIn<Base>::StandIn;
+    ~BoundStandIn() override { this->UnbindBeforeDestruction(); }
+    std::string GetCallOutNumber() override {
+        Rec(this, "GetCallOutNumber");
+        return this->m_strValue;
+    }
+    void ProcessUnbindDsskey() override {
+        Rec(this, "ProcessUnbindDsskey");
+        Base::ProcessUnbindDsskey();
+    }
+    void SetTalkStatus(Dsskey_Status status) override {
+        Rec(this, "SetTalkStatus", {{"status", std::to_string((int)status)}});
+        Base::SetTalkStatus(status);
+    }
+};
 }  // namespace
 
-CDssKeyLine* doubles::AddLineKey(int index, int account) {
-    return Add(index, std::make_unique<CDssKeyLine>(index, account));
+CDssKeyBLFBase::CDssKeyBLFBase() = default;
+CDssKeyBLFBase::~CDssKeyBLFBase() { UnbindBeforeDestruction(); }
+void CDssKeyBLFBase::InitDssKeyImpl(DssKeyLogicData& data) {
+    CDssKeyBindSession::InitDssKeyImpl(data);
+    m_strExtension = data.extension;
 }
-CDssKeyBindSession* doubles::AddBindKey(int index, DssKey_Type type, const std::string& value, int account) {
-    std::unique_ptr<CDssKeyBindSession> key;
-    if (type == DT_BLF || type == DT_BLFLIST)
-        key = std::make_unique<CDssKeyBLFBase>(type, index);
-    else if (type == DT_MEET_ME)
-        key = std::make_unique<CDssKeyMeetMeConference>(index);
-    else
-        key = std::make_unique<CDssKeyBindSession>(type, index);
-    key->m_strValue = value;
-    key->m_iAccount = account;
-    return Add(index, std::move(key));
+
+CDssKeyMeetMeConference::CDssKeyMeetMeConference() { m_eType = DT_MEET_ME; }
+CDssKeyMeetMeConference::~CDssKeyMeetMeConference() { UnbindBeforeDestruction(); }
+void CDssKeyMeetMeConference::InitDssKeyImpl(DssKeyLogicData& data) {
+    CDssKeyBindSession::InitDssKeyImpl(data);
+    m_strAutoDTMF = data.extension;
 }
-void doubles::RemoveDssKey(int index) {
-    Hook();
-    g_keys.erase(index);
+
+CDssKey* dsskey_CreateMonitorKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBLFBase>(type); }
+CDssKey* dsskey_CreateDialKey(DssKey_Type type) {
+    if (type == DT_MEET_ME) return new BoundStandIn<CDssKeyMeetMeConference>(type);
+    return new BoundStandIn<CDssKeyBindSession>(type);
 }
+CDssKey* dsskey_CreateFeatureKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
+CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
+CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
+CDssKey* dsskey_CreateCallCentreKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
+
 void doubles::SetNeedUpdateBlfList(bool need) {
     Hook();
     g_needBlfUpdate = need;
 }
-
-CDssKey::~CDssKey() = default;
-void CDssKey::LightCtrl(int lamp, bool flag) {
-    Rec("CDssKey::LightCtrl", this, {{"lamp", std::to_string(lamp)}, {"flag", flag ? "1" : "0"}});
-}
-bool CDssKey::IsStatusCtrlByRemote() const {
-    switch (m_eType) {
-        case DT_CALLPARK:
-        case DT_BLF:
-        case DT_SHARELINE:
-        case DT_BLFLIST:
-            return true;
-        default:
-            return false;
-    }
-}
-
-CDssKeyBindSession::~CDssKeyBindSession() = default;
-std::string CDssKeyBindSession::GetCallOutNumber() {
-    Rec("CDssKeyBindSession::GetCallOutNumber", this);
-    return m_strValue;
-}
-void CDssKeyBindSession::SetTalkStatus(Dsskey_Status status) {
-    Rec("CDssKeyBindSession::SetTalkStatus", this, {{"status", std::to_string((int)status)}});
-}
-void CDssKeyBindSession::ProcessUnbindDsskey() { Rec("CDssKeyBindSession::ProcessUnbindDsskey", this); }
-
-CDssKeyLine::~CDssKeyLine() = default;
-void CDssKeyLine::UpdateLineStatus(LINE_STATE state) {
-    Rec("CDssKeyLine::UpdateLineStatus", this, {{"state", std::to_string((int)state)}});
-}
-CDssKeyBLFBase::~CDssKeyBLFBase() = default;
-CDssKeyMeetMeConference::~CDssKeyMeetMeConference() = default;
-
-CDssKeyBindSession* CDssKeyManager::GetUnboundLineDsskey(CAccount* account) {
+void doubles::SetStandInPressResult(bool handled) {
     Hook();
-    if (!account) return nullptr;
-    for (auto& entry : g_keys) {
-        auto* line = dynamic_cast<CDssKeyLine*>(entry.second.get());
-        if (!line || line->GetRealBindAccount() != account->GetAccountId()) continue;
-        if (talkLogic_GetSessionByDsskey && talkLogic_GetSessionByDsskey(line)) continue;
-        return line;
-    }
-    return nullptr;
+    g_pressResult = handled;
 }
-CDssKey* CDssKeyManager::GetDsskeyInfoByKeyIndex(int index) {
+void doubles::SetEHSCtrlResult(int result) {
     Hook();
-    auto it = g_keys.find(index);
-    return it == g_keys.end() ? nullptr : it->second.get();
-}
-CDssKeyManager* GetDsskeyManagerInstance() {
-    static CDssKeyManager manager;
-    return &manager;
+    g_result = result;
 }
 
 bool dsskey_GetDsskeyValue(void* key, std::string& value) {
@@ -138,7 +176,8 @@ bool dsskey_GetDsskeyValue(void* key, std::string& value) {
 }
 void dsskey_UpdateStatus(DSSKEYINFO key, int on) {
     Hook();
-    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatus", {{"key", host::Hex(key)}, {"on", std::to_string(on)}});
+    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatus",
+                     {{"key", host::Hex((unsigned)(int)key)}, {"on", std::to_string(on)}});
 }
 bool dsskey_IsNeedUpdateBlfList() {
     Hook();
@@ -151,15 +190,17 @@ int dsskey_QueryBlfList() {
     host::RecordCall(host::EvKind::Logic, "dsskey_QueryBlfList", {});
     return 1;
 }
-
-void doubles::SetEHSCtrlResult(int result) {
-    Hook();
-    g_result = result;
-}
-
 int dsskey_EHSCtrl(int port, int operation) {
     Hook();
     host::RecordCall(host::EvKind::Logic, "dsskey_EHSCtrl",
                      {{"port", std::to_string(port)}, {"op", std::to_string(operation)}});
     return g_result;
+}
+
+void dsskey_UpdateDNDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateDNDLight", {}); }
+void dsskey_UpdateFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateFWDLight", {}); }
+void dsskey_UpDataCustomFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpDataCustomFWDLight", {}); }
+bool dsskey_UpdateStatusByDNDOrFWDChanged(int account) {
+    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatusByDNDOrFWDChanged", {{"account", std::to_string(account)}});
+    return true;
 }

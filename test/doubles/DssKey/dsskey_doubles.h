@@ -1,4 +1,6 @@
-// Controls of the DSS-key doubles. Every call is recorded as a "logic" event.
+// Controls of the DSS-key doubles: the key classes not built yet stand in
+// through the creation functions of the key sets' factory, each virtual call
+// recorded as a "logic" event "<class>::<call> key=<index> ...".
 #pragma once
 
 #include <string>
@@ -8,10 +10,7 @@
 namespace doubles {
 // dsskey_EHSCtrl answers this (default 0).
 void SetEHSCtrlResult(int result);
-// DSS keys by absolute index (0 to 29 the phone's line keys); the double owns
-// them until the next reset. Every virtual call on one is recorded.
-CDssKeyLine* AddLineKey(int index, int account);
-CDssKeyBindSession* AddBindKey(int index, DssKey_Type type, const std::string& value, int account);
-void RemoveDssKey(int index);
 void SetNeedUpdateBlfList(bool need);
+// What a stand-in's press answers (default false).
+void SetStandInPressResult(bool handled);
 }  // namespace doubles

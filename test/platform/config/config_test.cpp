@@ -393,8 +393,9 @@ TEST(KeyTableTest, FilesAreReadAsOneTable) {
     std::set<std::string> files;
     for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ((std::set<std::string>{"Account.tsv", "CommonUnits.tsv", "Platform.tsv", "Talk.tsv", "VoiceChannel.tsv",
-                                     "XSIActionHelper.tsv"}), files);
+    EXPECT_EQ((std::set<std::string>{"Account.tsv", "CommonUnits.tsv", "DssKey.tsv", "FWD_DND.tsv", "Platform.tsv",
+                                      "Talk.tsv", "VoiceChannel.tsv", "XSIActionHelper.tsv"}),
+              files);
 }
 
 }  // namespace

@@ -12,3 +12,10 @@ int keyGuard_GetKeyGuardType();
 bool keyGuard_IsEmergencyNumber(const std::string& number);
 // True when the key guard took the make-call request.
 bool keyGuard_ProcessMsg(msgObject* msg);
+
+// The inputs the key guard rules over.
+enum KEY_GUARD_MODULE {
+    KGM_KEY_INPUT = 1,  // the keys and what a key press opens
+};
+// True when the module's input may act now (not refused by the key lock).
+bool keyGuard_IsEnableModuld(KEY_GUARD_MODULE module, void* data);

@@ -12,3 +12,8 @@ int bsSCA_GetFirstFreeIndex(int accountId);
 bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chReferenceStringT<char>& display,
                                 RIR_StringHelper::chReferenceStringT<char>& uri);
 bool bsSCA_BeNeedToSeizeLine(int accountId, int index);
+// Recomputes the shared-line lamps of the account's line keys.
+void bsSCA_UpdateLightInfo(int accountId);
+// The 1-based index of the first appearance of the account in that status
+// (a BLF_STATUS_CODE); 0 when none is.
+int bsSCA_GetFirstIndexByStatus(int status, int accountId);

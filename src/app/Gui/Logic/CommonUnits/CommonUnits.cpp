@@ -7,6 +7,7 @@
 #include "Account/AccountManager.h"
 #include "Account/account_api.h"
 #include "CommonUnits/common_units_api.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
 #include "ImageFileManager.h"
 #include "RingFileManager.h"
@@ -95,7 +96,7 @@ void CommonUnits_Init() {
     CWatchDog::CreateWatchDogThread();
     // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
-    // Forward and DND joins here.
+    fwd_dnd_Init();
     // Reads the default contact icon now: the GUI stores it before.
     NS_CU::CContactImageManager::GetInstance();
     // The programmable keys join here.

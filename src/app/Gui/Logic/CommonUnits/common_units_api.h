@@ -78,6 +78,10 @@ void CommonUnits_ClickStatus(int statusId);
 void CommonUnits_TurnOnStatusMgr();
 void CommonUnits_TurnOffStatusMgr();
 void CommonUnits_RefreshNetStatus();
+// Tells the server a feature state by a CSTA request: type 1 DND, 5 forward
+// (data points to the kind as an unsigned int); account -1 the default one.
+// 1 when a request was handed to the account.
+int CommonUnits_SyncToServer(int type, int account, void* data);
 // The connected Bluetooth headset rings in band, or stops.
 void Bluetooth_HSPlayRing();
 void Bluetooth_HSStopRing();

@@ -1,108 +1,149 @@
-// Services of the DSS keys that other subsystems call, and the key classes
-// call control binds calls to.
+// The DSS keys: key addresses and records, the key classes call control and
+// shared call appearance hold and cast, the key manager, and the services
+// other subsystems call.
 #pragma once
 
 #include <string>
 
 #include "Account/account_types.h"
 #include "Talk/talklogic_api.h"
+#include "dsskey_types.h"
+#include "rir/rir_types.h"
 
 class CAccount;
+class CDssKeyModule;
 
-typedef unsigned int DSSKEYINFO;  // module type << 24 | module index << 6 | key index
-
-enum DssKey_Type : int {
-    DT_CONF = 1,
-    DT_TRAN = 3,
-    DT_PICKUP = 9,
-    DT_CALLPARK = 10,
-    DT_DTMF = 11,
-    DT_VOICEMAIL = 12,
-    DT_SPEEDDIAL = 13,
-    DT_INTERCOM = 14,
-    DT_LINE = 15,
-    DT_BLF = 16,
-    DT_SHARELINE = 21,
-    DT_GROUPPICKUP = 23,
-    DT_PAGING = 24,
-    DT_BLFLIST = 39,
-    DT_PREFIX = 40,
-    DT_MEET_ME = 55,
-    DT_RETRIEVE_PARK = 56,
-};
-
-enum Dsskey_Status : int {
-    DS_SESSION_NORMAL_USING = 40,
-    DS_SESSION_HOLD = 42,
-    DS_SESSION_CALL_IN = 43,
-    DS_SESSION_CALL_Out = 44,
-    DS_SESSION_TALK = 45,
-    DS_SESSION_DIAL = 46,
-};
-
-class CDssKey {
+// A key with a function. Made by its key set, which owns it.
+class __attribute__((visibility("default"))) CDssKey {
 public:
-    CDssKey(DssKey_Type type, int id) : m_eType(type), m_iID(id) {}
+    CDssKey();
     virtual ~CDssKey();
-    DssKey_Type GetDsskeyType() const { return m_eType; }
-    int GetDsskeyID() const { return m_iID; }
-    std::string GetValue() const { return m_strValue; }
-    std::string GetLabel() const { return m_strLabel; }
-    int GetRavoModuleIndex() const { return -1; }
-    virtual void LightCtrl(int lamp, bool flag);
-    bool IsStatusCtrlByRemote() const;
+    // True when the press was handled.
+    virtual bool OnKeyPress() = 0;
+    virtual void GetDataForUI(DssKeyLogicData* data) = 0;
+    virtual void UpdateRemoteStatus(char status);
+    // Timer ids are the addresses of the members that hold the timers.
+    virtual bool OnTimer(UINT_PTR id);
+    // A light type 0 to 15 on the key's lamp.
+    virtual void LightCtrl(int lightType, bool flag);
+    virtual void InitDssKeyImpl(DssKeyLogicData& data);
 
-    std::string m_strValue, m_strLabel;
+    void InitDssKey(int keyIndex, CDssKeyModule* module);
+    // Redraws the key with the status.
+    void UpdateStatus(int status);
+    // The lamp follows the remote side, not the calls bound to the key.
+    bool IsStatusCtrlByRemote();
+
+    DssKey_Type GetDsskeyType() const { return (DssKey_Type)m_eType; }
+    int GetDsskeyID() const { return m_tKeyInfo.KeyIndex(); }
+    std::string GetLabel() const { return m_strLabel; }
+    std::string GetValue() const { return m_strValue; }
+    DSSKEY_MODULE_TYPE GetMouleType() const { return (DSSKEY_MODULE_TYPE)m_tKeyInfo.ModuleType(); }
+    int GetKeyInfo() const { return m_tKeyInfo; }
+    int GetRavoModuleIndex() const;
+    CDssKeyModule* GetModule() const { return m_pModule; }
 
 protected:
-    DssKey_Type m_eType;
-    int m_iID;
+    DSSKEYINFO m_tKeyInfo;
+    int m_eType = -1;
+    std::string m_strLabel;
+    std::string m_strValue;
+    CDssKeyModule* m_pModule = nullptr;
 };
 
-class CDssKeyBindSession : public CDssKey {
+// A key that places calls and stands for the call it placed. Call control
+// owns the binding and asks it each time.
+class __attribute__((visibility("default"))) CDssKeyBindSession : public CDssKey {
 public:
-    using CDssKey::CDssKey;
+    CDssKeyBindSession();
     ~CDssKeyBindSession() override;
-    virtual std::string GetCallOutNumber();
-    int GetRealAccount() const { return m_iAccount; }
-    virtual void SetTalkStatus(Dsskey_Status status);
+    void InitDssKeyImpl(DssKeyLogicData& data) override;
+    virtual int GetRealAccount();
+    virtual std::string GetCallOutNumber() = 0;
     virtual void ProcessUnbindDsskey();
+    virtual void SetTalkStatus(Dsskey_Status status);
+
+    bool CallOutByDsskey();
+    void SetLineStatus(Dsskey_Status status, Dsskey_Status low, Dsskey_Status high);
+    void RemoveLineStatus(Dsskey_Status low, Dsskey_Status high);
+    const QPList<int>& GetLineStatuses() const { return m_listLineStatus; }
 
     CallOut_Param m_tCallOutParam;
-    int m_iAccount = -1;
+
+protected:
+    // Drops call control's binding of this key; each derived class calls it
+    // first in its own destructor, while the object is still whole.
+    void UnbindBeforeDestruction();
+
+    int m_iLineId = -1;
+    QPList<int> m_listLineStatus;
 };
 
-class CDssKeyLine : public CDssKeyBindSession {
+// A line key: one SIP account, its state and the call bound to the key.
+class __attribute__((visibility("default"))) CDssKeyLine : public CDssKeyBindSession {
 public:
-    CDssKeyLine(int id, int account) : CDssKeyBindSession(DT_LINE, id) { m_iAccount = account; }
+    CDssKeyLine();
     ~CDssKeyLine() override;
-    int GetRealBindAccount() const { return m_iAccount; }
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    void LightCtrl(int lightType, bool pageFlash) override;
+    void InitDssKeyImpl(DssKeyLogicData& data) override;
+    int GetRealAccount() override { return m_iRealLineId; }
+    std::string GetCallOutNumber() override;
+    void ProcessUnbindDsskey() override;
+
+    int GetRealBindAccount() const { return m_iRealLineId; }
+    int GetLockType() const { return m_iLockType; }
+    void SetLightStatus(BLF_STATUS_CODE status, int on);
+    void ProcessSCALight();
+    void UpdateScaLight();
     void UpdateLineStatus(LINE_STATE state);
+    void UpdateLineDsskeyStatus();
+    void UpdateLineInfo();
+    void CorrectRealBindAccount();
+    int GetStatus();
+    int MapLineState(LINE_STATE state);
+    std::string GetLabelOfRealAccount();
+    std::string GetLabelFromAccount(CAccount* account);
+    bool ProcessBSBlaKeyPress();
+    BLF_STATUS_CODE GetSCAStatus() const { return m_eSCAStatus; }
+    bool GetSCALightOn() const { return m_bSCALightOn; }
+
+private:
+    void CorrectAccount();
+
+    int m_iLockType = 0;
+    int m_iRealLineId = -1;
+    bool m_bSCALightOn = false;
+    BLF_STATUS_CODE m_eSCAStatus = CN_BLA_STATUS_UNKOWN;
 };
 
-class CDssKeyBLFBase : public CDssKeyBindSession {
+// The base of the monitored-extension keys (BLF, BLF list, intercom).
+class __attribute__((visibility("default"))) CDssKeyBLFBase : public CDssKeyBindSession {
 public:
-    using CDssKeyBindSession::CDssKeyBindSession;
+    CDssKeyBLFBase();
     ~CDssKeyBLFBase() override;
-    int GetLineID() const { return m_iAccount; }
-    std::string GetExtension() const { return m_strValue; }
+    void InitDssKeyImpl(DssKeyLogicData& data) override;
+    int GetLineID() const { return m_iLineId; }
+    std::string GetExtension() const { return m_strExtension; }
+
+protected:
+    std::string m_strExtension;
+    unsigned char m_cStatus = 3;
 };
 
-class CDssKeyMeetMeConference : public CDssKeyBindSession {
+class __attribute__((visibility("default"))) CDssKeyMeetMeConference : public CDssKeyBindSession {
 public:
-    explicit CDssKeyMeetMeConference(int id) : CDssKeyBindSession(DT_MEET_ME, id) {}
+    CDssKeyMeetMeConference();
     ~CDssKeyMeetMeConference() override;
+    void InitDssKeyImpl(DssKeyLogicData& data) override;
     std::string GetAutoDTMF() const { return m_strAutoDTMF; }
+
+protected:
     std::string m_strAutoDTMF;
 };
 
-class CDssKeyManager {
-public:
-    CDssKeyBindSession* GetUnboundLineDsskey(CAccount* account);
-    CDssKey* GetDsskeyInfoByKeyIndex(int index);
-};
-
-CDssKeyManager* GetDsskeyManagerInstance();
+#include "DssKeyManager.h"
 
 bool dsskey_GetDsskeyValue(void* key, std::string& value);
 void dsskey_UpdateStatus(DSSKEYINFO key, int on);
@@ -111,3 +152,9 @@ int dsskey_QueryBlfList();
 // Drives the EHS adapter on an expansion-module port: 0 opens the wireless
 // headset's hook, 1 closes it, 2 sends one ring pulse.
 int dsskey_EHSCtrl(int port, int operation);
+// Lamps of the DND and forward keys follow their state; the line keys of an
+// account (every line key for -1) redraw their account state (always true).
+void dsskey_UpdateDNDLight();
+void dsskey_UpdateFWDLight();
+void dsskey_UpDataCustomFWDLight();
+bool dsskey_UpdateStatusByDNDOrFWDChanged(int account);

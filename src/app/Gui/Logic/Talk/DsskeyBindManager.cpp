@@ -187,7 +187,3 @@ bool CDsskeyBindManager::OnTimer(UINT_PTR id) {
     ProcessAfterBind();
     return true;
 }
-
-extern "C" void* talkLogic_GetSessionByDsskey(void* key) {
-    return CDsskeyBindManager::GetInstance()->GetSessionByDsskey(static_cast<CDssKey*>(key));
-}

@@ -153,7 +153,7 @@ void CRingingRoutine::AfterRoutineCreate(void* data) {
     if (account && fwd_IsForwardOn(account->GetAccountId(), 4)) {
         if (FWDElem* elem = fwd_GetFWDElemData(account->GetAccountId(), (ForwardType)4)) {
             // A count of 0 or -1 gives 0 s: the timer idiom raises it to 1 ms.
-            long long seconds = std::min<long long>((long long)elem->ringCount * 6, 116);
+            long long seconds = std::min<long long>((long long)elem->delay * 6, 116);
             m_iForwardTimer = SecondsToTimerMs(seconds, 0);
             SetTimer(m_iForwardTimer);
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "account_test_support.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
@@ -335,14 +336,17 @@ TEST_F(AccountReportTest, EventsAndStateOfAReport) {
         ASSERT_TRUE(a.LoadAccountFromConfig(AccountFile(1).c_str(), 1));
         a.SetAccountState(c.from);
         a.SetSyncSubscribeResult(true);
+        // The server controls account 1's DND and always forward.
+        dnd_SyncDNDData(1, 1);
+        fwd_SyncForwardData(1, FWD_TYPE_ALWAYS, 1, "2000", 0);
+        ASSERT_TRUE(dnd_IsDNDSync(1) && fwd_IsForwardSync(1, FWD_TYPE_ALWAYS));
         uint64_t mark = host::Mark();
         EXPECT_EQ(c.result, a.LineStateChange(c.report, nullptr)) << c.from << "->" << c.report;
         EXPECT_TRUE(SignalsAre(mark, c.signals)) << c.from << "->" << c.report;
         EXPECT_EQ(c.to, a.GetAccountState());
         // Every report of an enabled account hands the feature flags back to the phone.
-        int resets = c.enabled ? 1 : 0;
-        EXPECT_EQ(resets, host::testkit::CountSeen("logic dnd_ResetSyncStatus account=1", mark));
-        EXPECT_EQ(resets, host::testkit::CountSeen("logic fwd_ResetSyncStatus account=1", mark));
+        EXPECT_EQ(!c.enabled, dnd_IsDNDSync(1)) << c.from << "->" << c.report;
+        EXPECT_EQ(!c.enabled, fwd_IsForwardSync(1, FWD_TYPE_ALWAYS)) << c.from << "->" << c.report;
         EXPECT_EQ(!c.enabled, a.GetSyncSubscribeResult());
     }
 }
@@ -351,12 +355,17 @@ TEST_F(AccountReportTest, TheActionUrlCarriesTheAccountAndGoesFirst) {
     WriteEnabled(1, "100", "pbx");
     CAccount a;
     ASSERT_TRUE(a.LoadAccountFromConfig(AccountFile(1).c_str(), 1));
+    dnd_SyncDNDData(1, 1);
+    fwd_SyncForwardData(1, FWD_TYPE_BUSY, 1, "2000", 0);
     host::ClearEvents();
     a.LineStateChange(LS_REGISTERED, nullptr);
+    // The forward flags are cleared (and logged) between the URL and the notice.
     EXPECT_SEEN_IN_ORDER(
         "logic ActionUR_SendUrlAndData event=2 active_url=\"sip:100@pbx\" active_user=\"100\" active_host=\"pbx\"",
-        "logic dnd_ResetSyncStatus account=1", "logic fwd_ResetSyncStatus account=1",
+        "log 29 6 \"FWD: Sync Status-- account:1 CFA:0 CFB:0 CFNA:0*\"",
         "notify 0x849 ACCOUNT_STATUS_CHANGED flag=1 w=1 l=4");
+    EXPECT_FALSE(dnd_IsDNDSync(1));
+    EXPECT_FALSE(fwd_IsForwardSync(1, FWD_TYPE_BUSY));
 }
 
 TEST_F(AccountReportTest, FailureTextOfAReport) {

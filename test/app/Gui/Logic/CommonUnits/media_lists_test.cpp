@@ -345,7 +345,8 @@ TEST_F(MediaListTest, ContactImagesByPageFromTheCommonUnitsStart) {
     EXPECT_EQ(kUserImage + "6.png", CommonUnits_GetImagePathByIndex(6));
 
     CommonUnits_Final();
-    EXPECT_EQ(handlers, host::HandlerRegistrationCount());
+    // Forward and DND keep their six for the life of the process.
+    EXPECT_EQ(handlers + 6, host::HandlerRegistrationCount());
     Change(88);  // reaches no list
 }
 

@@ -16,13 +16,15 @@ TEST_F(StartUpTest, InitRegistersTheUnitsAndFinalTakesThemBack) {
     size_t before = host::HandlerRegistrationCount();
     CommonUnits_Init();
     host::RunUntilIdle();
-    // The status list's five ranges, the contact-image list's configuration
-    // changes, then configuration and account changes.
-    EXPECT_EQ(before + 8, host::HandlerRegistrationCount());
+    // The status list's five ranges, forward and DND (three each), the
+    // contact-image list's configuration changes, then configuration and
+    // account changes.
+    EXPECT_EQ(before + 14, host::HandlerRegistrationCount());
     EXPECT_NE(nullptr, NS_CU::CStatusManager::Existing());
     CommonUnits_Final();
     host::RunUntilIdle();
-    EXPECT_EQ(before, host::HandlerRegistrationCount());
+    // Forward and DND keep theirs for the life of the process.
+    EXPECT_EQ(before + 6, host::HandlerRegistrationCount());
     EXPECT_EQ(nullptr, NS_CU::CStatusManager::Existing());
 }
 

@@ -95,7 +95,7 @@ TEST_F(AuditSessionsTest, ABeTransferredPairGivesTheRecordOfTheCallItShows) {
 
 TEST_F(AuditSessionsTest, ARecordingCallThatEndsInTheBackgroundLeavesTheRecordLampAlone) {
     const int key = 3;
-    doubles::AddBindKey(key, (DssKey_Type)25, "", 0);
+    SetKey(key, 25, "", 0);
     Talking(5, "1001");
     CSingleSession* first = ByCall(5);
     ASSERT_TRUE(first);
@@ -181,7 +181,7 @@ TEST_F(AuditParkKeysTest, AFreeKeyOnTheNoticeCallsOutOpensADialScreenRetrievesOr
         ArmXsi();
         CSingleSession* notice = Notice();
         ASSERT_TRUE(notice);
-        CDssKeyBindSession* key = doubles::AddBindKey(5, row.type, row.value, 0);
+        CDssKey* key = SetKey(5, row.type, row.value, 0);
         uint64_t mark = host::Mark();
         bool update = true;
         EXPECT_EQ(row.handled, notice->ProcessNoBindDsskey(key, update));
@@ -198,10 +198,18 @@ TEST_F(AuditParkKeysTest, AFreeKeyOnTheNoticeCallsOutOpensADialScreenRetrievesOr
 TEST_F(AuditParkKeysTest, ABoundCallKeyEndsTheFocusedNoticeAndFocusesAnotherOne) {
     CSingleSession* notice = Notice();
     ASSERT_TRUE(notice);
-    CDssKeyBindSession* speed = doubles::AddBindKey(5, DT_SPEEDDIAL, "2000", 0);
-    CDssKeyBindSession* dtmf = doubles::AddBindKey(6, (DssKey_Type)11, "1", 0);
+    CDssKeyBindSession* speed = BindKey(5, DT_SPEEDDIAL, "2000", 0);
+    // Every bindable key of a key file is of the call kind or a meet-me key;
+    // the notice's refusal of any other kind is checked on a key made here.
+    struct OtherKindKey : CDssKeyBindSession {
+        OtherKindKey() { m_eType = 11; }
+        bool OnKeyPress() override { return false; }
+        void GetDataForUI(DssKeyLogicData*) override {}
+        std::string GetCallOutNumber() override { return "1"; }
+    } other_kind;
+    CDssKeyBindSession* otherKind = &other_kind;
     bool update = true;
-    EXPECT_FALSE(notice->ProcessFocusSessionInDsskey(dtmf, update));
+    EXPECT_FALSE(notice->ProcessFocusSessionInDsskey(otherKind, update));
     EXPECT_FALSE(update);
     ParkNotice(1, 1, "7002", "Other");
     ASSERT_EQ(2, Sessions());
@@ -213,7 +221,7 @@ TEST_F(AuditParkKeysTest, ABoundCallKeyEndsTheFocusedNoticeAndFocusesAnotherOne)
         ASSERT_TRUE(SM()->SetFocusSession(other));
     }
     update = true;
-    EXPECT_FALSE(notice->ProcessUnFocusSessionInDsskey(dtmf, update));
+    EXPECT_FALSE(notice->ProcessUnFocusSessionInDsskey(otherKind, update));
     EXPECT_TRUE(notice->ProcessUnFocusSessionInDsskey(speed, update));
     EXPECT_EQ(notice, SM()->GetFocusedSession());
     EXPECT_TRUE(notice->ProcessFocusSessionInDsskey(speed, update));

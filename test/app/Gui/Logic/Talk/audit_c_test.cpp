@@ -59,8 +59,8 @@ TEST_F(AuditCTest, TheRecordLampIsOnlyARecordKeys) {
         SCOPED_TRACE(row.name);
         Fresh(first);
         first = false;
-        if (row.keyType == DT_LINE) doubles::AddLineKey(3, 1);
-        else if (row.keyType) doubles::AddBindKey(3, (DssKey_Type)row.keyType, "", 0);
+        if (row.keyType == DT_LINE) LineKey(3, 1);
+        else if (row.keyType) BindKey(3, (DssKey_Type)row.keyType, "", 0);
         Talking(5, "1001");
         CSingleSession* call = ByCall(5);
         ASSERT_TRUE(call);

@@ -174,8 +174,8 @@ protected:
     // Calls 5 and 6 joined in a local conference, which has the focus.
     CBaseSession* Conference() {
         configParser_SetConfigInt("CallWaitingSwitch", 1);
-        doubles::AddLineKey(0, 0);
-        doubles::AddLineKey(1, 0);
+        LineKey(0, 0);
+        LineKey(1, 0);
         Talking(5, "1001");
         Talking(6, "1003");
         CBaseRoutine* second = SM()->FindRoutineByCallID(6);
@@ -453,8 +453,7 @@ TEST_F(AuditFreeKeysTest, EachScreenActsOnAFreeKeyByItsKind) {
             ASSERT_TRUE(screen);
             ASSERT_EQ(screens[s].state, screen->GetSessionState());
             int id = screen->GetSessionID();
-            CDssKey* key = keys[k].type == DT_LINE ? (CDssKey*)doubles::AddLineKey(7, 0)
-                                                   : doubles::AddBindKey(7, keys[k].type, keys[k].value, 0);
+            CDssKey* key = keys[k].type == DT_LINE ? (CDssKey*)LineKey(7, 0) : SetKey(7, keys[k].type, keys[k].value, 0);
             uint64_t mark = host::Mark();
             bool update = true;
             bool answer = screen->ProcessNoBindDsskey(key, update);

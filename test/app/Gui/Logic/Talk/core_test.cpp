@@ -206,45 +206,53 @@ TEST_F(TalkCoreTest, UIActionsReachTheirSession) {
 }
 
 TEST_F(TalkCoreTest, KeyBindingFollowsTheSession) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
-    doubles::AddLineKey(1, 0);
+    CDssKeyLine* line = LineKey(0, 0);
+    LineKey(1, 0);
     uint64_t mark = host::Mark();
     CSingleSession* s = NewSession(ROUTINE_PARK_NOTIFY, 0);
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     EXPECT_EQ(line, binder->GetDsskeyBySession(s, true));
     EXPECT_EQ(s, binder->GetSessionByDsskey(line));
-    EXPECT_EQ(0, CountSeen("logic CDssKeyBindSession::SetTalkStatus *", mark)) << "lamps follow after 1 ms";
+    EXPECT_EQ(0, line->GetLineStatuses().size()) << "lamps follow after 1 ms";
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight *", mark));
     binder->ProcessAfterBind(s);
     binder->ProcessAfterBind(s);
     host::Advance(1);
-    EXPECT_EQ(3, CountSeen("logic CDssKeyBindSession::SetTalkStatus key=0 status=40", mark)) << Transcript(mark);
-    EXPECT_EQ(3, CountSeen("logic CDssKey::LightCtrl key=0 lamp=1 flag=0", mark));
-    EXPECT_EQ(3, CountSeen("logic CDssKeyLine::UpdateLineStatus key=0 state=10", mark));
+    ASSERT_EQ(1, line->GetLineStatuses().size()) << "one talk status";
+    EXPECT_EQ(DS_SESSION_NORMAL_USING, line->GetLineStatuses().begin()->value);
+    EXPECT_EQ(3, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=1 flash=0 mode=0 module=-1", mark))
+        << Transcript(mark);
+    EXPECT_EQ(3, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=0 module=-1 * status=3", mark));
 
     // A second line key is refused; a feature key takes the second place.
-    EXPECT_FALSE(binder->AddBinder(s, doubles::AddLineKey(2, 0), true));
-    CDssKeyBindSession* blf = doubles::AddBindKey(5, DT_SPEEDDIAL, "1001", 0);
+    EXPECT_FALSE(binder->AddBinder(s, LineKey(2, 0), true));
+    CDssKeyBindSession* blf = BindKey(5, DT_SPEEDDIAL, "1001", 0);
     EXPECT_TRUE(binder->AddBinder(s, blf, false));
     // Dropping the feature key leaves the line key bound and lit.
     mark = host::Mark();
     EXPECT_TRUE(binder->DeleteBindByDsskey(blf));
     host::Advance(1);
     EXPECT_EQ(line, binder->GetDsskeyBySession(s, true));
-    EXPECT_EQ(1, CountSeen("logic CDssKey::LightCtrl key=0 lamp=1 flag=0", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic CDssKeyBindSession::ProcessUnbindDsskey *", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=1 flash=0 mode=0 module=-1", mark))
+        << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("logic *::ProcessUnbindDsskey *", mark));
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=0 * status=2", mark)) << "still bound";
 
     // A deleted session is skipped by a pending refresh; its end unbinds the line key.
     binder->ProcessAfterBind(s);
     mark = host::Mark();
     s->ExitSession(true, true);
     host::Advance(1);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::ProcessUnbindDsskey key=0", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic CDssKeyBindSession::SetTalkStatus *", mark));
+    // Unbound: the key shows its registered account again, without a talk status.
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=0 module=-1 * status=2", mark))
+        << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_RefreshDsskey * status=3", mark));
+    EXPECT_EQ(0, line->GetLineStatuses().size());
     EXPECT_EQ(nullptr, binder->GetSessionByDsskey(line));
 }
 
 TEST_F(TalkCoreTest, FreedLineKeyIsLentToAnotherCallOfItsAccount) {
-    doubles::AddLineKey(0, 0);
+    LineKey(0, 0);
     CSingleSession* a = NewSession(ROUTINE_FINISHED, 0);
     CSingleSession* b = NewSession(ROUTINE_FINISHED, 0);
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
@@ -381,13 +389,13 @@ TEST_F(TalkCoreTest, EachDialRuleChangeReloadsItsKindOnly) {
 }
 
 TEST_F(TalkCoreTest, KeyBinderTimerRedrawsNothing) {
-    doubles::AddLineKey(0, 0);
+    LineKey(0, 0);
     CSingleSession* s = NewSession(ROUTINE_PARK_NOTIFY, 0);
     host::Advance(1);
     uint64_t mark = host::Mark();
     CDsskeyBindManager::GetInstance()->ProcessAfterBind(s);
     host::Advance(1);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyLine::UpdateLineStatus key=0 state=10", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=0 module=-1 * status=3", mark));
     EXPECT_EQ(0, CountSeen("gui talkUI_UpdateWnd *", mark)) << Transcript(mark);
 }
 

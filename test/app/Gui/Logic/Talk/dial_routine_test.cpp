@@ -275,7 +275,7 @@ TEST_F(DialTest, DssKeysWhileTyping) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
-        CDssKeyBindSession* key = doubles::AddBindKey(5, row.type, row.value, 0);
+        CDssKeyBindSession* key = BindKey(5, row.type, row.value, 0);
         ASSERT_TRUE(Open());
         Type("0");
         uint64_t mark = host::Mark();
@@ -289,7 +289,7 @@ TEST_F(DialTest, DssKeysWhileTyping) {
 
 TEST_F(DialTest, ALineKeyReopensTheScreenOnItsLineAndAPrefixKeyFillsIn) {
     Register(1);
-    CDssKeyLine* line1 = doubles::AddLineKey(1, 1);
+    CDssKeyLine* line1 = LineKey(1, 1);
     ASSERT_TRUE(Open());
     EXPECT_EQ(0, Focused()->GetCallInfo()->GetAccountID());
     Type("42");
@@ -303,7 +303,7 @@ TEST_F(DialTest, ALineKeyReopensTheScreenOnItsLineAndAPrefixKeyFillsIn) {
     EXPECT_EQ(line1, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true))
         << "bound as first key";
 
-    CDssKeyBindSession* prefix = doubles::AddBindKey(6, DT_PREFIX, "00", -1);
+    CDssKey* prefix = SetKey(6, DT_PREFIX, "00", -1);
     EXPECT_TRUE(Focused()->ProcessNoBindDsskey(prefix, handled));
     EXPECT_EQ("00", Dial()->GetDialedNumber());
     EXPECT_EQ(1, Sessions());
@@ -326,8 +326,8 @@ TEST_F(DialTest, RedialShowsTheLastNumberFirstThenDialsIt) {
 
 TEST_F(DialTest, ChangingTheAccountMovesTheLineKeyAndDialsATypedNumberOnce) {
     Register(1);
-    CDssKeyLine* line0 = doubles::AddLineKey(0, 0);
-    CDssKeyLine* line1 = doubles::AddLineKey(1, 1);
+    CDssKeyLine* line0 = LineKey(0, 0);
+    CDssKeyLine* line1 = LineKey(1, 1);
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     ASSERT_TRUE(Open());
     EXPECT_EQ(line0, binder->GetDsskeyBySession(Focused(), true));
@@ -409,8 +409,8 @@ TEST_F(DialTest, AScreenThatCannotDialBecomesAnErrorScreenTheAccountTestFirst) {
 }
 
 TEST_F(DialTest, ADialScreenFromAKeyIsBoundToIt) {
-    CDssKeyLine* line = doubles::AddLineKey(2, 0);
-    CDssKeyBindSession* speed = doubles::AddBindKey(5, DT_SPEEDDIAL, "", 0);
+    CDssKeyLine* line = LineKey(2, 0);
+    CDssKeyBindSession* speed = BindKey(5, DT_SPEEDDIAL, "", 0);
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     CTalklogicManager* tm = CTalklogicManager::GetInstance();
     EXPECT_TRUE(tm->EnterDialUI(line, ""));
@@ -619,8 +619,8 @@ TEST_F(DialTest, TheRetrieveParkScreenPlaysItsDialTone100MsAfterEveryFocusGain) 
 
 TEST_F(DialTest, KeysOnTheRetrieveParkScreen) {
     ArmXsi();
-    CDssKeyBindSession* speed = doubles::AddBindKey(5, DT_SPEEDDIAL, "555", 0);
-    CDssKeyBindSession* prefix = doubles::AddBindKey(6, DT_PREFIX, "*8", -1);
+    CDssKeyBindSession* speed = BindKey(5, DT_SPEEDDIAL, "555", 0);
+    CDssKey* prefix = SetKey(6, DT_PREFIX, "*8", -1);
     talkLogic_EnterRetrieveParkUI("", 0);
     uint64_t mark = host::Mark();
     bool handled = true;

@@ -69,26 +69,29 @@ struct ScreenRow {
 const ScreenRow kScreenRows[] = {
     {"blacklisted, even with forward always", [] {
          doubles::SetBlackContact("1001");
-         doubles::SetForward(0, 1, true, "2000");
+         talktest::SetForward(1, "2000");
      }, "", false, 486, 0, 0, 0, 0},
-    {"forward always", [] { doubles::SetForward(0, 1, true, "2000"); }, "", false, 302, 1, 1, 0, 9},
-    {"forward always skipped by the no-forward byte", [] { doubles::SetForward(0, 1, true, "2000"); }, "", true, 1, 0,
+    {"forward always", [] { talktest::SetForward(1, "2000"); }, "", false, 302, 1, 1, 0, 9},
+    {"forward always skipped by the no-forward byte", [] { talktest::SetForward(1, "2000"); }, "", true, 1, 0,
      0, 1, 7},
     {"refused intercom, no busy forward", [] { configParser_SetConfigInt("IntercomAllowance", 0); }, "0", false, 486,
      0, 0, 0, 0},
     {"refused intercom, busy forward", [] {
          configParser_SetConfigInt("IntercomAllowance", 0);
-         doubles::SetForward(0, 2, true, "3000");
+         talktest::SetForward(2, "3000");
      }, "0", false, 0, 1, 1, 0, 9},
-    {"DND", [] { doubles::SetDND(0, true); }, "", false, 480, 0, 1, 0, 35},
+    {"DND", [] { talktest::SetDND(true); }, "", false, 480, 0, 1, 0, 35},
     {"DND with a busy forward", [] {
-         doubles::SetDND(0, true);
-         doubles::SetForward(0, 2, true, "3000");
+         talktest::SetDND(true);
+         talktest::SetForward(2, "3000");
      }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
-         doubles::SetDND(0, true);
+         talktest::SetDND(true);
          doubles::SetIncomingEmergency("1001");
      }, "", false, 1, 0, 0, 1, 7},
+    {"forward always controlled by the server", [] { fwd_SyncForwardData(0, FWD_TYPE_ALWAYS, 1, "2000", 0); }, "",
+     false, 1, 0, 0, 1, 7},
+    {"DND controlled by the server", [] { dnd_SyncDNDData(0, 1); }, "", false, 1, 0, 0, 1, 7},
     {"a plain call rings", [] {}, "", false, 1, 0, 0, 1, 7},
 };
 }  // namespace
@@ -148,7 +151,7 @@ TEST_F(IncomingCallTest, ConfiguredRefuseCodesOutsideTheRangeFallBack) {
         Fresh(&row == rows);
         configParser_SetConfigInt(row.key, row.value);
         if (row.forwardAlways)
-            doubles::SetForward(0, 1, true, "2000");
+            talktest::SetForward(1, "2000");
         else
             doubles::SetBlackContact("1001");
         uint64_t mark = host::Mark();
@@ -226,7 +229,7 @@ TEST_F(IncomingCallTest, ABlfKeyPicksUpItsOwnCallerAndForwardsTheRest) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
         configParser_SetConfigInt("ForbidBLFFWDIncoming", row.forbidForward ? 1 : 0);
-        auto* blf = static_cast<CDssKeyBLFBase*>(doubles::AddBindKey(4, DT_BLF, row.value, row.line));
+        auto* blf = static_cast<CDssKeyBLFBase*>(BindKey(4, DT_BLF, row.value, row.line));
         Income(5, 0, Bob());
         ASSERT_TRUE(Ringing());
         CSingleSession* session = Focused();
@@ -312,21 +315,26 @@ TEST_F(IncomingCallTest, AnswerThenTalkThenTheFarEndHangsUp) {
 }
 
 TEST_F(IncomingCallTest, AnIncomingCallBindsAndFlashesItsAccountsFreeLineKey) {
-    doubles::AddLineKey(0, 1);  // another account's key is not taken
-    CDssKeyLine* line = doubles::AddLineKey(1, 0);
+    LineKey(0, 1);  // another account's key is not taken
+    CDssKeyLine* line = LineKey(1, 0);
     uint64_t mark = host::Mark();
     Income(5, 0, Bob());
     host::Advance(1);
     ASSERT_TRUE(Focused());
     EXPECT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(Focused(), true));
-    EXPECT_EQ(1, CountSeen("logic CDssKey::LightCtrl key=1 lamp=9 flag=1", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::SetTalkStatus key=1 status=43", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic * key=0 *", mark)) << Transcript(mark);
+    // Green, fast, with the page key flashing.
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=1 flash=3 mode=0 module=-1", mark))
+        << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnPageBtnLight *", mark)) << Transcript(mark);
+    ASSERT_EQ(1, line->GetLineStatuses().size());
+    EXPECT_EQ(DS_SESSION_CALL_IN, line->GetLineStatuses().begin()->value);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=0 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_RefreshDsskey * key=0 * status=3", mark)) << Transcript(mark);
 }
 
 TEST_F(IncomingCallTest, ALineKeyAnswersHoldsTheOtherCallAndTalksWithTheNegotiatedMedia) {
-    doubles::AddLineKey(0, 0);
-    CDssKeyLine* second = doubles::AddLineKey(1, 0);
+    LineKey(0, 0);
+    CDssKeyLine* second = LineKey(1, 0);
     configParser_SetConfigInt("CallWaitingSwitch", 1);
     Income(5, 0, Bob());
     talkLogic_AnswerCall(5);
@@ -542,7 +550,7 @@ TEST_F(IncomingCallTest, AnImperiousCallEndsTheOtherCallsAndIsAnsweredAfter300ms
 
 TEST_F(IncomingCallTest, AnOfferWithTheIdOfALiveCallIsRefusedAndTheLiveCallGoesOn) {
     int session = Talking(5);
-    doubles::SetForward(0, 1, true, "3000");
+    talktest::SetForward(1, "3000");
     host::testkit::SipParty other = Bob();
     other.user = "1077";
     sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(other);
@@ -567,7 +575,7 @@ TEST_F(IncomingCallTest, AnOfferWithTheIdOfALiveCallIsRefusedAndTheLiveCallGoesO
 TEST_F(IncomingCallTest, RefusingWithABusyForwardForwardsOnceAndLogsTheTarget) {
     configParser_SetConfigInt("SaveCallLogSwitch", 1);
     Income(5, 0, Bob());
-    doubles::SetForward(0, 2, true, "3000");
+    talktest::SetForward(2, "3000");
     uint64_t mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
     EXPECT_EQ(0, Sessions());
@@ -584,7 +592,7 @@ TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rings);
         Fresh(&row == rows);
-        doubles::SetForward(0, 4, true, "4000", row.rings);
+        talktest::SetForward(4, "4000", row.rings);
         uint64_t mark = host::Mark();
         Income(5, 0, Bob());
         if (row.firesAfterMs > 1) {
@@ -598,6 +606,18 @@ TEST_F(IncomingCallTest, NoAnswerForwardByRingCount) {
             << Transcript(mark);
         EXPECT_EQ(0, Posts(0x40008, mark)) << Transcript(mark);
     }
+}
+
+TEST_F(IncomingCallTest, TheForwardKeyChangesNothingOutsideACallWhenSetSo) {
+    hostcfg::Set("EnableAlwaysSetFWD", 1);
+    talktest::SetForward(2, "3000");
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_TRUE(fwd_IsForwardOn(0, 2));
+    // While a call rings the key switches forward off as usual.
+    Income(5, 0, Bob());
+    ASSERT_EQ(1, Sessions());
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_FALSE(fwd_IsForwardOn(0, 2));
 }
 
 TEST_F(IncomingCallTest, PreForwardScreenBackAndForward) {

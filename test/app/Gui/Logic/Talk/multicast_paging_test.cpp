@@ -256,14 +256,13 @@ TEST_F(PagingTest, AReceivedPagePlaysWaitsOrIsRefusedByPriority) {
 }
 
 TEST_F(PagingTest, DoNotDisturbAndTheNetworkHoldBackAPage) {
-    doubles::SetDNDActive(true);
-    doubles::SetDND(-1, true);
+    talktest::SetDND(true);
     Start(2);
     EXPECT_EQ(0, Sessions());
     EXPECT_EQ(Group(2) + "/10.0.0.9", Waiting());
     EndAll();
     // Per-account DND leaves pages alone.
-    doubles::SetDNDCustomMode(true);
+    talktest::SetAccountDND(0, true);
     Start(2);
     EXPECT_TRUE(PageSession(2));
     EndAll();
@@ -511,7 +510,7 @@ TEST_F(PagingTest, HoldStopsTheStreamingAndResumeStartsItAgain) {
 }
 
 TEST_F(PagingTest, ARefusedPageLeavesNoSessionAndUnbindsItsKey) {
-    CDssKeyBindSession* key = doubles::AddBindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+    CDssKeyBindSession* key = BindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
     // Five calls: a page out still fits and takes the key.
     CSingleSession* call = nullptr;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(call = SipCall(100 + i));
@@ -519,11 +518,11 @@ TEST_F(PagingTest, ARefusedPageLeavesNoSessionAndUnbindsItsKey) {
     EXPECT_EQ(PageSession(0), CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key));
     // Six: the next page out and a received page are refused whole.
     uint64_t mark = host::Mark();
-    CDssKeyBindSession* second = doubles::AddBindKey(4, DT_PAGING, "224.0.1.21:10021", -1);
+    CDssKeyBindSession* second = BindKey(4, DT_PAGING, "224.0.1.21:10021", -1);
     EXPECT_EQ(0, talkLogic_CallPagingOut("Back", "224.0.1.21:10021", second));
     EXPECT_EQ(6, Sessions());
     EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(second));
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBindSession::ProcessUnbindDsskey *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("logic CDssKeyPaging::ProcessUnbindDsskey key=4", mark)) << Transcript(mark);
     // A page that may interrupt the focused call finds no room: it does not wait either.
     SM()->SetFocusSession(call);
     Start(2);

@@ -475,8 +475,8 @@ TEST_F(SharedLineTest, NoFreeAppearanceOrARefusedSeizeEndsOnShareLineUnavailable
 
 TEST_F(OutgoingCallTest, TheLineKeyFollowsTheAccountTheCallGoesOutOn) {
     AddDirectIPAccount();
-    CDssKeyLine* line0 = doubles::AddLineKey(0, 0);
-    CDssKeyLine* line2 = doubles::AddLineKey(2, 2);
+    CDssKeyLine* line0 = LineKey(0, 0);
+    CDssKeyLine* line2 = LineKey(2, 2);
     CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
     talkLogic_CallOut("1001", "", 0);
     host::RunUntilIdle();
@@ -580,7 +580,7 @@ TEST_F(OutgoingCallTest, TheMakeCallRequestPlacesTheCall) {
 
 TEST_F(OutgoingCallTest, ASpeedDialKeyCallsOutFromTheRingingFinishedAndParkNoticeScreens) {
     configParser_SetConfigInt("CallWaitingSwitch", 1);
-    CDssKeyBindSession* speed = doubles::AddBindKey(3, DT_SPEEDDIAL, "2000", 0);
+    CDssKeyBindSession* speed = BindKey(3, DT_SPEEDDIAL, "2000", 0);
     struct Row {
         const char* name;
         void (*screen)(OutgoingCallTest*);
@@ -606,7 +606,7 @@ TEST_F(OutgoingCallTest, ASpeedDialKeyCallsOutFromTheRingingFinishedAndParkNotic
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
-        if (&row != rows) speed = doubles::AddBindKey(3, DT_SPEEDDIAL, "2000", 0);
+        if (&row != rows) speed = BindKey(3, DT_SPEEDDIAL, "2000", 0);
         row.screen(this);
         host::RunUntilIdle();
         ASSERT_EQ(1, Sessions());
@@ -629,7 +629,7 @@ TEST_F(OutgoingCallTest, AKeyWithoutANumberPlacesAndHoldsNothing) {
     VOICE_PARAM media = host::testkit::MediaBlock();
     ForCall(0xA0006, 0, &media, (int)sizeof media);
     ASSERT_EQ(ROUTINE_TALKING, State());
-    CDssKeyBindSession* empty = doubles::AddBindKey(3, DT_SPEEDDIAL, "", 0);
+    CDssKeyBindSession* empty = BindKey(3, DT_SPEEDDIAL, "", 0);
     uint64_t mark = host::Mark();
     EXPECT_FALSE(CTalklogicManager::GetInstance()->CallOutByDsskey(empty, false, ""));
     host::RunUntilIdle();
@@ -847,7 +847,7 @@ TEST_F(AutoRedialTest, APagingKeyPagesFromTheDialFinishedAndAutoRedialScreens) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
-        CDssKeyBindSession* paging = doubles::AddBindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+        CDssKeyBindSession* paging = BindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
         row.screen();
         host::RunUntilIdle();
         ASSERT_EQ(row.state, State());
@@ -880,7 +880,7 @@ TEST_F(AutoRedialTest, ADigitOnThePromptOpensThePredialScreenWithIt) {
 
 TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
     // A DSS key: the call, a pause for the key's own work, the channel chosen by the call.
-    CDssKeyBindSession* speed = doubles::AddBindKey(3, DT_SPEEDDIAL, "2000", 0);
+    CDssKeyBindSession* speed = BindKey(3, DT_SPEEDDIAL, "2000", 0);
     uint64_t mark = host::Mark();
     EXPECT_FALSE(talkLogic_CallOut(nullptr));
     EXPECT_TRUE(talkLogic_CallOut(static_cast<void*>(speed)));
@@ -968,7 +968,7 @@ TEST_F(OutgoingCallTest, TheDialPlanRewritesUnlessTheParametersSayNo) {
 }
 
 TEST_F(OutgoingCallTest, ABLFKeyWithAnIndexPicksUpWithoutBindingTheKey) {
-    CDssKeyBindSession* blf = doubles::AddBindKey(4, DT_BLF, "1001", 0);
+    CDssKeyBindSession* blf = BindKey(4, DT_BLF, "1001", 0);
     blf->m_tCallOutParam.iBLFIndex = 3;
     uint64_t mark = host::Mark();
     EXPECT_TRUE(CTalklogicManager::GetInstance()->CallOutByDsskey(blf, false, ""));

@@ -146,7 +146,7 @@ TEST_F(HelpersTest, AURLRecordKeyFetchesItsValueOncePerRequest) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
         Fresh(&row == rows);
-        doubles::AddBindKey(7, (DssKey_Type)35, row.value, 0);
+        SetKey(7, 35, row.value, 0);
         CTalkRoutine* talk = Answered(5);
         ASSERT_TRUE(talk);
         CCallInfo* call = Focused()->GetCallInfo();
@@ -168,7 +168,7 @@ TEST_F(HelpersTest, AURLRecordKeyFetchesItsValueOncePerRequest) {
 }
 
 TEST_F(HelpersTest, AURLRecordRequestThatCannotStartLeavesNothingPending) {
-    doubles::AddBindKey(7, (DssKey_Type)35, "127.0.0.1:9/rec", 0);
+    SetKey(7, 35, "127.0.0.1:9/rec", 0);
     CTalkRoutine* talk = Answered(5);
     ASSERT_TRUE(talk);
     CCallInfo* call = Focused()->GetCallInfo();

@@ -11,14 +11,19 @@
 #include "BroadSoftSCA/sca_doubles.h"
 #include "CommonUnits/common_units_doubles.h"
 #include "Directory/directory_doubles.h"
+#include "DssKey/DssKeyModule.h"
 #include "DssKey/dsskey_doubles.h"
-#include "FWD_DND/fwd_dnd_doubles.h"
+#include "dsskey_files.h"
+#include "dsskey_snapshot.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
 #include "Setting/setting_doubles.h"
 #include "TalklogicManager.h"
 #include "TaskActionThread.h"
 #include "config/config_parser.h"
+#include "config/hostcfg.h"
+#include "rir/rir_registry.h"
 #include "host/device_state.h"
 #include "host/download.h"
 #include "host/host.h"
@@ -32,11 +37,38 @@
 
 namespace talktest {
 
+// Forward and DND as the user sets them on the phone (phone-wide, so for
+// every account), applied by the settings' configuration-changed broadcast.
+// Kind 1 always, 2 busy, 4 no answer (with its rings).
+inline void SetForward(int kind, const std::string& target, int rings = 5) {
+    const char* name = kind == 1 ? "Always" : kind == 2 ? "Busy" : "NoAnswer";
+    hostcfg::Set(std::string(name) + "ForwardTarget", target);
+    hostcfg::Set(std::string(name) + "ForwardSwitch", 1);
+    if (kind == 4) hostcfg::Set("NoAnswerForwardDelayTime", rings);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 1, 0);
+    host::RunUntilIdle();
+}
+// Phone-wide DND on or off.
+inline void SetDND(bool on) {
+    hostcfg::Set("DndStatus", on ? 1 : 0);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 30, 0);
+    host::RunUntilIdle();
+}
+// Per-account DND mode, with one account's DND as given.
+inline void SetAccountDND(int account, bool on) {
+    rirSetRegistryInt("/config/user/user.ini", ("DNDAccount" + std::to_string(account)).c_str(), "DND", on ? 1 : 0);
+    hostcfg::Set("DndMode", 1);
+    host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 30, 0);
+    host::RunUntilIdle();
+}
+
 class TalkTest : public host::testkit::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
         InstallTalkSnapshots();
+        dsskeytest::InstallDsskeySnapshot();
+        m_keys.clear();
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
@@ -46,6 +78,8 @@ protected:
         voice_Init();
         BeforeTalkInit();
         CTalklogicManager::GetInstance()->Init();
+        // Forward and DND start after call control, as the common units start them.
+        fwd_dnd_Init();
         host::RunUntilIdle();
         Register(0);
     }
@@ -57,6 +91,8 @@ protected:
         // Sessions and queued routines go before the platform does.
         SM()->ExitAllSession(nullptr);
         host::Advance(2);
+        // The next phone starts without keys.
+        if (CDssKeyModule* lines = LineKeys()) lines->Clear();
         // The task-action pool too: its workers end with the platform.
         NS_TA::CTaskActionThreadManager::RemoveInstance();
         HostTest::TearDown();
@@ -164,6 +200,36 @@ protected:
         host::RunUntilIdle();
     }
 
+    // Keys from "/config/data/linekey.xml": the first key a test sets writes
+    // 30 items of type 0 and loads the line-key set; each key set later
+    // changes its item and reloads that key alone, so the others live on.
+    CDssKey* SetKey(int index, int type, const std::string& value = "", int line = -1) {
+        if (m_keys.empty()) {
+            m_keys.resize(30);
+            WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(m_keys));
+            GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
+        }
+        dsskeytest::KeyItem& item = m_keys.at(index);
+        item.type = type;
+        item.value = value;
+        item.line = line;
+        WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(m_keys));
+        LineKeys()->ReloadDssKeyAttrib(index);
+        host::RunUntilIdle();
+        return GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(index);
+    }
+    CDssKeyLine* LineKey(int index, int account) {
+        return dynamic_cast<CDssKeyLine*>(SetKey(index, DT_LINE, "0", account));
+    }
+    CDssKeyBindSession* BindKey(int index, int type, const std::string& value, int account) {
+        return dynamic_cast<CDssKeyBindSession*>(SetKey(index, type, value, account));
+    }
+    // The key's item becomes type 0: its object is rebuilt as a key without function.
+    void RemoveKey(int index) { SetKey(index, DT_NA); }
+    static CDssKeyModule* LineKeys() {
+        return GetDsskeyManagerInstance()->GetDssKeyModule(DMT_LINEKEY_MODULE, -1);
+    }
+
     static CSessionManager* SM() { return CSessionManager::GetInstance(); }
     static CCallInfo* Call() { return Focused() ? Focused()->GetCallInfo() : nullptr; }
     static ROUTINE_STATE State() {
@@ -185,6 +251,9 @@ protected:
         host::RunUntilIdle();
         return r;
     }
+
+private:
+    std::vector<dsskeytest::KeyItem> m_keys;
 };
 
 }  // namespace talktest

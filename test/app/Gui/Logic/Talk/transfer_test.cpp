@@ -45,8 +45,8 @@ protected:
     }
     // The two calls joined in a local conference, a line key each.
     CLocalConfSession* Conference() {
-        doubles::AddLineKey(0, 0);
-        doubles::AddLineKey(1, 0);
+        LineKey(0, 0);
+        LineKey(1, 0);
         TwoCalls();
         Action(talkLogic_GetFocusedSessionID(), 17);
         host::Advance(2);
@@ -68,7 +68,7 @@ protected:
 }  // namespace
 
 TEST_F(TransferTest, BlindTransferHoldsWaitsSendsTheTargetAndHidesTheCall) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    CDssKeyLine* line = LineKey(0, 0);
     int session = Talking(5);
     ASSERT_EQ(line, CDsskeyBindManager::GetInstance()->GetDsskeyBySession(SM()->GetSession(session), true));
     uint64_t mark = host::Mark();
@@ -116,7 +116,7 @@ TEST_F(TransferTest, ABlindTransferEndsOnSuccessOrAfter120sWithoutAResult) {
 }
 
 TEST_F(TransferTest, AFailedBlindTransferRecallsTheCallOnALineKeyAndAnsweringResumesIt) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    CDssKeyLine* line = LineKey(0, 0);
     configParser_SetConfigInt("AutoRefuseTime", 5);
     int session = Talking(5);
     talkLogic_BlindTransfer("1002");
@@ -135,7 +135,7 @@ TEST_F(TransferTest, AFailedBlindTransferRecallsTheCallOnALineKeyAndAnsweringRes
         << Transcript(mark);
 
     // The forward key does nothing; no automatic refuse comes.
-    CDssKeyBindSession* fwd = doubles::AddBindKey(3, (DssKey_Type)2, "1009", 0);
+    CDssKey* fwd = SetKey(3, 2, "1009", 0);
     mark = host::Mark();
     bool update = true;
     s->ProcessNoBindDsskey(fwd, update);
@@ -159,8 +159,8 @@ class LocalConfTest : public TransferTest {
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        first = doubles::AddLineKey(0, 0);
-        second = doubles::AddLineKey(1, 0);
+        first = LineKey(0, 0);
+        second = LineKey(1, 0);
         TwoCalls();
     }
     CLocalConfSession* Join() {
@@ -461,7 +461,7 @@ TEST_F(TransferTest, AParkFailureHoldsTheCallAndShowsItsTextUntilDismissed) {
 // ---- DSS keys of a talking call
 
 TEST_F(TransferTest, ALineKeyTogglesHoldButDoesNotResumeACallWhoseTransferIsPending) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    CDssKeyLine* line = LineKey(0, 0);
     Talking(5);
     CSingleSession* s = ByCall(5);
     bool update = true;
@@ -578,7 +578,7 @@ TEST_F(ConsultTest, ADssKeyTransfersByTheConfiguredMode) {
         configParser_SetConfigInt("TransferModeViaDsskey", mode);
         Talking(5);
         host::testkit::AnswerInvites("app_sipClient0", host::testkit::SipAnswer{-1, -1});
-        CDssKeyBindSession* key = doubles::AddBindKey(2, DT_SPEEDDIAL, "1004", 0);
+        CDssKeyBindSession* key = BindKey(2, DT_SPEEDDIAL, "1004", 0);
         uint64_t mark = host::Mark();
         bool update = true;
         ByCall(5)->ProcessNoBindDsskey(key, update);
@@ -599,7 +599,7 @@ TEST_F(ConsultTest, ADssKeyTransfersByTheConfiguredMode) {
         }
         SM()->ExitAllSession(nullptr);
         host::Advance(2);
-        doubles::RemoveDssKey(2);
+        RemoveKey(2);
     }
 }
 
@@ -662,7 +662,7 @@ TEST_F(PreTranTest, ATransferKeyInBlindModeWithNothingTypedTransfersToItsNumber)
     configParser_SetConfigInt("TransferModeViaDsskey", 2);
     CSingleSession* s = Open("");
     ASSERT_TRUE(s);
-    CDssKeyBindSession* key = doubles::AddBindKey(3, DT_TRAN, "1005", 0);
+    CDssKey* key = SetKey(3, DT_TRAN, "1005", 0);
     bool update = true;
     EXPECT_TRUE(s->ProcessNoBindDsskey(key, update));
     host::RunUntilIdle();
@@ -795,7 +795,7 @@ TEST_F(NetworkConfTest, AFailedConferenceShowsTheCallsAgainAndRestartsThePreviou
 // ---- transferred by the far end
 
 TEST_F(TransferTest, TheFarEndTransferringACallPairsItWithTheCallToTheTarget) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
+    CDssKeyLine* line = LineKey(0, 0);
     Talking(5);
     host::testkit::SipParty target;
     target.user = "1009";
@@ -841,8 +841,8 @@ TEST_F(TransferTest, TheFarEndTransferringACallPairsItWithTheCallToTheTarget) {
 }
 
 TEST_F(TransferTest, TransferredAgainFromTheTargetCallReformsThePairAroundIt) {
-    CDssKeyLine* line = doubles::AddLineKey(0, 0);
-    doubles::AddLineKey(1, 0);
+    CDssKeyLine* line = LineKey(0, 0);
+    LineKey(1, 0);
     Talking(16);
     TransferredTo(16, 12, "1012");
     VOICE_PARAM media = host::testkit::MediaBlock();
@@ -991,7 +991,7 @@ TEST_F(TransferTest, APagingKeyPagesFromTheTalkConferenceAndTransferredScreens) 
          [this] { ASSERT_TRUE(Conference()); }},
         {"be-transferred",
          [this] {
-             doubles::AddLineKey(0, 0);
+             LineKey(0, 0);
              Talking(5);
              host::testkit::SipParty target;
              target.user = "1009";
@@ -1005,7 +1005,7 @@ TEST_F(TransferTest, APagingKeyPagesFromTheTalkConferenceAndTransferredScreens) 
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
         row.screen();
-        CDssKeyBindSession* paging = doubles::AddBindKey(7, DT_PAGING, "224.0.1.20:10020", -1);
+        CDssKeyBindSession* paging = BindKey(7, DT_PAGING, "224.0.1.20:10020", -1);
         uint64_t mark = host::Mark();
         bool update = true;
         EXPECT_TRUE(SM()->GetFocusedSession()->ProcessNoBindDsskey(paging, update));

@@ -1,6 +1,7 @@
 #include "cast_probe.h"
 
 #include "BaseSession.h"
+#include "DssKey/dsskey_api.h"
 #include "ParkNotifyRoutine.h"
 #include "RingingRoutine.h"
 #include "TalkRoutine.h"
@@ -9,3 +10,4 @@ bool ProbeIsSingleSession(CBaseSession* session) { return dynamic_cast<CSingleSe
 bool ProbeIsParkNotifyRoutine(CBaseRoutine* routine) { return dynamic_cast<CParkNotifyRoutine*>(routine) != nullptr; }
 bool ProbeIsRingingRoutine(CBaseRoutine* routine) { return dynamic_cast<CRingingRoutine*>(routine) != nullptr; }
 bool ProbeIsTalkRoutine(CBaseRoutine* routine) { return dynamic_cast<CTalkRoutine*>(routine) != nullptr; }
+bool ProbeIsLineKey(CDssKey* key) { return dynamic_cast<CDssKeyLine*>(key) != nullptr; }

@@ -4,8 +4,10 @@
 
 class CBaseSession;
 class CBaseRoutine;
+class CDssKey;
 
 bool ProbeIsSingleSession(CBaseSession* session);
 bool ProbeIsParkNotifyRoutine(CBaseRoutine* routine);
 bool ProbeIsRingingRoutine(CBaseRoutine* routine);
 bool ProbeIsTalkRoutine(CBaseRoutine* routine);
+bool ProbeIsLineKey(CDssKey* key);

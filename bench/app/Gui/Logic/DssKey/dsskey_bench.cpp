@@ -1,0 +1,31 @@
+// The parse function of the key-file fuzz target: a full line-key file read
+// into records, as written and with every item needing a correction.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "KeyFile.h"
+#include "bench_platform.h"
+
+namespace {
+
+std::string LineKeyFile(int keys, const char* type) {
+    std::string text = "<?xml version=\"1.0\"?>\n<dsskey>\n";
+    for (int i = 0; i < keys; ++i)
+        text += std::string("\t<item type=\"") + type + "\">\n\t\t<itemdata value=\"2\" line=\"" + std::to_string(i % 6) +
+                "\" label=\"Key " + std::to_string(i) + "\" extension=\"\" />\n\t</item>\n";
+    return text + "</dsskey>\n";
+}
+
+void BM_ReadKeyFile(benchmark::State& state) {
+    bench::FreshPlatform();
+    const std::string text = LineKeyFile((int)state.range(0), state.range(1) ? "21" : "13");
+    for (auto _ : state) {
+        KeyFileContent out;
+        ReadKeyFile(text.data(), text.size(), DMT_LINEKEY_MODULE, -1, false, out);
+        benchmark::DoNotOptimize(out.records.data());
+    }
+}
+BENCHMARK(BM_ReadKeyFile)->ArgsProduct({{30, 64}, {0, 1}});
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "dsskey_snapshot.h"
+
+#include <string>
+
+#include "DssKey/dsskey_types.h"
+#include "host/gui_state.h"
+#include "host/recorder.h"
+
+namespace dsskeytest {
+
+void InstallDsskeySnapshot() {
+    host::gui::SetRecordSnapshot("dsskeyUI_RefreshDsskey", [](const void* p) {
+        const DssKeyLogicData* d = static_cast<const DssKeyLogicData*>(p);
+        return host::gui::RecordFields{{"type", std::to_string((int)d->type)},
+                                       {"key", std::to_string(d->keyInfo.KeyIndex())},
+                                       {"module", std::to_string(d->keyInfo.RavoIndex())},
+                                       {"label", host::Quote(d->label)},
+                                       {"value", host::Quote(d->value)},
+                                       {"line", std::to_string(d->line)},
+                                       {"status", std::to_string(d->status)}};
+    });
+}
+
+}  // namespace dsskeytest
