@@ -51,6 +51,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
 #endif
+#ifdef HAVE_CALL_PARK
+    DefineCallParkCommands(s);
+#endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {
@@ -99,6 +102,9 @@ void DefineLogicCommands(Script& s) {
 }
 
 void StopLogic() {
+#ifdef HAVE_CALL_PARK
+    StopCallPark();
+#endif
 #ifdef HAVE_TALK_LOGIC
     // Call control's final function deletes no call session: the calls a
     // script left alive end here, and their routines go on the next tick.
