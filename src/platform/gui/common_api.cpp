@@ -15,6 +15,20 @@ std::string CommonAPI_StringConvert(const std::string& text, StringConvertType t
     return out;
 }
 
+void CommonAPI_ParseStringBySeparator(const std::string& text, char separator, std::list<std::string>& out) {
+    if (text.empty()) return;
+    size_t begin = 0;
+    for (;;) {
+        size_t end = text.find(separator, begin);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(begin));
+            return;
+        }
+        out.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
 std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type) {
     if (chars.empty()) return text;
     size_t begin = 0, end = text.size();

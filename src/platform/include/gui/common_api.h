@@ -20,6 +20,10 @@ std::string CommonAPI_StringConvert(const std::string& text, StringConvertType t
 // Removes every character of chars from the given end(s).
 std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type);
 
+// Appends the pieces of text between separators to out, empty pieces
+// included ("a,,b," gives a, "", b, ""); an empty text gives none.
+void CommonAPI_ParseStringBySeparator(const std::string& text, char separator, std::list<std::string>& out);
+
 // Appends the files (not folders) of one folder whose names end in one of the
 // comma-separated endings of filter ("" takes every file), sorted by name: full
 // paths with fullPath, else plain names. No caller asks for sub-folders, so

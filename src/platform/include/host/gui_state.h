@@ -71,6 +71,7 @@ struct State {
     int queueStatus = 0;  // 2 queue alert
     int hotelingAccount = -1;
     std::string hotelingDisplayName;
+    bool acdAfterLogin = true;  // ACD_ProcessAfterLogin
 
     // LDAP directory. Without a hook a search is refused (false) unless ldapSearchStarts.
     bool ldapOn = false;
