@@ -12,15 +12,26 @@
 namespace host {
 namespace peers {
 
-bool FtpServer::Start(const std::string& home, const std::string& user, const std::string& password) {
-    if (!proc_.Start({"/usr/bin/python3", PEERS_FTP_SCRIPT, home, user, password}, true)) return false;
+namespace {
+
+// Starts a script that prints its port on its first line; the port, 0 when it
+// did not come up.
+int StartScript(Process& proc, const std::vector<std::string>& argv) {
+    if (!proc.Start(argv, true)) return 0;
     std::string line;
-    if (!proc_.ReadLine(line, 10000)) {
-        proc_.Stop();
-        return false;
+    if (!proc.ReadLine(line, 10000)) {
+        proc.Stop();
+        return 0;
     }
-    port_ = atoi(line.c_str());
-    return port_ > 0 && WaitConnect(port_, 10000);
+    const int port = atoi(line.c_str());
+    return port > 0 && WaitConnect(port, 10000) ? port : 0;
+}
+
+}  // namespace
+
+bool FtpServer::Start(const std::string& home, const std::string& user, const std::string& password) {
+    port_ = StartScript(proc_, {"/usr/bin/python3", PEERS_FTP_SCRIPT, home, user, password});
+    return port_ > 0;
 }
 
 bool Slapd::Start(const std::string& dir, const Config& config) {
@@ -57,14 +68,8 @@ bool Slapd::Start(const std::string& dir, const Config& config) {
 bool XsiServer::Start(const std::string& cert, const std::string& key) {
     std::vector<std::string> argv{"/usr/bin/python3", PEERS_XSI_SCRIPT};
     if (!cert.empty()) argv.insert(argv.end(), {"--tls", cert, key});
-    if (!proc_.Start(argv, true)) return false;
-    std::string line;
-    if (!proc_.ReadLine(line, 10000)) {
-        proc_.Stop();
-        return false;
-    }
-    port_ = atoi(line.c_str());
-    return port_ > 0 && WaitConnect(port_, 10000);
+    port_ = StartScript(proc_, argv);
+    return port_ > 0;
 }
 
 std::string XsiServer::Control(const std::string& json) {
