@@ -47,6 +47,7 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
+    DefineBluetoothCommands(s);
 #endif
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
@@ -86,6 +87,7 @@ void DefineLogicCommands(Script& s) {
         // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
+        Bluetooth_Init();
 #endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();

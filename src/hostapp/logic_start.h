@@ -23,4 +23,5 @@ void DefineForwardDndCommands(Script& s);
 // "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).
 void DefineCallParkCommands(Script& s);
 void StopCallPark();
+void DefineBluetoothCommands(Script& s);
 }  // namespace hostapp

@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 
+#include "bluetooth_api.h"
+
 // Kinds of path whose alias CommonUnits_Hide2Real resolves.
 enum PHFileType {
     PHFILE_CONTACT_IMAGE = 1,
@@ -87,11 +89,6 @@ void CommonUnits_RefreshNetStatus();
 int CommonUnits_SyncToServer(int type, int account, void* data);
 // The same for the default account, without data.
 int CommonUnits_SyncToServer(int type);
-// The connected Bluetooth headset rings in band, or stops.
-void Bluetooth_HSPlayRing();
-void Bluetooth_HSStopRing();
-// Tells the Bluetooth headset manager that a call ended; always 1.
-int Bluetooth_EndCall();
 
 // Provisioning data of one configured auto-provision code; every field is
 // NUL-terminated inside its size.
@@ -157,9 +154,6 @@ bool accessCtr_NeedRequest();
 void accessCtr_ClearDelayNotifyFlag();
 // The caller passes DND as an emergency caller.
 bool CommonUnits_IsIncomingEmergency(const std::string& number);
-void Bluetooth_Callout(const char* target);
-void Bluetooth_CallIn(const char* number);
-void Bluetooth_AnswerCall();
 
 namespace NS_CU {
 // The emergency numbers ("EmergencyNumberList", "110,119,120,999" when
