@@ -29,6 +29,9 @@
 #ifdef HAVE_SETTING_LOGIC
 #include "Setting/setting_api.h"
 #endif
+#ifdef HAVE_CALL_PARK
+#include "CallPark/callpark_api.h"
+#endif
 
 namespace hostapp {
 
@@ -54,6 +57,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
+#endif
+#ifdef HAVE_CALL_PARK
+    DefineCallParkCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -94,6 +100,9 @@ void DefineLogicCommands(Script& s) {
         Setting_Init();
         Setting_RegisterMessage();
 #endif
+#ifdef HAVE_CALL_PARK
+        callPark_Init();
+#endif
         g_started = true;
         host::RunUntilIdle();
         g_bAfterInit = ready ? 1 : 0;
@@ -106,6 +115,9 @@ void DefineLogicCommands(Script& s) {
 }
 
 void StopLogic() {
+#ifdef HAVE_CALL_PARK
+    StopCallPark();
+#endif
 #ifdef HAVE_TALK_LOGIC
     // Call control's final function deletes no call session: the calls a
     // script left alive end here, and their routines go on the next tick.

@@ -20,6 +20,9 @@ void DefineTalkCommands(Script& s);
 void DefineCommonUnitsCommands(Script& s);
 // Rows of the "call" command for forward and DND (fwd_dnd_commands.cpp).
 void DefineForwardDndCommands(Script& s);
+// "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).
+void DefineCallParkCommands(Script& s);
+void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
 }  // namespace hostapp

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Account/AccountManager.h"
+#include "CallPark/callpark_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -43,6 +44,7 @@
 #include "plat/plat_fs.h"
 #include "talk_utility.h"
 #include "talklogic_api.h"
+#include "XSIActionHelper.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ const Baseline& SetUp() {
     CommonUnits_TurnOffStatusMgr();
     // The worker pool starts at its first action and lives as long as the process.
     NS_TA::CTaskActionThreadManager::GetInstance();
+    // Call park and the XSI request layer register their handlers once.
+    callPark_Init();
+    XSIActionHelper_CancelAllRequest();
     host::RunUntilIdle();
     for (int id = 0; id < 2; ++id) {
         host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), 2, nullptr, 0, "sip");

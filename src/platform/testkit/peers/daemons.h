@@ -41,5 +41,40 @@ private:
     int port_ = 0;
 };
 
+// The XSI-Actions server (xsi_server.py), plain or over TLS, scripted through
+// its control route in the clear on the same port.
+class XsiServer {
+public:
+    // With cert and key it serves the XSI routes over TLS only.
+    bool Start(const std::string& cert = "", const std::string& key = "");
+    void Stop() { proc_.Stop(); }
+    int Port() const { return port_; }
+
+    // One control command (a JSON object); the answer's body, "" on failure.
+    std::string Control(const std::string& json);
+    bool AddUser(const std::string& user, const std::string& password);
+    bool AddCall(const std::string& user, const std::string& callId, const std::string& userDN);
+    // Every following answer of the routes whose path below the user contains
+    // match waits until Release; Held counts the answers waiting now.
+    bool Hold(const std::string& match);
+    bool Release();
+    int Held();
+    // A scripted answer for method ("" any) and a path part, times (-1 always).
+    bool Answer(const std::string& method, const std::string& match, int status, const std::string& body,
+                int times = -1, int repeat = 1);
+    // The recorded requests: their count and one field of one (index < 0 from
+    // the end); see xsi_server.py for the fields.
+    int RequestCount();
+    std::string Field(int index, const std::string& field);
+    bool Clear();
+
+    // A JSON string literal of text.
+    static std::string Quote(const std::string& text);
+
+private:
+    Process proc_;
+    int port_ = 0;
+};
+
 }  // namespace peers
 }  // namespace host

@@ -9,3 +9,5 @@ void callPark_CallPark(int localCallId, const RIR_StringHelper::chReferenceStrin
                        const RIR_StringHelper::chReferenceStringT<char>& remoteNumber, int accountId);
 void callPark_GroupCallPark(int localCallId, const RIR_StringHelper::chReferenceStringT<char>& remoteNumber,
                             int accountId);
+// Builds the manager, which registers its message handler.
+void callPark_Init();

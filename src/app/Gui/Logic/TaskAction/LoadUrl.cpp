@@ -488,4 +488,30 @@ bool ParserURLPath(const std::string& url, std::string& user, std::string& passw
 
 std::string EncodeHttp(const std::string& url) { return url; }
 
+namespace {
+
+std::string PercentEncode(const std::string& text, const char* keep) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || (c != 0 && std::strchr(keep, c) != nullptr)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string UrlEncodePathSegment(const std::string& text) { return PercentEncode(text, ":@+"); }
+std::string UrlEncodeQueryValue(const std::string& text) { return PercentEncode(text, ":@/"); }
+std::string UrlEncodeUserInfo(const std::string& text) { return PercentEncode(text, ""); }
+
 }  // namespace NS_TA

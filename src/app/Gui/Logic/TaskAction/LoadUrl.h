@@ -78,4 +78,14 @@ bool ParserURLPath(const std::string& url, std::string& user, std::string& passw
 // The URL unchanged: callers pass URLs that are already encoded.
 std::string EncodeHttp(const std::string& url);
 
+// Percent-encoding of one URL component (RFC 3986): unreserved characters stay,
+// with the few delimiters each component may hold as data; every other byte,
+// bytes from 0x80 on included, becomes %XX (upper-case hex).
+// A path segment keeps ":", "@" and "+".
+std::string UrlEncodePathSegment(const std::string& text);
+// A query value keeps ":", "@" and "/"; "&", "=", "+", "#", "%", "?" are encoded.
+std::string UrlEncodeQueryValue(const std::string& text);
+// User information keeps unreserved characters only.
+std::string UrlEncodeUserInfo(const std::string& text);
+
 }  // namespace NS_TA

@@ -178,6 +178,7 @@ TEST_F(AuditParkKeysTest, AFreeKeyOnTheNoticeCallsOutOpensADialScreenRetrievesOr
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
+        ArmXsi();
         CSingleSession* notice = Notice();
         ASSERT_TRUE(notice);
         CDssKey* key = SetKey(5, row.type, row.value, 0);
@@ -190,7 +191,7 @@ TEST_F(AuditParkKeysTest, AFreeKeyOnTheNoticeCallsOutOpensADialScreenRetrievesOr
         if (row.sessions >= 0) {
             EXPECT_EQ(row.sessions, Sessions());
         }
-        EXPECT_EQ(row.retrieves ? 1 : 0, CountSeen("logic callPark_RetrieveCallPark *", mark)) << Transcript(mark);
+        EXPECT_EQ(row.retrieves ? 1 : 0, RetrievesOf("*", mark)) << Transcript(mark);
     }
 }
 

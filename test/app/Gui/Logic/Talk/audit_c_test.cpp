@@ -207,6 +207,7 @@ TEST_F(AuditCTest, TheParkScreensSendKeyParksAndGoesOutAsADigit) {
         Fresh(first);
         first = false;
         configParser_SetConfigInt("KeyAsSendSwitch", row.sendSwitch);
+        ArmXsi();
         Talking(5, "1001");
         int id = ByCall(5)->GetSessionID();
         Action(id, 3);
@@ -216,7 +217,7 @@ TEST_F(AuditCTest, TheParkScreensSendKeyParksAndGoesOutAsADigit) {
         Action(id, TALK_ACTION_KEYPRESS, (unsigned)row.key, 0, &label);
         EXPECT_EQ(1, CountSeen("post * VPM_MSG_REMOTE_DTMF w=5 *", mark)) << Transcript(mark);
         EXPECT_EQ(row.parks ? 1 : 0,
-                  CountSeen("logic callPark_CallPark call=5 target=\"8001\" remote=\"1001\" account=0", mark))
+                  Parks("8001", mark))
             << Transcript(mark);
         EXPECT_EQ(row.parks ? 1 : 0, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgTalkingUI\" *", mark))
             << Transcript(mark);

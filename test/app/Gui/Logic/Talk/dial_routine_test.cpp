@@ -65,7 +65,7 @@ protected:
     static std::vector<std::string> One(const std::string& target) { return {target}; }
     static std::vector<std::string> None() { return {}; }
     static int Retrieves(const std::string& extension, uint64_t mark) {
-        return CountSeen("logic callPark_RetrieveCallPark extension=\"" + extension + "\" account=0", mark);
+        return RetrievesOf(extension, mark);
     }
 };
 }  // namespace
@@ -573,6 +573,7 @@ TEST_F(DialTest, PredialPlaysItsOpeningKeyAndSendsOnlyWhatEndsNoCode) {
 // ---- retrieve park
 
 TEST_F(DialTest, RetrievePark) {
+    ArmXsi();
     uint64_t mark = host::Mark();
     talkLogic_EnterRetrieveParkUI("701", 0);
     EXPECT_EQ(1, Retrieves("701", mark));
@@ -621,6 +622,7 @@ TEST_F(DialTest, TheRetrieveParkScreenPlaysItsDialTone100MsAfterEveryFocusGain) 
 }
 
 TEST_F(DialTest, KeysOnTheRetrieveParkScreen) {
+    ArmXsi();
     CDssKeyBindSession* speed = BindKey(5, DT_SPEEDDIAL, "555", 0);
     CDssKey* prefix = SetKey(6, DT_PREFIX, "*8", -1);
     talkLogic_EnterRetrieveParkUI("", 0);
@@ -637,6 +639,7 @@ TEST_F(DialTest, KeysOnTheRetrieveParkScreen) {
     for (int key : {VOICE_KEY_OFFHOOK, VOICE_KEY_EHS_OPEN}) {
         SCOPED_TRACE(key);
         Fresh(false);
+        ArmXsi();
         talkLogic_EnterRetrieveParkUI("", 0);
         Type("701");
         mark = host::Mark();
@@ -712,6 +715,7 @@ TEST_F(DialTest, PickupRetrieveAndVoiceMailActions) {
     EXPECT_EQ(One("sip:*98@pbx.example"), Targets(mark)) << "group pickup";
 
     Fresh(false);
+    ArmXsi();
     ASSERT_TRUE(Open());
     mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_RETRIEVE_PARK);

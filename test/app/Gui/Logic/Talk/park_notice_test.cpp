@@ -159,24 +159,28 @@ TEST_F(ParkNoticeTest, NoAlertWhileAnotherSessionHasTheFocus) {
 }
 
 TEST_F(ParkNoticeTest, RetrieveWithNetworkAsksTheServerWithTheRegisterName) {
+    ArmXsi();
     ParkNotice(0, 1, "1001", "Bob");
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_RETRIEVE_PARK));
-    EXPECT_EQ(1, CountSeen("logic callPark_RetrieveCallPark extension=\"alice\" account=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, RetrievesOf("alice", mark)) << Transcript(mark);
     EXPECT_EQ(0, Sessions());
 }
 
 TEST_F(ParkNoticeTest, RetrieveAfterTheAccountWasReloadedNamesTheNewName) {
+    ArmXsi();
     ParkNotice(0, 1, "1001", "Bob");
     WriteAccount(0, "alice2", "pbx.example");
     host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 3, 0);
     host::RunUntilIdle();
+    ArmXsi();
     uint64_t mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_RETRIEVE_PARK);
-    EXPECT_EQ(1, CountSeen("logic callPark_RetrieveCallPark extension=\"alice2\" account=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, RetrievesOf("alice2", mark)) << Transcript(mark);
 }
 
 TEST_F(ParkNoticeTest, RetrieveAfterTheAccountWasErasedAsksNothing) {
+    ArmXsi();
     ParkNotice(0, 1, "1001", "Bob");
     // The account goes while the notice lives; the record must not keep it.
     // Only call control hears of it, so the account is not loaded again.
@@ -185,7 +189,7 @@ TEST_F(ParkNoticeTest, RetrieveAfterTheAccountWasErasedAsksNothing) {
     EXPECT_EQ(0, talk_ConfigChangeMSG(change));
     uint64_t mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_RETRIEVE_PARK);
-    EXPECT_EQ(0, CountSeen("logic callPark_RetrieveCallPark *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, RetrievesOf("*", mark)) << Transcript(mark);
     EXPECT_EQ(0, Sessions());
 }
 

@@ -19,9 +19,12 @@
 #include "SessionManager.h"
 #include "Setting/setting_doubles.h"
 #include "TalklogicManager.h"
+#include "TaskActionThread.h"
+#include "config/config_parser.h"
 #include "config/hostcfg.h"
 #include "rir/rir_registry.h"
 #include "host/device_state.h"
+#include "host/download.h"
 #include "host/host.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
@@ -89,6 +92,8 @@ protected:
         host::Advance(2);
         // The next phone starts without keys.
         if (CDssKeyModule* lines = LineKeys()) lines->Clear();
+        // The task-action pool too: its workers end with the platform.
+        NS_TA::CTaskActionThreadManager::RemoveInstance();
         HostTest::TearDown();
     }
 
@@ -109,6 +114,41 @@ protected:
                    "sip");
         host::RunUntilIdle();
     }
+    // Account 0's XSI server, answered by the scripted download backend: every
+    // transfer gets a one-call "Calls" answer (ignored by PUT and POST), so a
+    // park or retrieve succeeds unless the test scripts otherwise.
+    static void ArmXsi(int answers = 40) {
+        const char* keys[][2] = {{"AccountBroadsoftXSIServerType", "http"},
+                                 {"AccountBroadsoftXSIHostAddr", "xsi.test"},
+                                 {"AccountBroadsoftXSIUserID", "u0"},
+                                 {"AccountBroadsoftXSIPassword", "pw0"}};
+        for (auto& k : keys) configParser_SetConfigString(configParser_GetAccountConfigName(k[0], 0).c_str(), k[1]);
+        host::download::UseScripted(true);
+        for (int i = 0; i < answers; ++i)
+            host::download::Push({0, 0, "",
+                                  "<?xml version=\"1.0\"?><Calls xmlns=\"http://schema.broadsoft.com/xsi\"><call>"
+                                  "<callId>c1</callId></call></Calls>",
+                                  ""});
+    }
+    // The requests call park sends for account 0 (see ArmXsi), once the
+    // workers have run them.
+    static std::string XsiUrl(const std::string& below) {
+        return "http://xsi.test:80/com.broadsoft.xsi-actions/v2.0/user/u0/" + below;
+    }
+    static int Parks(const std::string& target, uint64_t mark) {
+        host::RunUntilIdle();
+        return host::testkit::CountSeen("http PUT url=\"" + XsiUrl("calls/c1/Park?address=" + target) + "\" *", mark);
+    }
+    static int GroupParks(uint64_t mark) {
+        host::RunUntilIdle();
+        return host::testkit::CountSeen("http PUT url=\"" + XsiUrl("calls/c1/GroupCallPark") + "\" *", mark);
+    }
+    static int RetrievesOf(const std::string& extension, uint64_t mark) {
+        host::RunUntilIdle();
+        const std::string query = extension == "*" ? "*" : "?address=" + extension;
+        return host::testkit::CountSeen("http POST url=\"" + XsiUrl("calls/parkretrieve") + query + "\" *", mark);
+    }
+
     // A clean phone for each row of a table after the first.
     void Fresh(bool first) {
         if (first) return;

@@ -411,6 +411,7 @@ TEST_F(AlertTest, OnHandsFreeWithoutATalkingCallTheAlertRingsOnceForAMinute) {
 // ---- park
 
 TEST_F(TransferTest, TheParkScreenParksOnTheTypedTargetOrTheRegisterName) {
+    ArmXsi();
     int session = Talking(5);
     uint64_t mark = host::Mark();
     Action(session, 3);
@@ -425,14 +426,14 @@ TEST_F(TransferTest, TheParkScreenParksOnTheTypedTargetOrTheRegisterName) {
     std::string typed = "8001";
     Action(session, TALK_ACTION_TEXT_CHANGE, 0, 0, &typed);
     Action(session, 3);
-    EXPECT_EQ(1, CountSeen("logic callPark_CallPark call=5 target=\"8001\" remote=\"1001\" account=0", mark))
+    EXPECT_EQ(1, Parks("8001", mark))
         << Transcript(mark);
     Action(session, 42);
     Action(session, 42);
-    EXPECT_EQ(1, CountSeen("logic callPark_CallPark call=5 target=\"alice\" remote=\"1001\" account=0", mark))
+    EXPECT_EQ(1, Parks("alice", mark))
         << "an empty target parks on the register name: " << Transcript(mark);
     Action(session, 43);
-    EXPECT_EQ(1, CountSeen("logic callPark_GroupCallPark call=5 remote=\"1001\" account=0", mark))
+    EXPECT_EQ(1, GroupParks(mark))
         << Transcript(mark);
 }
 

@@ -87,4 +87,29 @@ TEST_F(UrlFunctionsTest, CheckClientParsesOnlyLowerCaseHttpWithAValidPort) {
     EXPECT_SEEN("log 58 6 \"host=(h.example), port=8080, filename=(a/b)\"");
 }
 
+TEST_F(UrlFunctionsTest, EncodersKeepEachComponentsOwnDelimiters) {
+    struct Row {
+        const char* text;
+        const char *segment, *query, *userInfo;
+    } rows[] = {
+        {"plain-Value_1.~", "plain-Value_1.~", "plain-Value_1.~", "plain-Value_1.~"},
+        {"a b", "a%20b", "a%20b", "a%20b"},
+        {"a&b=c", "a%26b%3Dc", "a%26b%3Dc", "a%26b%3Dc"},
+        {"100%", "100%25", "100%25", "100%25"},
+        {"+1 555", "+1%20555", "%2B1%20555", "%2B1%20555"},
+        {"user@host", "user@host", "user@host", "user%40host"},
+        {"M\xc3\xbcller", "M%C3%BCller", "M%C3%BCller", "M%C3%BCller"},
+        {"../x", "..%2Fx", "../x", "..%2Fx"},
+        {"?#", "%3F%23", "%3F%23", "%3F%23"},
+        {"a:b", "a:b", "a:b", "a%3Ab"},
+        {"\t\x7f;,", "%09%7F%3B%2C", "%09%7F%3B%2C", "%09%7F%3B%2C"},
+        {"", "", "", ""},
+    };
+    for (auto& r : rows) {
+        EXPECT_EQ(r.segment, NS_TA::UrlEncodePathSegment(r.text)) << r.text;
+        EXPECT_EQ(r.query, NS_TA::UrlEncodeQueryValue(r.text)) << r.text;
+        EXPECT_EQ(r.userInfo, NS_TA::UrlEncodeUserInfo(r.text)) << r.text;
+    }
+}
+
 }  // namespace
