@@ -52,6 +52,7 @@ public:
             if (!median && medians_.count(name)) continue;
             if (median) medians_.insert(name);
             ns_[name] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            cpu_[name] = r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -64,11 +65,14 @@ public:
             auto a = ns_.find(p.first), b = ns_.find(p.second);
             if (a == ns_.end() || b == ns_.end()) continue;  // filtered out
             if (!header) {
-                printf("\n%-*s %10s   %-*s %10s %8s\n", width, "benchmark", "ns", width, "baseline", "ns", "ratio");
+                printf("\n%-*s %10s   %-*s %10s %8s %12s\n", width, "benchmark", "ns", width, "baseline",
+                       "ns", "ratio", "cpu ratio");
                 header = true;
             }
-            printf("%-*s %10.1f   %-*s %10.1f %7.1fx\n", width, p.first.c_str(), a->second, width, p.second.c_str(),
-                   b->second, b->second > 0 ? a->second / b->second : 0.0);
+            const double cpuA = cpu_.at(p.first), cpuB = cpu_.at(p.second);
+            printf("%-*s %10.1f   %-*s %10.1f %7.2fx %11.2fx\n", width, p.first.c_str(), a->second, width,
+                   p.second.c_str(), b->second, b->second > 0 ? a->second / b->second : 0.0,
+                   cpuB > 0 ? cpuA / cpuB : 0.0);
         }
     }
 
@@ -76,7 +80,7 @@ public:
 
 private:
     bool failed_ = false;
-    std::map<std::string, double> ns_;
+    std::map<std::string, double> ns_, cpu_;
     std::set<std::string> medians_;
 };
 

@@ -467,7 +467,10 @@ public:
         return *this;
     }
 
-    // Every occurrence, left to right, without searching the inserted text again.
+    // Every occurrence, left to right, without searching the inserted text
+    // again. One pass into a new block whose capacity doubles, so the time is
+    // linear in the text and the result however many occurrences there are.
+    // Out of memory, the string is left as it was.
     void Replace(const T* lpszOldText, const T* lpszNewText) {
         if (!RIR_CHECK(lpszOldText != NULL && lpszNewText != NULL)) return;
         const int nOldTextLen = chStrlen(lpszOldText);
@@ -475,14 +478,17 @@ public:
         const T* lpszFrom = m_lpszStringData;
         const T* lpszHit = uCTextHelper<T, true>::chFind(lpszFrom, lpszOldText);
         if (!lpszHit) return;
+        const int nNewTextLen = chStrlen(lpszNewText);
         chReferenceStringT result;
+        int nUsed = 0;
         while (lpszHit) {
-            result.AppendTextFrom(lpszFrom, static_cast<int>(lpszHit - lpszFrom));
-            result.AppendTextFrom(lpszNewText, -1);
+            if (!result.AppendRun(nUsed, lpszFrom, static_cast<int>(lpszHit - lpszFrom)) ||
+                !result.AppendRun(nUsed, lpszNewText, nNewTextLen))
+                return;
             lpszFrom = lpszHit + nOldTextLen;
             lpszHit = uCTextHelper<T, true>::chFind(lpszFrom, lpszOldText);
         }
-        result.AppendTextFrom(lpszFrom, -1);
+        if (!result.AppendRun(nUsed, lpszFrom, chStrlen(lpszFrom))) return;
         CopyFromObject(result);
     }
 
@@ -610,6 +616,27 @@ private:
             StringRepeatFill(pStringData->data() + nLength, T(0), pStringData->m_nDataLength - nLength);
             pStringData->m_nDataLength = nLength;
         }
+    }
+
+    // Appends nCount characters at nUsed, the end of this string's own block
+    // (or of no block yet), growing the block at least twofold when it is full.
+    bool AppendRun(int& nUsed, const T* lpszText, int nCount) {
+        if (nCount <= 0) return true;
+        if (nCount > kMaxLength - nUsed) return false;
+        const int nNeed = nUsed + nCount;
+        StringData* pStringData = getStringData();
+        if (!pStringData || pStringData->m_nAllocLength < nNeed) {
+            const int nAlloc = pStringData ? pStringData->m_nAllocLength : 0;
+            int nGrow = nAlloc > kMaxLength / 2 ? kMaxLength : 2 * nAlloc;
+            if (nGrow < nNeed) nGrow = nNeed;
+            pStringData = PrepareTextBuffer(nGrow);
+            if (!pStringData) return false;
+        }
+        RIR_AllocHelper::CopyObjects(m_lpszStringData + nUsed, lpszText, nCount);
+        nUsed = nNeed;
+        m_lpszStringData[nUsed] = 0;
+        pStringData->m_nDataLength = nUsed;
+        return true;
     }
 
     bool IsInsideOwnBlock(const T* p) const {

@@ -143,6 +143,19 @@ void Take(Cached& c, const std::string& raw) {
         c.text = raw;
 }
 
+// The key's value from its INI file (recheck: as the file is now, not as
+// this epoch first found it). Lock held.
+void ReadFile(Cached& c, bool recheck) {
+    std::string v;
+    switch (plat_ini::GetIfChanged(c.file, c.row->section, c.row->key, c.gen, v, recheck)) {
+        case plat_ini::Lookup::Unchanged: break;
+        case plat_ini::Lookup::Found: Take(c, v); break;
+        case plat_ini::Lookup::Missing: Take(c, c.row->def); break;
+    }
+    c.check->epoch = host::StimulusEpoch();
+    c.check->gen = c.gen;
+}
+
 // The entry of a known key with its value current: the file is checked once
 // per stimulus epoch. Null for an unknown key. Lock held.
 Cached* Lookup(const char* key) {
@@ -168,14 +181,7 @@ Cached* Lookup(const char* key) {
     } else if (c->epoch != 0 && f->epoch == epoch && f->gen != 0 && f->gen == c->gen) {
         // Another key of the file looked at it in this epoch: same document.
     } else {
-        std::string v;
-        switch (plat_ini::GetIfChanged(c->file, c->row->section, c->row->key, c->gen, v)) {
-            case plat_ini::Lookup::Unchanged: break;
-            case plat_ini::Lookup::Found: Take(*c, v); break;
-            case plat_ini::Lookup::Missing: Take(*c, c->row->def); break;
-        }
-        f->epoch = epoch;
-        f->gen = c->gen;
+        ReadFile(*c, false);
     }
     c->epoch = epoch;
     return c;
@@ -225,6 +231,9 @@ int Put(const char* key, const std::string& value, bool isNumber, bool record) {
             error = "configuration key " + name + " takes a number, not \"" + text + "\"";
         } else if (c) {
             if (c->row->isInt) text = std::to_string(plat_ini::ParseInt(text, 0));
+            // Another process may have rewritten the file since this epoch's
+            // look: the value in force is what the file holds now.
+            if (!c->inMemory) ReadFile(*c, true);
             changed = c->text != text;
         }
         if (changed && c->inMemory) {

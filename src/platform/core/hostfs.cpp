@@ -330,9 +330,16 @@ void ResetFs() { hostfs::ClearFaults(); }
 bool ReadStream(FILE* f, std::string& out) {
     if (!f) return false;
     out.clear();
+    // A regular file is read straight into the string in one go (one more
+    // byte than its size, to see it end); whatever follows, in chunks.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.resize((size_t)st.st_size + 1);
+        out.resize(fread(&out[0], 1, out.size(), f));
+    }
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while (!ferror(f) && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     bool ok = !ferror(f);
     fclose(f);
     return ok;

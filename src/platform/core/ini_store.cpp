@@ -140,10 +140,17 @@ bool Sync(const std::string& file, Entry& e, const Sig* known = nullptr) {
 
 // The document of a file, checked against the file once per epoch; null
 // when the path is refused or the file cannot be read. Lock held.
-Entry* Fresh(const std::string& file) {
+// recheck: checked against the file as it is now, unsaved edits kept. A set
+// needs it: another process may have rewritten the file within the epoch,
+// and a value compared with the old text would be taken as already stored.
+Entry* Fresh(const std::string& file, bool recheck = false) {
     uint64_t epoch = host::StimulusEpoch();
     auto a = St().aliases.find(file);
-    if (a != St().aliases.end() && a->second.epoch == epoch) return a->second.entry;
+    if (a != St().aliases.end() && a->second.epoch == epoch) {
+        Entry* e = a->second.entry;
+        if (!recheck) return e;
+        return Sync(file, *e) ? e : nullptr;
+    }
     struct stat st;
     int leaf;
     std::string host = hostfs::MapStat(file, &st, &leaf, true);
@@ -156,8 +163,9 @@ Entry* Fresh(const std::string& file) {
     // The mapping's own lstat is the file's signature when no link was met.
     Sig sig;
     if (leaf == 1) sig = FromStat(st);
-    // A document with unsaved edits is only brought up to the file at its save.
-    if (e.edits.empty() && !Sync(file, e, leaf >= 0 ? &sig : nullptr)) return nullptr;
+    // A document with unsaved edits is only brought up to the file at its
+    // save, or at a set.
+    if ((recheck || e.edits.empty()) && !Sync(file, e, leaf >= 0 ? &sig : nullptr)) return nullptr;
     St().aliases[file] = Alias{&e, epoch};
     return &e;
 }
@@ -224,9 +232,9 @@ bool HasSection(const std::string& file, const std::string& section) {
 }
 
 Lookup GetIfChanged(const std::string& file, const std::string& section, const std::string& key, uint64_t& gen,
-                    std::string& value) {
+                    std::string& value, bool recheck) {
     std::lock_guard<std::mutex> lk(St().mu);
-    Entry* e = Fresh(file);
+    Entry* e = Fresh(file, recheck);
     if (!e) {
         gen = 0;
         return Lookup::Missing;
@@ -241,7 +249,7 @@ SetResult Set(const std::string& file, const std::string& section, const std::st
     SetResult r;
     if (!ValidSection(section) || !ValidKey(key) || !Usable(file, makeDirs)) return r;
     std::lock_guard<std::mutex> lk(St().mu);
-    Entry* e = Fresh(file);
+    Entry* e = Fresh(file, true);
     if (!e) return r;  // never write over a file that could not be read
     r.ok = true;
     std::string v = OneLine(value);
@@ -267,15 +275,22 @@ bool Flush(const std::string& file) {
     return Save(file, it->second);
 }
 
-bool SectionText(const std::string& file, const std::string& section, std::string& out) {
-    out.clear();
+bool SectionText(const std::string& file, const std::string& section, uint64_t& gen, std::string& out) {
     std::string text;
     {
         std::lock_guard<std::mutex> lk(St().mu);
         Entry* e = Fresh(file);
-        if (!e) return false;
+        if (!e) {
+            bool was = gen != 0;
+            gen = 0;
+            out.clear();
+            return was;
+        }
+        if (e->gen == gen) return false;
+        gen = e->gen;
         text = e->doc.Render();
     }
+    out.clear();
     auto trim = [](const std::string& v) {
         size_t b = v.find_first_not_of(" \t\r"), e = v.find_last_not_of(" \t\r");
         return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);

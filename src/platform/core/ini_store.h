@@ -14,7 +14,10 @@ namespace plat_ini {
 void DropCaches();
 
 // The keys and values of every section of that name, one "key=value" line
-// each in file order; false when the file cannot be used or read.
-bool SectionText(const std::string& file, const std::string& section, std::string& out);
+// each in file order.
+// Only when the document is no longer the one of generation gen (gen then
+// moves on): false when unchanged, or when the file cannot be used or read
+// (out empty).
+bool SectionText(const std::string& file, const std::string& section, uint64_t& gen, std::string& out);
 
 }  // namespace plat_ini

@@ -204,8 +204,13 @@ std::string Masker::Extra(const std::vector<unsigned char>& bytes) const {
     return out;
 }
 
-std::string Masker::Rendered(const std::string& in) const {
-    if (none()) return in;
+std::string Masker::Rendered(const std::string& text) const {
+    if (none()) return text;
+    // Long secrets first over the whole text: one holding a quote would
+    // otherwise be cut in two by the walk over the quoted parts.
+    std::string in = text;
+    Mask(in, sec.raw, false, false);
+    Mask(in, sec.escaped, false, false);
     std::string out;
     size_t i = 0;
     while (i < in.size()) {

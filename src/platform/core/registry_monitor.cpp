@@ -22,6 +22,7 @@ struct Monitor {
     std::string file, section, thread;
     std::function<int()> handler;
     std::string content;
+    uint64_t gen = 0;  // of the document the content was taken from
 };
 
 struct Monitors {
@@ -91,17 +92,19 @@ void PollRegistryMonitors() {
     }
     for (Monitor& r : regs) {
         std::string now;
-        plat_ini::SectionText(r.file, r.section, now);
-        if (now == r.content) continue;
+        uint64_t gen = r.gen;
+        if (!plat_ini::SectionText(r.file, r.section, gen, now)) continue;
+        bool changed = now != r.content;
         {
             std::lock_guard<std::mutex> lk(m.mu);
             bool alive = false;
             for (Monitor& live : m.regs)
                 if (live.serial == r.serial) {
                     live.content = now;
+                    live.gen = gen;
                     alive = true;
                 }
-            if (!alive) continue;
+            if (!alive || !changed) continue;
         }
         msgObject msg(kSectionChanged, (WPARAM)r.serial, 0);
         msg.m_delivery = msgObject::Delivery::Proxy;
@@ -121,8 +124,8 @@ chRegistryMonitor::~chRegistryMonitor() { UnregisterMonitors(); }
 bool chRegistryMonitor::RegisterMonitor(const char* file, const char* section, std::function<int()> handler) {
     if (!file || !section || !handler || !plat_ini::ValidSection(section) || !plat_ini::Usable(file))
         return false;
-    host::Monitor r{0, this, file, section, host::CurrentThreadName(), std::move(handler), ""};
-    plat_ini::SectionText(r.file, r.section, r.content);
+    host::Monitor r{0, this, file, section, host::CurrentThreadName(), std::move(handler), "", 0};
+    plat_ini::SectionText(r.file, r.section, r.gen, r.content);
     std::lock_guard<std::mutex> lk(host::M().mu);
     r.serial = host::M().nextSerial++;
     host::M().regs.push_back(std::move(r));

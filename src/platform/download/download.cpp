@@ -1,10 +1,13 @@
 // The download library on libcurl. Options live in one locked store (they are
 // set on the GUI thread while workers transfer); each transfer takes a copy.
+#include "host/download.h"
+
 #include <curl/curl.h>
 #include <signal.h>
 #include <strings.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -15,7 +18,6 @@
 #include <vector>
 
 #include "download/dl_api.h"
-#include "host/download.h"
 #include "host/host.h"
 #include "host/recorder.h"
 #include "plat/plat_fs.h"
@@ -58,6 +60,7 @@ struct State {
     int logLevel = 3;
     bool scripted = false;
     std::deque<host::download::Reply> replies;
+    host::download::Limits limits;
 };
 
 void Reset();
@@ -79,6 +82,13 @@ void Reset() {
     s.logLevel = 3;
     s.scripted = false;
     s.replies.clear();
+    s.limits = host::download::Limits();
+}
+
+host::download::Limits CurrentLimits() {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    return s.limits;
 }
 
 void GlobalInit() {
@@ -174,15 +184,38 @@ struct Sink {
     std::chrono::steady_clock::time_point lastByte;
     curl_off_t seen = -1;
     bool stalled = false;
+    // Stall watch: fewer than minBytes within any window fails the transfer.
+    // Samples (time, bytes so far) of the last window; the first one gives
+    // the count at the window's start.
+    std::chrono::steady_clock::duration window{};
+    long minBytes = 0;
+    std::chrono::steady_clock::time_point started;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, curl_off_t>> samples;
+    bool slow = false;
+    const std::atomic<bool>* abandon = nullptr;
+    bool abandoned = false;
 };
 
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     (void)dltotal;
     (void)ultotal;
     Sink* s = static_cast<Sink*>(user);
+    if (s->abandon && s->abandon->load()) {
+        s->abandoned = true;
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (dlnow + ulnow != s->seen) {
-        s->seen = dlnow + ulnow;
+    const curl_off_t moved = dlnow + ulnow;
+    if (s->samples.empty()) s->samples.push_back({s->started, 0});
+    if (moved != s->samples.back().second) s->samples.push_back({now, moved});
+    const auto from = now - s->window;
+    while (s->samples.size() > 1 && s->samples[1].first <= from) s->samples.pop_front();
+    if (now - s->started >= s->window && moved - s->samples.front().second < s->minBytes) {
+        s->slow = true;
+        return 1;
+    }
+    if (moved != s->seen) {
+        s->seen = moved;
         s->lastByte = now;
         return 0;
     }
@@ -252,8 +285,39 @@ std::string ClientCert(const Options& o) {
     return hostfs::Map(logical);
 }
 
+// A URL that can stand on a request line: no blanks, no control bytes.
+bool SendableUrl(const std::string& url) {
+    if (url.empty()) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// Header lines "Name:value\r\n": no other line break, no NUL or control byte
+// in a line, so a value can never start a header of its own.
+bool SendableHeaders(const std::string& headers) {
+    size_t pos = 0;
+    while (pos < headers.size()) {
+        size_t end = headers.find("\r\n", pos);
+        if (end == std::string::npos) end = headers.size();
+        for (size_t i = pos; i < end; ++i) {
+            unsigned char c = (unsigned char)headers[i];
+            if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+        }
+        pos = end + 2;
+    }
+    return true;
+}
+
+bool HasLineBreak(const char* text) { return text && strpbrk(text, "\r\n"); }
+
+Outcome Refused(const char* why);
+
 struct Request {
     std::string url;
+    // The end of the whole transfer, redirects included.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    const std::atomic<bool>* abandon = nullptr;
     int method = DL_METHOD_GET;
     std::string user, password;
     std::string headers;  // "Name:value\r\n" lines
@@ -284,8 +348,19 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
     // No proxy from the environment: the phone talks to its servers directly.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, (long)o.timeout);
+    const auto now = std::chrono::steady_clock::now();
+    const host::download::Limits limits = CurrentLimits();
     sink.silence = std::chrono::seconds(o.timeout);
-    sink.lastByte = std::chrono::steady_clock::now();
+    sink.lastByte = now;
+    sink.started = now;
+    sink.window = std::chrono::milliseconds(limits.stallMs);
+    sink.minBytes = limits.minBytes;
+    sink.abandon = rq.abandon;
+    auto deadline = rq.deadline;
+    if (deadline == std::chrono::steady_clock::time_point::max())
+        deadline = now + std::chrono::milliseconds(limits.totalMs);
+    long leftMs = (long)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, leftMs > 1 ? leftMs : 1L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
@@ -333,9 +408,16 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
     if (http) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
     char* location = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) out.location = location;
-    if (sink.stalled) {
+    if (sink.abandoned) {
+        out.code = DL_ERR_FAILED;
+        out.text = "abandoned";
+    } else if (sink.stalled) {
         out.code = DL_ERR_TIMEOUT;
         out.text = "no data for " + std::to_string(o.timeout) + " s";
+    } else if (sink.slow) {
+        out.code = DL_ERR_TIMEOUT;
+        out.text = "fewer than " + std::to_string(limits.minBytes) + " bytes in " +
+                   std::to_string(limits.stallMs) + " ms";
     } else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         out.code = DL_ERR_TOO_LARGE;
         out.text = "file too large";
@@ -377,6 +459,14 @@ Outcome Perform(const Options& o, const Request& rq, Sink& sink) {
     return out;
 }
 
+Outcome Refused(const char* why) {
+    Outcome out;
+    out.failed = true;
+    out.code = DL_ERR_BAD_ARGUMENT;
+    out.text = why;
+    return out;
+}
+
 Options Snapshot() {
     State& s = St();
     std::lock_guard<std::mutex> lk(s.mu);
@@ -414,6 +504,7 @@ Outcome FromScripted(const host::download::Reply& r) {
 Outcome FetchToFile(const Request& first, const char* path, std::string* finalUrl) {
     Options o = Snapshot();
     Outcome out;
+    if (!SendableUrl(first.url)) return Refused("bad URL");
     host::download::Reply scripted;
     if (NextScripted(scripted)) {
         out = FromScripted(scripted);
@@ -435,7 +526,9 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
         return out;
     }
     Request rq = first;
+    rq.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentLimits().totalMs);
     const std::string origin = Origin(first.url);
+    bool tls = HasScheme(first.url, "https");
     for (int hop = 0;; ++hop) {
         Sink sink;
         sink.file = &tmp;
@@ -444,10 +537,30 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
         if (!redirect) break;
         bool web = HasScheme(out.location, "http") || HasScheme(out.location, "https");
         if (!web || hop >= o.maxRedirect) break;
+        // Once on TLS, never back to plain text: credentials and cookies would travel in the clear.
+        if (tls && HasScheme(out.location, "http")) {
+            Log(4, "redirect from https to %s refused", dl_url_for_log(out.location).c_str());
+            out.failed = true;
+            out.code = DL_ERR_REDIRECT;
+            out.text = "redirect from https to http refused";
+            break;
+        }
+        if (!SendableUrl(out.location)) {
+            out.failed = true;
+            out.code = DL_ERR_REDIRECT;
+            out.text = "bad redirect";
+            break;
+        }
+        tls = tls || HasScheme(out.location, "https");
         Log(6, "redirect to %s", dl_url_for_log(out.location).c_str());
         rq.url = out.location;
         if (Origin(rq.url) != origin) rq.user.clear(), rq.password.clear();
         if (finalUrl) *finalUrl = rq.url;
+    }
+    if (!out.failed && rq.abandon && rq.abandon->load()) {
+        out.failed = true;
+        out.code = DL_ERR_FAILED;
+        out.text = "abandoned";
     }
     if (!out.failed && !tmp.Commit()) {
         out.failed = true;
@@ -468,7 +581,13 @@ std::string dl_url_for_log(const std::string& url) {
     size_t scheme = url.find("://");
     size_t start = scheme == std::string::npos ? 0 : scheme + 3;
     size_t end = url.find_first_of("/?#", start);
-    size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (end == std::string::npos) end = url.size();
+    // A password may hold "/", "?", "#", "@" or ":", so the authority cannot
+    // be told from the rest: with user-info in sight ("@" or ":" before the
+    // first "/"), everything up to the last "@" is masked, a path's "@" too.
+    const std::string authority = url.substr(start, end - start);
+    if (authority.find_first_of("@:") == std::string::npos) return url;
+    size_t at = url.rfind('@');
     if (at == std::string::npos || at < start) return url;
     return url.substr(0, start) + "***" + url.substr(at);
 }
@@ -493,6 +612,12 @@ int Pending() {
     State& s = St();
     std::lock_guard<std::mutex> lk(s.mu);
     return (int)s.replies.size();
+}
+
+void SetLimits(const Limits& limits) {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    s.limits = limits;
 }
 
 }  // namespace download
@@ -537,7 +662,10 @@ int dl_set_option(int id, const void* value) {
             result = -1;
         } else {
             switch (id) {
-                case DL_OPTIONS_USER_AGENT: o.userAgent = text; break;
+                // A line break would end the header and start another.
+                case DL_OPTIONS_USER_AGENT:
+                    result = HasLineBreak(text) ? -1 : (o.userAgent = text, 0);
+                    break;
                 case DL_OPTIONS_SSL_CA_TRUST_PATH: o.trustPath = text; break;
                 case DL_OPTIONS_SSL_CA_SERVER_FILE: o.serverFile = text; break;
                 case DL_OPTIONS_SSL_CA_TRUST_USE_PATH:
@@ -609,7 +737,11 @@ int dl_http_open(dl_handle_t* handle, dl_url_info_t* info, char* redirect, dl_er
     auto* body = new OpenBody();
     Outcome out;
     host::download::Reply scripted;
-    if (NextScripted(scripted)) {
+    if (!SendableUrl(rq.url)) {
+        out = Refused("bad URL");
+    } else if (!SendableHeaders(rq.headers)) {
+        out = Refused("bad header line");
+    } else if (NextScripted(scripted)) {
         out = FromScripted(scripted);
         if (!out.failed) body->data = scripted.body;
     } else {
@@ -708,7 +840,9 @@ std::string PathForUrl(const char* remote) {
 
 int FileTransfer(const char* name, const char* scheme, const char* host, int port, const char* user,
                  const char* password, const char* remote, const char* path, dl_error_t* err) {
-    if (!ValidHost(host) || port <= 0 || port > 65535 || !remote || !*remote || !path) {
+    // FTP sends the user and password on command lines of their own.
+    if (!ValidHost(host) || port <= 0 || port > 65535 || !remote || !*remote || !path || HasLineBreak(user) ||
+        HasLineBreak(password)) {
         SetError(err, DL_ERR_BAD_ARGUMENT, "bad host, port or path");
         RecordTransfer(name, std::string(scheme) + "://" + Text(host) + "/" + Text(remote), Text(user),
                        Text(password), "", 0, DL_ERR_BAD_ARGUMENT);
@@ -745,6 +879,13 @@ int dl_tftp_recv_to_file(const char* host, int port, const char* remote, const c
 }
 
 int dl_distinctive_ringtone_download(const char* url, const char* text, int* index, char* path, int size) {
+    return dl_ringtone_download_to(url, text, index, path, size, nullptr, nullptr);
+}
+
+}  // extern "C"
+
+int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size,
+                            const char* file, const std::atomic<bool>* abandon) {
     const std::string alert = Text(text);
     if (!alert.empty()) {
         State& s = St();
@@ -766,16 +907,18 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
         }
     }
     const std::string remote = Text(url);
+    const std::string target = file && *file ? file : kRingFile;
     int result = -1;
     int code = DL_ERR_BAD_ARGUMENT;
-    // Rings come only over http(s), into one fixed file.
-    if ((HasScheme(remote, "http") || HasScheme(remote, "https")) && path && size > (int)strlen(kRingFile)) {
+    // Rings come only over http(s).
+    if ((HasScheme(remote, "http") || HasScheme(remote, "https")) && path && size > (int)target.size()) {
         Request rq;
         rq.url = remote;
-        Outcome out = FetchToFile(rq, kRingFile, nullptr);
+        rq.abandon = abandon;
+        Outcome out = FetchToFile(rq, target.c_str(), nullptr);
         code = out.failed && out.code == 0 ? DL_ERR_FAILED : out.code;
         if (!out.failed) {
-            snprintf(path, (size_t)size, "%s", kRingFile);
+            snprintf(path, (size_t)size, "%s", target.c_str());
             result = 0;
         } else {
             Log(4, "ring %s failed: %d %s", dl_url_for_log(remote).c_str(), out.code, out.text.c_str());
@@ -784,5 +927,3 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
     RecordTransfer("RING", remote, "", "", "", 0, code);
     return result;
 }
-
-}  // extern "C"

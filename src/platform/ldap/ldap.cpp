@@ -3,11 +3,17 @@
 #define LDAP_DEPRECATED 0
 #include <ldap.h>
 
+#include <sys/socket.h>
+
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config_parser.h"
@@ -29,6 +35,8 @@ namespace {
 const int kLogModule = 0;
 const int kSlots = 16;
 const int kTimeoutSeconds = 5;
+// The most entries a search asks for, and the most the client reads.
+const int kSizeLimit = 15;
 
 struct Slot {
     bool used = false;
@@ -143,6 +151,80 @@ bool SetTls(LDAP* ld) {
     return ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &newctx) == LDAP_OPT_SUCCESS;
 }
 
+// The bind as a whole (connection, TLS handshake, StartTLS, bind) gets one
+// budget. libldap bounds the connect and each operation but not a handshake
+// with a server that never answers, so a watchdog shuts the socket down at
+// the deadline and whatever waits on it fails.
+struct BindWatch {
+    ldap_conncb cb{};
+    std::mutex mu;
+    std::condition_variable cv;
+    int fd = -1;
+    bool done = false;
+    bool fired = false;
+};
+
+int OnConnect(LDAP*, Sockbuf* sb, LDAPURLDesc*, struct sockaddr*, struct ldap_conncb* ctx) {
+    auto* w = static_cast<BindWatch*>(ctx->lc_arg);
+    int fd = -1;
+    ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd);
+    std::lock_guard<std::mutex> lk(w->mu);
+    w->fd = fd;
+    if (w->fired && fd >= 0) shutdown(fd, SHUT_RDWR);
+    return 0;
+}
+
+void OnClose(LDAP*, Sockbuf* sb, struct ldap_conncb* ctx) {
+    auto* w = static_cast<BindWatch*>(ctx->lc_arg);
+    if (!sb) {
+        delete w;  // the handle is being freed
+        return;
+    }
+    std::lock_guard<std::mutex> lk(w->mu);
+    w->fd = -1;
+}
+
+class BindDeadline {
+public:
+    // The watch belongs to ld from here on (freed with it).
+    explicit BindDeadline(LDAP* ld) {
+        auto* w = new BindWatch();
+        w->cb.lc_add = OnConnect;
+        w->cb.lc_del = OnClose;
+        w->cb.lc_arg = w;
+        if (ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &w->cb) != LDAP_OPT_SUCCESS) {
+            delete w;
+            return;
+        }
+        watch_ = w;
+        dog_ = std::thread([w] {
+            std::unique_lock<std::mutex> lk(w->mu);
+            if (w->cv.wait_for(lk, std::chrono::seconds(kTimeoutSeconds), [w] { return w->done; })) return;
+            w->fired = true;
+            if (w->fd >= 0) shutdown(w->fd, SHUT_RDWR);
+        });
+    }
+    // True when the deadline passed.
+    bool End() {
+        if (!watch_) return false;
+        {
+            std::lock_guard<std::mutex> lk(watch_->mu);
+            watch_->done = true;
+        }
+        watch_->cv.notify_all();
+        dog_.join();
+        std::lock_guard<std::mutex> lk(watch_->mu);
+        return watch_->fired;
+    }
+    ~BindDeadline() {
+        if (dog_.joinable()) End();
+    }
+
+private:
+    BindWatch* watch_ = nullptr;
+    std::thread dog_;
+};
+
 tavrion_ldap_result_t* NewEntry(const std::string& name, const std::string& number) {
     auto* e = static_cast<tavrion_ldap_result_t*>(calloc(1, sizeof(tavrion_ldap_result_t)));
     if (!e) return nullptr;
@@ -159,6 +241,57 @@ bool FirstValue(LDAP* ld, LDAPMessage* entry, const std::string& attr, std::stri
     if (ok) out.assign(vals[0]->bv_val, strnlen(vals[0]->bv_val, vals[0]->bv_len));
     ldap_value_free_len(vals);
     return ok;
+}
+
+// The search's answer one message at a time, so that a server that ignores
+// the size limit is never read whole: after the limit's worth of entries the
+// search is abandoned. One time budget for the whole answer.
+bool ReadEntries(LDAP* ld, int msgid, const std::string& nameAttr, const std::string& numberAttr,
+                 std::vector<host::ldap::Entry>& entries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+    int seen = 0;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            app_log(kLogModule, 4, "ldap: no answer to the search within %d s\n", kTimeoutSeconds);
+            ldap_abandon_ext(ld, msgid, nullptr, nullptr);
+            return false;
+        }
+        struct timeval tv = {(time_t)(left.count() / 1000000), (suseconds_t)(left.count() % 1000000)};
+        LDAPMessage* msg = nullptr;
+        int rc = ldap_result(ld, msgid, LDAP_MSG_ONE, &tv, &msg);
+        if (rc == LDAP_RES_SEARCH_ENTRY) {
+            host::ldap::Entry entry;
+            if (FirstValue(ld, msg, nameAttr, entry.name) && FirstValue(ld, msg, numberAttr, entry.number))
+                entries.push_back(entry);
+            ldap_msgfree(msg);
+            if (++seen >= kSizeLimit) {
+                // As if the server had kept the limit.
+                ldap_abandon_ext(ld, msgid, nullptr, nullptr);
+                return true;
+            }
+            continue;
+        }
+        if (rc == LDAP_RES_SEARCH_REFERENCE) {
+            ldap_msgfree(msg);
+            continue;
+        }
+        if (rc == LDAP_RES_SEARCH_RESULT) {
+            int err = LDAP_OTHER;
+            ldap_parse_result(ld, msg, &err, nullptr, nullptr, nullptr, nullptr, 1);
+            // A size limit still gives the entries received.
+            if (err == LDAP_SUCCESS || err == LDAP_SIZELIMIT_EXCEEDED) return true;
+            app_log(kLogModule, 4, "ldap: search answered %s\n", ldap_err2string(err));
+            entries.clear();
+            return false;
+        }
+        if (msg) ldap_msgfree(msg);
+        app_log(kLogModule, 4, "ldap: no answer to the search (%d)\n", rc);
+        if (rc == 0) ldap_abandon_ext(ld, msgid, nullptr, nullptr);
+        entries.clear();
+        return false;
+    }
 }
 
 }  // namespace
@@ -222,7 +355,9 @@ int tavrion_ldap_bind(int* handle) {
     } else if (ok) {
         ok = ValidUri(uri) && ldap_initialize(&ld, uri.c_str()) == LDAP_SUCCESS;
         if (!ok) why = "bad server URI";
+        std::unique_ptr<BindDeadline> deadline;
         if (ok) SetTimeouts(ld);
+        if (ok) deadline.reset(new BindDeadline(ld));
         if (ok && (uri.compare(0, 8, "ldaps://") == 0 || startTls)) {
             ok = SetTls(ld);
             if (!ok) why = "TLS set-up refused";
@@ -240,6 +375,10 @@ int tavrion_ldap_bind(int* handle) {
                                       nullptr, nullptr);
             ok = rc == LDAP_SUCCESS;
             if (!ok) why = ldap_err2string(rc);
+        }
+        if (deadline && deadline->End()) {
+            ok = false;
+            why = "no answer within " + std::to_string(kTimeoutSeconds) + " s";
         }
         if (!ok && ld) {
             ldap_unbind_ext_s(ld, nullptr, nullptr);
@@ -294,8 +433,8 @@ int tavrion_ldap_search(int* handle, int* msgid, char* text) {
     if (ok && ld) {
         char* list[] = {const_cast<char*>(nameAttr.c_str()), const_cast<char*>(numberAttr.c_str()), nullptr};
         struct timeval tv = {kTimeoutSeconds, 0};
-        int rc = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), list, 0, nullptr, nullptr,
-                                 &tv, 15, &id);
+        int rc = ldap_search_ext(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), list, 0, nullptr,
+                                 nullptr, &tv, kSizeLimit, &id);
         ok = rc == LDAP_SUCCESS;
         if (!ok) app_log(kLogModule, 4, "ldap: search failed: %s\n", ldap_err2string(rc));
     } else if (ok) {
@@ -332,29 +471,7 @@ int tavrion_ldap_result(int* handle, int msgid, int* count, tavrion_ldap_result_
             entries = s.script.entries;
         }
     }
-    if (ok && ld) {
-        LDAPMessage* res = nullptr;
-        struct timeval tv = {kTimeoutSeconds, 0};
-        int rc = ldap_result(ld, msgid, LDAP_MSG_ALL, &tv, &res);
-        ok = rc == LDAP_RES_SEARCH_RESULT;
-        if (ok) {
-            int err = LDAP_OTHER;
-            LDAPMessage* done = ldap_first_message(ld, res);
-            while (done && ldap_msgtype(done) != LDAP_RES_SEARCH_RESULT) done = ldap_next_message(ld, done);
-            if (done) ldap_parse_result(ld, done, &err, nullptr, nullptr, nullptr, nullptr, 0);
-            // A size limit still gives the entries received.
-            ok = err == LDAP_SUCCESS || err == LDAP_SIZELIMIT_EXCEEDED;
-            if (!ok) app_log(kLogModule, 4, "ldap: search answered %s\n", ldap_err2string(err));
-            for (LDAPMessage* e = ldap_first_entry(ld, res); ok && e; e = ldap_next_entry(ld, e)) {
-                host::ldap::Entry entry;
-                if (FirstValue(ld, e, nameAttr, entry.name) && FirstValue(ld, e, numberAttr, entry.number))
-                    entries.push_back(entry);
-            }
-        } else {
-            app_log(kLogModule, 4, "ldap: no answer to the search (%d)\n", rc);
-        }
-        if (res) ldap_msgfree(res);
-    }
+    if (ok && ld) ok = ReadEntries(ld, msgid, nameAttr, numberAttr, entries);
     int n = 0;
     if (ok) {
         tavrion_ldap_result_t** tail = head;

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(r.keyIndex == (int)i, "a key index other than the item's position");
         // Decoded texts are never longer than the bytes they came from.
         Check(r.label.size() <= fileSize && r.extension.size() <= fileSize, "a text beyond the input");
+        // A line key without item data keeps the cleared value.
         if (r.type == DT_LINE)
-            Check(r.value == std::to_string(r.lockType), "a line key's value other than its lock type");
+            Check(r.value == std::to_string(r.lockType) || (r.value.empty() && r.lockType == 0),
+                  "a line key's value other than its lock type");
         else
             Check(r.value.size() <= fileSize, "a value beyond the input");
         if (onlyKey < 0 || onlyKey == (int)i)

@@ -13,8 +13,8 @@
 //   0xE0-0xEF  a talkLogic_* entry point (function, call id, a small number;
 //              the extra data is the number it dials)
 //   0xF0-0xFF  the clock moves on by (kind - 0xEF) * 250 ms
-// The platform, two accounts, call waiting, the talk manager and the common
-// units are set up once; after each input every session is ended and the
+// The platform, two accounts, call waiting, the talk manager and the status
+// list are set up once; after each input every session is ended and the
 // clock moved past deferred deletion, and whatever is left (a session, a
 // timer, a handler) is a leak.
 #include <cstdint>
@@ -99,7 +99,10 @@ const Baseline& SetUp() {
     CAccountManager::GetInstance()->InitializeObject();
     voice_Init();
     CTalklogicManager::GetInstance()->Init();
-    CommonUnits_Init();
+    // The status list that the voice channel changes, made now so that its
+    // handlers belong to the baseline (the rest of the common units, the
+    // watchdog thread with its section monitor, is none of call control's).
+    CommonUnits_TurnOffStatusMgr();
     // The worker pool starts at its first action and lives as long as the process.
     NS_TA::CTaskActionThreadManager::GetInstance();
     host::RunUntilIdle();

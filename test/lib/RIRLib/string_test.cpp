@@ -230,6 +230,11 @@ TEST(rirlibStringTest, EditingCases) {
         {"Replace null", "banana", [](Str& s) { s.Replace(nullptr, "y"); }, "banana",
          "lpszOldText != NULL && lpszNewText != NULL"},
         {"Replace own text", "abab", [](Str& s) { s.Replace(s, "x"); }, "x", nullptr},
+        {"Replace by a text inside the string", "abca", [](Str& s) { s.Replace("a", s + 1); }, "bcabcbca",
+         nullptr},
+        {"Replace overlapping", "aaaaa", [](Str& s) { s.Replace("aa", "b"); }, "bba", nullptr},
+        {"Replace two-byte letters", "\260\241\260\241", [](Str& s) { s.Replace("\241\260", "x"); },
+         "\260\241\260\241", nullptr},
         {"DeleteLetters to end", "abcdef", [](Str& s) { s.DeleteLetters(2, 0); }, "ab", nullptr},
         {"DeleteLetters", "abcdef", [](Str& s) { s.DeleteLetters(1, 2); }, "adef", nullptr},
         {"DeleteLetters beyond", "abcdef", [](Str& s) { s.DeleteLetters(4, 9); }, "abcd", nullptr},
@@ -303,6 +308,33 @@ TEST(rirlibStringTest, EditingCases) {
             }
         }
     }
+}
+
+// The result is built in one pass whose block grows geometrically, not
+// once for each occurrence.
+TEST(rirlibStringTest, ReplaceOfManyOccurrencesGrowsTheResultGeometrically) {
+    std::string text, want;
+    for (int i = 0; i < 20000; ++i) {
+        text += "a-";
+        want += "<b>-";
+    }
+    Str s(text.c_str());
+    AllocLog log;
+    s.Replace("a", "<b>");
+    EXPECT_EQ(Of(s), want);
+    ExpectSound(s);
+    // 80000 characters in doublings from the first run: 14 blocks at most.
+    EXPECT_LE(log.Of(host::AllocOp::StringBlock).size(), 14u);
+}
+
+TEST(rirlibStringTest, ReplaceWithoutMemoryLeavesTheString) {
+    Str s("banana");
+    AllocLog log;
+    log.Refuse(host::AllocOp::StringBlock);
+    Reports reports;
+    s.Replace("a", "o");
+    EXPECT_EQ(reports.Conditions(), std::vector<std::string>{"pNewStringData != NULL"});
+    EXPECT_EQ(Of(s), "banana");
 }
 
 TEST(rirlibStringTest, IndexOutOfRangeIsReportedAndReadsNul) {

@@ -185,6 +185,26 @@ TEST_F(ConfigTest, KeysOfOneFileEachSeeItsChangesInAnyOrder) {
     }
 }
 
+// Another writer replaces a value within one stimulus: a set of the value
+// the store last read (the default included) is written again.
+TEST_F(ConfigTest, ASetComparesWithTheFileAsAnotherWriterLeftIt) {
+    const char* user = "/config/user/user.ini";
+    auto writeBehind = [&](int v) {
+        std::ofstream(HostPath(user), std::ios::binary) << "[CallFeature]\nCallWaitingSwitch=" << v << "\n";
+    };
+    for (int v : {1, 0}) {
+        SCOPED_TRACE(v);
+        writeBehind(v);
+        host::NoteStimulus();
+        EXPECT_EQ(v, configParser_GetConfigInt("CallWaitingSwitch"));
+        writeBehind(7);
+        EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", v));
+        EXPECT_EQ("[CallFeature]\nCallWaitingSwitch=" + std::to_string(v) + "\n", ReadFile(user));
+        EXPECT_EQ(v, configParser_GetConfigInt("CallWaitingSwitch"));
+        EXPECT_EQ(0, configParser_SetConfigInt("CallWaitingSwitch", v));
+    }
+}
+
 TEST_F(ConfigTest, AFailedSaveChangesNothing) {
     EXPECT_EQ(1, configParser_SetConfigInt("CallWaitingSwitch", 1));
     for (hostfs::Fault f : {hostfs::Fault::Rename, hostfs::Fault::Write, hostfs::Fault::Close}) {

@@ -71,4 +71,45 @@ TEST_F(GuiRegExpTest, APathologicalPatternIsStoppedByTheLimits) {
     EXPECT_EQ(0, regExp_IsMatchedExact("(a+)+", std::string(40, 'a').c_str()));
 }
 
+// Patterns are compiled once and kept: more distinct patterns than are kept
+// at once, each asked twice, and groups beyond the match data's first size
+// still give fresh answers; one that does not compile fails at every use.
+TEST_F(GuiRegExpTest, KeptPatternsAnswerAsFreshOnes) {
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5000; ++i) {
+            const std::string pattern = std::to_string(i) + "x?", number = std::to_string(i);
+            ASSERT_EQ(0, regExp_IsMatchedExact(pattern.c_str(), number.c_str())) << pattern;
+            ASSERT_EQ(1, regExp_IsMatchedExact(pattern.c_str(), (number + "y").c_str())) << pattern;
+        }
+    char buf[64];
+    EXPECT_EQ(0, regExp_Replace("1(.)", "12", "<$1>", buf, sizeof buf));
+    EXPECT_STREQ("<2>", buf);
+    EXPECT_EQ(0, regExp_Replace("1(.)(.)(.)(.)(.)", "123456", "$5$4$3$2$1", buf, sizeof buf));
+    EXPECT_STREQ("65432", buf);
+    EXPECT_EQ(0, regExp_Replace("1(.)", "13", "<$1>", buf, sizeof buf));
+    EXPECT_STREQ("<3>", buf);
+    // The same text from another buffer is the same pattern.
+    std::string copy = "1(.)";
+    EXPECT_EQ(0, regExp_IsMatchedExact(copy.c_str(), "19"));
+    // Each pattern after "1(.)" differs from the one that followed it the
+    // time before: it goes on after it, or it is a part of it.
+    struct Next {
+        const char* pattern;
+        const char* text;
+        int expected;
+    } nexts[] = {{"1(.)(.)(.)(.)", "12345", 0},
+                 {"1(.)(.)(.)(.)(.).", "1234567", 0},
+                 {"1(.)(.)(.)(.)(.)", "1234567", 1},
+                 {"1(.)(.)(.)(.)(.)", "123456", 0}};
+    for (const Next& n : nexts) {
+        EXPECT_EQ(0, regExp_IsMatchedExact("1(.)", "12"));
+        EXPECT_EQ(n.expected, regExp_IsMatchedExact(n.pattern, n.text)) << n.pattern << " / " << n.text;
+    }
+
+    host::ClearEvents();
+    EXPECT_EQ(-1, regExp_IsMatchedExact("(", "1"));
+    EXPECT_EQ(-1, regExp_IsMatchedExact("(", "1"));
+    EXPECT_EQ(2, host::testkit::CountSeen("log gui 4 \"regExp: pattern [(] does not compile*\""));
+}
+
 }  // namespace

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -241,7 +244,8 @@ TEST_F(IniTest, AFailedSaveKeepsTheOldFileAndReportsNoChange) {
         WriteFile(kUser, before);
         host::ResetPlatform();
         EXPECT_EQ(1, rirGetRegistryInt(kUser, "Account", "nDefaultAccount", -1));  // the file is read first
-        hostfs::FailNext(c.fault, "user.ini", c.okBytes);
+        // The save's temporary file: a set reads user.ini itself first.
+        hostfs::FailNext(c.fault, "user.ini.", c.okBytes);
         if (c.viaFlush) {
             regSection* h = registryOpen(kUser, "Account");
             EXPECT_EQ(1, registrySetInt(h, "nDefaultAccount", 4));  // in memory only
@@ -387,6 +391,41 @@ TEST_F(IniTest, AFlushKeepsWhatAnotherWriterSaved) {
     std::ofstream(HostPath(kUser), std::ios::binary) << "[A]\nmine=1\ntheirs=6\n";
     EXPECT_EQ(1, rirSetRegistryInt(kUser, "A", "mine", 2));
     EXPECT_EQ("[A]\nmine=2\ntheirs=6\n", ReadFile(kUser));
+}
+
+// Another writer replaces a value within one stimulus: setting the value
+// this process last read writes it again instead of counting it as stored.
+TEST_F(IniTest, ASetComparesWithTheFileAsAnotherWriterLeftIt) {
+    auto writeBehind = [&](const char* text) { std::ofstream(HostPath(kUser), std::ios::binary) << text; };
+    WriteFile(kUser, "[A]\nk=1\nj=1\n");
+    EXPECT_EQ(1, rirGetRegistryInt(kUser, "A", "k", -1));
+    writeBehind("[A]\nk=2\nj=1\n");
+    EXPECT_EQ(1, rirSetRegistryInt(kUser, "A", "k", 1));
+    EXPECT_EQ("[A]\nk=1\nj=1\n", ReadFile(kUser));
+    EXPECT_EQ(0, rirSetRegistryInt(kUser, "A", "k", 1));
+
+    // The same while other edits of the document wait for the flush.
+    regSection* h = registryOpen(kUser, "A");
+    EXPECT_EQ(1, registrySetInt(h, "j", 2));
+    writeBehind("[A]\nk=3\nj=1\n");
+    EXPECT_EQ(1, registrySetString(h, "k", "1"));
+    EXPECT_TRUE(registryFlush(h));
+    EXPECT_EQ("[A]\nk=1\nj=2\n", ReadFile(kUser));
+}
+
+// The same with another process of the platform, which saves its own value
+// (a new file renamed over this one) between two of our events.
+TEST_F(IniTest, ASetComparesWithTheFileAsAnotherProcessSavedIt) {
+    WriteFile(kUser, "[A]\nk=1\nj=2\n");
+    EXPECT_EQ(1, rirGetRegistryInt(kUser, "A", "k", -1));
+    pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) _exit(rirSetRegistryInt(kUser, "A", "k", 4) == 1 ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(1, rirSetRegistryInt(kUser, "A", "k", 1));
+    EXPECT_EQ("[A]\nk=1\nj=2\n", ReadFile(kUser));
 }
 
 TEST_F(IniTest, PasswordTextsReadOrWrittenAreScrubbedEverywhere) {

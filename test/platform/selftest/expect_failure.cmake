@@ -1,6 +1,7 @@
-# A self-test: cmake [-DTEXT=...] [-DSCRIPT=FILE] -P expect_failure.cmake -- COMMAND...
+# A self-test: cmake [-DTEXT=...] [-DSCRIPT=FILE] [-DABSENT=REGEX] -P expect_failure.cmake -- COMMAND...
 # The command must fail, and its output must hold TEXT and the text of every
-# "# fails with: TEXT" line of SCRIPT. The phone root it names is removed then.
+# "# fails with: TEXT" line of SCRIPT, and nothing that matches ABSENT. The
+# phone root it names is removed then.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenarios/command_args.cmake)
 set(texts)
 if(DEFINED TEXT)
@@ -27,6 +28,9 @@ foreach(text ${texts})
     message(FATAL_ERROR "the failure text is missing: ${text}")
   endif()
 endforeach()
+if(DEFINED ABSENT AND out MATCHES "${ABSENT}")
+  message(FATAL_ERROR "the output holds what it must not: ${CMAKE_MATCH_0}")
+endif()
 if(out MATCHES "(^|\n)root: ([^\n]+)\n")
   file(REMOVE_RECURSE "${CMAKE_MATCH_2}")
 endif()

@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #ifdef __cplusplus
+#include <atomic>
 #include <string>
 extern "C" {
 #endif
@@ -103,4 +104,10 @@ int dl_distinctive_ringtone_download(const char* url, const char* text, int* ind
 
 // The URL with the credentials of its authority replaced by "***", for logs.
 std::string dl_url_for_log(const std::string& url);
+
+// As dl_distinctive_ringtone_download, fetching into file (the library's own
+// ring file when null or empty). Once *abandon turns true (checked while
+// bytes are awaited) the transfer stops, fails and leaves no file.
+int dl_ringtone_download_to(const char* url, const char* text, int* index, char* path, int size,
+                            const char* file, const std::atomic<bool>* abandon);
 #endif

@@ -23,5 +23,15 @@ void UseScripted(bool on);
 void Push(const Reply& reply);
 int Pending();
 
+// The bounds of every real transfer: it fails as a stall when it moves fewer
+// than minBytes within any stallMs, and after totalMs in all (redirects
+// included). Tests shorten them; back to these defaults after a platform reset.
+struct Limits {
+    long minBytes = 1000;
+    int stallMs = 15000;
+    int totalMs = 300000;
+};
+void SetLimits(const Limits& limits);
+
 }  // namespace download
 }  // namespace host

@@ -20,10 +20,12 @@ bool HasSection(const std::string& file, const std::string& section);
 // For a reader that keeps what it read: Unchanged while the document is
 // still the one of generation gen; otherwise gen becomes the document's
 // generation and the value is read (Missing: no such key, or the file
-// cannot be used or read).
+// cannot be used or read). recheck: the file is looked at again even when
+// it was already looked at in this stimulus epoch (before a set, which must
+// compare with what the file holds now).
 enum class Lookup { Unchanged, Found, Missing };
 Lookup GetIfChanged(const std::string& file, const std::string& section, const std::string& key, uint64_t& gen,
-                    std::string& value);
+                    std::string& value, bool recheck = false);
 
 struct SetResult {
     bool ok = false;       // the name is valid and the file can be used and read
@@ -31,7 +33,8 @@ struct SetResult {
     bool saved = true;     // false when the save to disk failed
 };
 // Sets the value (line breaks become blanks) and, with flush, saves the file
-// when anything is unsaved.
+// when anything is unsaved. The value is compared with the file as it is at
+// the set, so a value another writer replaced is written again.
 SetResult Set(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value, bool flush, bool makeDirs = false);
 

@@ -42,9 +42,12 @@
 //   and reads it through the platform's file wrappers. It looks at the file
 //   once per stimulus (host/stimulus.h), not at every read: a file changed
 //   by someone else (its time, size or content changed) is read again at
-//   the first access after the next stimulus. A document with changes not
-//   flushed yet is not read again; its flush reads the file again when it
-//   changed and applies only the document's own changes to what it found.
+//   the first access after the next stimulus. A set looks at the file again
+//   whatever the stimulus, so it compares with what the file holds now (a
+//   value another writer replaced is written again). A document with changes
+//   not flushed yet is read again only at a set and at its flush, which reads
+//   the file when it changed and applies only the document's own changes to
+//   what it found.
 // - A save writes a temporary file and renames it over the old one, so a
 //   failure (full disk, a crash before the rename, a file that cannot be
 //   read first) leaves the old file whole; the document and its unsaved

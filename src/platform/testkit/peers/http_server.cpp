@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "process.h"
+
 #ifndef PEERS_NO_TLS
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -64,23 +66,8 @@ bool HttpServer::StartTls(const std::string& certFile, const std::string& keyFil
 }
 
 bool HttpServer::Start() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    listen_ = ListenLoopback(16, port_);
     if (listen_ < 0) return false;
-    int one = 1;
-    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr;
-    memset(&addr, 0, sizeof addr);
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (bind(listen_, (sockaddr*)&addr, sizeof addr) != 0 || listen(listen_, 16) != 0 ||
-        getsockname(listen_, (sockaddr*)&addr, &len) != 0) {
-        close(listen_);
-        listen_ = -1;
-        return false;
-    }
-    port_ = ntohs(addr.sin_port);
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;

@@ -41,6 +41,9 @@ int Scaled(int ms);
 
 // A free TCP port of 127.0.0.1 at this moment (bound to 0, read, closed).
 int FreePort();
+// A TCP socket listening on 127.0.0.1 at a free port, which goes into port;
+// -1 when none could be set up.
+int ListenLoopback(int backlog, int& port);
 // True once a TCP connect to 127.0.0.1:port succeeds within ms (scaled).
 bool WaitConnect(int port, int ms);
 

@@ -1,6 +1,7 @@
 // The dial plan's questions over rule files of 10, 100 and 1000 rules, a hit
 // on the last rule and a miss, and the load of such files; beside a bare
-// PCRE2 compile-and-match loop over the same patterns; and the parse functions
+// PCRE2 compile-and-match loop over the same patterns and a bare match loop
+// over them compiled once; and the parse functions
 // of the fuzz targets: the rule files' parse from bytes, the park notice's and
 // SIP stack records' readers.
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -105,10 +106,37 @@ void BM_BarePcre2(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePcre2)->ArgsProduct({{10, 100, 1000}, {1, 0}});
 
+// The same with each pattern compiled once, as the regular-expression
+// service keeps them: only the matches are timed.
+void BM_BarePcre2Compiled(benchmark::State& state) {
+    int n = (int)state.range(0);
+    std::vector<pcre2_code*> codes;
+    for (int i = 0; i < n; ++i) {
+        std::string p = RuleText(i);
+        CDialRuleController::TransformString(p);
+        int err;
+        PCRE2_SIZE off;
+        codes.push_back(pcre2_compile((PCRE2_SPTR)p.c_str(), p.size(), PCRE2_ANCHORED | PCRE2_ENDANCHORED, &err,
+                                      &off, nullptr));
+    }
+    const std::string number = state.range(1) ? LastHit(n) : kMiss;
+    pcre2_match_data* md = pcre2_match_data_create(4, nullptr);
+    for (auto _ : state) {
+        for (pcre2_code* re : codes)
+            if (re && pcre2_match(re, (PCRE2_SPTR)number.c_str(), number.size(), 0, 0, md, nullptr) >= 0) break;
+    }
+    pcre2_match_data_free(md);
+    for (pcre2_code* re : codes) pcre2_code_free(re);
+}
+BENCHMARK(BM_BarePcre2Compiled)->ArgsProduct({{10, 100, 1000}, {1, 0}});
+
 bench::Beside dial_now("BM_IsDialNowNumber/1000/1", "BM_BarePcre2/1000/1");
 bench::Beside dial_now_miss("BM_IsDialNowNumber/1000/0", "BM_BarePcre2/1000/0");
 bench::Beside replace("BM_GetReplaceNumber/1000/1", "BM_BarePcre2/1000/1");
 bench::Beside block("BM_IsBlockOutNumber/10/1", "BM_BarePcre2/10/1");
+bench::Beside dial_now_compiled("BM_IsDialNowNumber/1000/1", "BM_BarePcre2Compiled/1000/1");
+bench::Beside dial_now_miss_compiled("BM_IsDialNowNumber/1000/0", "BM_BarePcre2Compiled/1000/0");
+bench::Beside replace_compiled("BM_GetReplaceNumber/1000/1", "BM_BarePcre2Compiled/1000/1");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "FeatureCode.h"
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -85,7 +86,7 @@ int CFeatureCode::NewCallId() {
     static std::mt19937 gen([] {
         struct timeval tv;
         plat_time::GetTimeOfDay(&tv);
-        return (std::mt19937::result_type)(tv.tv_sec * 1000000 + tv.tv_usec);
+        return (std::mt19937::result_type)((uint64_t)tv.tv_sec * 1000000u + (uint64_t)tv.tv_usec);
     }());
     for (;;) {
         int id = (int)(gen() & 0x7fffffff);

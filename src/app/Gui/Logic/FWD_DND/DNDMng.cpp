@@ -43,9 +43,7 @@ int CDNDMng::SetSyncStatus(int line, int value) {
 
 int CDNDMng::SendSyncStatus(int types, int line, int force) {
     if (types == 0) return 0;
-    // Codes loaded at start-up are not dialled by the start-up's own sends.
-    if (m_iInitFlag) types &= ~SYNC_FEATURE_CODE;
-    return GetDNDObject()->SendSyncStatus(types, line, force);
+    return GetDNDObject()->SendSyncStatus(SendableTypes(types), line, force);
 }
 
 void CDNDMng::SetUiSatus(int on) {
@@ -110,28 +108,9 @@ int CDNDMng::Off(int line, int save) {
     return 1;
 }
 
-void CDNDMng::DisabledDND() {
-    if (!m_iEnabled) return;
-    bool wasActive = IsDNDActive();
-    m_iEnabled = 0;
-    if (wasActive) Off(FD_ALL_LINES, 0);
-}
-
-void CDNDMng::EnabledDND() {
-    if (m_iEnabled) return;
-    m_iEnabled = 1;
-    if (IsDNDActive()) ReloadFeatureConfig();
-}
-
-int CDNDMng::ReloadAdvConfig() {
-    int before = IsDNDActive();
-    m_iNotForbidden = configParser_GetConfigInt("DndForbidden") == 0;
-    int now = IsDNDActive();
-    if (now == before) return 0;
-    if (now) ReloadFeatureConfig();
-    else Off(FD_ALL_LINES, 0);
-    return 1;
-}
+void CDNDMng::DisabledDND() { Disable(); }
+void CDNDMng::EnabledDND() { Enable(); }
+int CDNDMng::ReloadAdvConfig() { return ReloadLock(); }
 
 int CDNDMng::ReloadFeatureConfig() {
     if (!IsDNDActive()) return 0;

@@ -3,15 +3,16 @@
 #pragma once
 
 #include "DND.h"
+#include "FeatureGate.h"
 #include "fwd_dnd_log.h"
 #include "rir/rir_msg.h"
 
-class CDNDMng {
+class CDNDMng : public CFeatureGate {
 public:
     static CDNDMng* GetInstance();
     int Init();
 
-    int IsDNDActive() const { return m_iNotForbidden && m_iEnabled; }
+    int IsDNDActive() const { return IsActive(); }
     int IsDNDOn(int line);
     int IsDNDOn();
     int IsDNDSync(int line);
@@ -26,7 +27,7 @@ public:
     void DisabledDND();
     int ReloadConfig();
     int ReloadAdvConfig();
-    int ReloadFeatureConfig();
+    int ReloadFeatureConfig() override;
     int SendSyncStatus(int types, int line, int force);
     int OnDNDDataChanged(int stateChanged, int modeChanged, int types, int line);
     void SetUiSatus(int on);
@@ -36,15 +37,12 @@ public:
     CBaseDND* GetDNDObject() { return m_iMode == 1 ? (CBaseDND*)&m_accountDND : (CBaseDND*)&m_globalDND; }
 
 private:
-    CDNDMng() = default;
+    CDNDMng() : CFeatureGate("DndForbidden") {}
+    int SwitchAllOff() override { return Off(FD_ALL_LINES, 0); }
     int HandleConfigChange(msgObject& msg);
     int HandleAccountChange(msgObject& msg);
 
-    int m_iNotForbidden = 1;
-    int m_iEnabled = 1;
-    int m_iMode = -1;
     int m_iSync[6] = {};
-    int m_iInitFlag = 1;
     CAccountDND m_accountDND;
     CGlobalDND m_globalDND;
 };

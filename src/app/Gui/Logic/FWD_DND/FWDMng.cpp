@@ -87,8 +87,7 @@ int CFWDMng::ForwardIncomingCall(int line, int callId, ForwardType kind) {
 
 int CFWDMng::SendSyncStatus(int types, int line, int force) {
     if (types == 0) return 0;
-    if (m_iInitFlag) types &= ~SYNC_FEATURE_CODE;
-    return GetFWDObject()->SendSyncStatus(types, line, force);
+    return GetFWDObject()->SendSyncStatus(SendableTypes(types), line, force);
 }
 
 void CFWDMng::SetUiSatus(int on) {
@@ -142,36 +141,21 @@ int CFWDMng::SyncForwardData(int line, ForwardType kind, int on, const std::stri
 }
 
 int CFWDMng::Off(int line, int save) {
-    int before = IsForwardOn();
+    // Compared in the store: when forward has just been disabled or forbidden
+    // the switch-off must still take the icon away.
+    int account = NS_FD_EI::DefaultAccountID();
+    int before = GetFWDObject()->GetForwardType(account) != 0;
     if (!GetFWDObject()->Off(line, save)) return 0;
-    OnFWDDataChanged(before != IsForwardOn(), 0, SYNC_ALL, 1);
+    OnFWDDataChanged(before != (GetFWDObject()->GetForwardType(account) != 0), 0, SYNC_ALL, 1);
     return 1;
 }
 
-void CFWDMng::DisabledFWD(int) {
-    if (!m_iEnabled) return;
-    bool wasActive = IsForwardActive();
-    m_iEnabled = 0;
-    if (wasActive) Off(FD_ALL_LINES, 0);
-}
-
-void CFWDMng::EnabledFWD() {
-    if (m_iEnabled) return;
-    m_iEnabled = 1;
-    if (IsForwardActive()) ReloadFeatureConfig();
-}
+void CFWDMng::DisabledFWD(int) { Disable(); }
+void CFWDMng::EnabledFWD() { Enable(); }
 
 int CFWDMng::UpdateMultiFWD(int index, const char* target) { return m_multiFWD.Update(index, target); }
 
-int CFWDMng::ReloadAdvConfig() {
-    int before = IsForwardActive();
-    m_iNotForbidden = configParser_GetConfigInt("ForwardForbidden") == 0;
-    int now = IsForwardActive();
-    if (now == before) return 0;
-    if (now) ReloadFeatureConfig();
-    else Off(FD_ALL_LINES, 0);
-    return 1;
-}
+int CFWDMng::ReloadAdvConfig() { return ReloadLock(); }
 
 int CFWDMng::ReloadFeatureConfig() {
     if (!IsForwardActive()) {

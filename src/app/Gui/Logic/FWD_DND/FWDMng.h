@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FWD.h"
+#include "FeatureGate.h"
 #include "fwd_dnd_log.h"
 #include "rir/rir_msg.h"
 
@@ -14,12 +15,12 @@ struct FWDSyncStat {
     int CFA = 0, CFB = 0, CFNA = 0;
 };
 
-class CFWDMng {
+class CFWDMng : public CFeatureGate {
 public:
     static CFWDMng* GetInstance();
     int Init();
 
-    int IsForwardActive() const { return m_iNotForbidden && m_iEnabled; }
+    int IsForwardActive() const { return IsActive(); }
     int IsForwardOn(int line, ForwardType kind);
     int IsForwardOn();
     int IsMultiFWDOn() { return 0; }
@@ -40,7 +41,7 @@ public:
     int UpdateMultiFWD(int index, const char* target);
     int ReloadConfig();
     int ReloadAdvConfig();
-    int ReloadFeatureConfig();
+    int ReloadFeatureConfig() override;
     int SendSyncStatus(int types, int line, int force);
     int OnFWDDataChanged(int stateChanged, int modeChanged, int types, int updateKeys);
     void SetUiSatus(int on);
@@ -50,15 +51,12 @@ public:
     CBaseFWD* GetFWDObject() { return m_iMode == 1 ? (CBaseFWD*)&m_accountFWD : (CBaseFWD*)&m_globalFWD; }
 
 private:
-    CFWDMng() = default;
+    CFWDMng() : CFeatureGate("ForwardForbidden") {}
+    int SwitchAllOff() override { return Off(FD_ALL_LINES, 0); }
     int HandleConfigChange(msgObject& msg);
     int HandleAccountChange(msgObject& msg);
 
-    int m_iNotForbidden = 1;
-    int m_iEnabled = 1;
-    int m_iMode = -1;
     FWDSyncStat m_sync[FD_ACCOUNT_NUM];
-    int m_iInitFlag = 1;
     std::string m_strInternationalPrefix;
     int m_iInternationalAllowed = 0;
     CAccountFWD m_accountFWD;

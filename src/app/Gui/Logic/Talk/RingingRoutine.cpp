@@ -24,6 +24,7 @@
 #include "TalklogicManager.h"
 #include "VoiceChannel/voice_api.h"
 #include "config/config_parser.h"
+#include "download/dl_api.h"
 #include "gui/common_api.h"
 #include "gui/talk_ui.h"
 #include "msgdefs/msgdefs.h"
@@ -102,7 +103,14 @@ CRingingRoutine::~CRingingRoutine() {
         voice_StopToneInTalk(TONE_TALK_WARNING);
     }
     CancelTimer(m_iAutoRefuseTimer);
+    DropRingDownload();
+}
+
+void CRingingRoutine::DropRingDownload() {
+    if (m_pRingAction) static_cast<NS_TA::CRingFileAction*>(m_pRingAction)->Abandon();
     ForgetRingAction();
+    if (!m_strRingFile.empty()) plat_fs::Remove(m_strRingFile.c_str());
+    m_strRingFile.clear();
 }
 
 void CRingingRoutine::ForgetRingAction() {
@@ -176,7 +184,7 @@ void CRingingRoutine::GetIncomingCallPic() {
         size_t n = strnlen(url, sizeof m_tRecord.ring_url);
         url = n + 1 < sizeof m_tRecord.ring_url ? url + n + 1 : "";
     }
-    TALK_INFO("CallPic strUrl = %s\n", url);
+    TALK_INFO("CallPic strUrl = %s\n", dl_url_for_log(url).c_str());
     CTalklogicManager::GetInstance()->UpdateCallerImage(m_pCallInfo->m_iCallId, url);
 }
 
@@ -207,6 +215,10 @@ bool CRingingRoutine::GetRingFromSIPInfo() {
         NS_TA::CRingFileAction* action = TaskAction_CreateRingFileAction(m_tRecord.ring_url);
         if (action) {
             action->SetExtraInfo(std::string(m_tRecord.ring_extra, strnlen(m_tRecord.ring_extra, 40)));
+            // Each ringing call its own file, so a second call never replaces the first one's ring.
+            if (m_pCallInfo)
+                m_strRingFile = "/tmp/AlertInfoRing-" + std::to_string(m_pCallInfo->m_iCallId) + ".wav";
+            action->SetSavePath(m_strRingFile);
             action->SetSync(false);
             action->SetRead(true);
             action->SetCallback(this);
@@ -935,5 +947,5 @@ void CRingingRoutine::BeforeRoutineDestroy(bool replaced) {
     CSessionManager* sm = CSessionManager::GetInstance();
     bool otherRinging = sm->IsSessionExist(IsRingingRoutine, m_pCallSession, false);
     if (!(otherRinging && sm->IsNeedPlayCallWaitingTone())) StopCallWaitingTone();
-    ForgetRingAction();
+    DropRingDownload();
 }

@@ -82,6 +82,9 @@ protected:
     void SetRefuseTimer();
     void EnterTalk(msgObject* established);
     void ForgetRingAction();
+    // The call no longer rings: a running ring download is abandoned and the
+    // call's own ring file removed.
+    void DropRingDownload();
     // Of the forward and call-information screens the one opened last shows;
     // the dialog and the record always come from the screen shown.
     enum class Screen { Ringing, Forward, CallInfo };
@@ -107,6 +110,8 @@ protected:
     bool m_bRemoteAnswerAllowed = true;
     int m_iAnswerFallbackTimer = -1;
     NS_TA::CTaskAction* m_pRingAction = nullptr;
+    // The call's own file for a fetched Alert-Info ring ("" until one is asked for).
+    std::string m_strRingFile;
     bool m_bInCallInfo = false;
     bool m_bCallInfoOpenedLast = false;
     CallCenterInfo m_callCenterInfo;

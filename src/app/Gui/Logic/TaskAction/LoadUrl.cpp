@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -131,9 +132,16 @@ int Load_URL::http_query(const char* method, const char* path, const char* extra
     (void)extra;
     if (socketOut) *socketOut = -1;
     if (!m_pHost || !path) return -1;
+    // A cut path would ask for another resource; a line break would start a header of its own.
+    const size_t agentLength = strnlen(http_user_agent, sizeof http_user_agent - 1);
+    if (strlen(path) > 256 || !IsCheckableUrl(path) || memchr(http_user_agent, '\r', agentLength) ||
+        memchr(http_user_agent, '\n', agentLength)) {
+        Log(6, "Request refused: path too long or a line break in a header\n");
+        return -1;
+    }
     char request[512];
     int n = snprintf(request, sizeof request,
-                     "%s /%.256s HTTP/1.0\r\nUser-Agent: %.119s\r\nHost: %s\r\nAccept: */*\r\n"
+                     "%s /%s HTTP/1.0\r\nUser-Agent: %.119s\r\nHost: %s\r\nAccept: */*\r\n"
                      "Connection: Keep-Alive\r\n\r\n",
                      method, path, http_user_agent, m_pHost);
     if (n < 0 || n >= (int)sizeof request) {
@@ -191,6 +199,8 @@ int Load_URL::http_query(const char* method, const char* path, const char* extra
 }
 
 int Load_URL::http_read_status(int fd, int logLine) {
+    m_tHeaderDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_nSelectTimeout * m_nTries);
+    m_nHeaderBytes = 0;
     char line[kLineMax + 1];
     if (http_read_line(fd, line, kLineMax) <= 0) {
         Log(6, "Read error on socket while reading result\n");
@@ -206,10 +216,16 @@ int Load_URL::http_read_status(int fd, int logLine) {
 }
 
 int Load_URL::http_read_line(int fd, char* buffer, int max) {
-    // One budget for the whole line.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineTimeoutMs);
+    // One budget for the whole line, within the header's.
+    auto deadline = std::min(std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineTimeoutMs),
+                             m_tHeaderDeadline);
     int count = 0, stored = 0;
     while (count < max) {
+        if (m_nHeaderBytes >= kMaxHeaderBytes) {
+            Log(6, "Header larger than 8 KiB\n");
+            buffer[stored] = 0;
+            return 0;
+        }
         int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                        .count();
         if (WaitReadable(fd, left > 0 ? left : 0) <= 0) {
@@ -222,6 +238,7 @@ int Load_URL::http_read_line(int fd, char* buffer, int max) {
             return -count;
         }
         ++count;
+        ++m_nHeaderBytes;
         if (c == '\r') continue;
         if (c == '\n') break;
         buffer[stored++] = c;
@@ -376,6 +393,10 @@ void Load_URL::Verdict(int status, const char* data, int length) {
 
 int Load_URL::http_Save_Remote_Book(char* path, char* url) {
     if (!path || !url) return 0;
+    if (!IsCheckableUrl(url)) {
+        Log(6, "Invalid url - too long or not printable\n");
+        return 0;
+    }
     char* urlPath = nullptr;
     if (http_parse_url(url, &urlPath) != 0) {
         free(urlPath);

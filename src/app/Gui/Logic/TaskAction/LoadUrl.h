@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <string>
 
 namespace NS_TA {
@@ -19,6 +20,8 @@ public:
     static const int kBookBodyLimit = 1024 * 1024;
     // Size of the buffer http_get fills with the Content-Type.
     static const int kContentTypeSize = 128;
+    // The status line and the headers together, at most.
+    static const int kMaxHeaderBytes = 8192;
 
     Load_URL();
     ~Load_URL();
@@ -56,6 +59,10 @@ private:
     // Sets the verdict from a check's answer (unless its body timed out).
     void Verdict(int status, const char* data, int length);
 
+    // The whole header shares one budget: the body's wait budget (tries ×
+    // select time-out), from the start of the status line.
+    std::chrono::steady_clock::time_point m_tHeaderDeadline = std::chrono::steady_clock::time_point::max();
+    int m_nHeaderBytes = 0;
     int m_nSelectTimeout;
     int m_nTries = 3;
     int m_nPort = 80;

@@ -55,6 +55,15 @@ struct UrlInfo {
     }
 };
 
+// No CR, LF or NUL: the text goes into a request line or header as it is.
+bool NoLineBreak(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+// The library takes texts up to their NUL: one inside would send a cut text
+// (CR and LF the library refuses itself).
+bool NoNul(const std::string& text) { return text.find('\0') == std::string::npos; }
+
 // Library codes the adapter reports as HTTP answers; everything else is 80.
 int MapCode(int code) {
     if (code == 0) return 0;
@@ -116,7 +125,8 @@ bool CNetworkFileActionDownloadHelper::ParseUserInfoFromURL() {
 int CNetworkFileActionDownloadHelper::DownloadFile() {
     ParseUserInfoFromURL();
     if (!m_strFilePassword.empty()) host::AddSecret(m_strFilePassword);
-    if (!IsRightAsciiUrl()) {
+    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) ||
+        !NoNul(m_strFilePassword)) {
         Log(4, "DownloadFile: TA_FILE_INVALID_PATH\n");
         return TA_FILE_INVALID_PATH;
     }
@@ -264,7 +274,14 @@ int CNetworkFileActionDownloadHelper::TftpDownload(int) {
 int CNetworkFileActionDownloadHelper::TA_PostFile(int method) {
     app_log(TA_LOG_MODULE, 6, "TA_PostFile(%d)\n", method);
     if (!m_strFilePassword.empty()) host::AddSecret(m_strFilePassword);
-    if (!IsRightAsciiUrl()) return TA_FILE_INVALID_PATH;
+    if (!IsRightAsciiUrl() || !NoNul(m_strRemoteFilePath) || !NoNul(m_strFileUserName) ||
+        !NoNul(m_strFilePassword))
+        return TA_FILE_INVALID_PATH;
+    // The charset goes into the Content-Type line.
+    if (!NoLineBreak(m_strCharset)) {
+        Log(4, "TA_PostFile: charset with a line break refused\n");
+        return TA_FAILED;
+    }
     // A cut URL would name another resource (a cut DELETE removes it).
     if (m_strRemoteFilePath.size() > kUrlBuffer - 1) {
         app_log(TA_LOG_MODULE, 4, "TA_PostFile: URL longer than %zu characters refused\n", kUrlBuffer - 1);
@@ -278,8 +295,14 @@ int CNetworkFileActionDownloadHelper::TA_PostFile(int method) {
         if (zero != std::string::npos) body.resize(zero);
     }
     char headers[512];
-    snprintf(headers, sizeof headers, "Content-Type:application/xml;charset=%s\r\nContent-Length:%d\r\n",
-             m_strCharset.c_str(), (int)body.size());
+    int headerLength =
+        snprintf(headers, sizeof headers, "Content-Type:application/xml;charset=%s\r\nContent-Length:%d\r\n",
+                 m_strCharset.c_str(), (int)body.size());
+    // A cut block would lose its Content-Length or end inside a line.
+    if (headerLength < 0 || headerLength >= (int)sizeof headers) {
+        Log(4, "TA_PostFile: header lines too long\n");
+        return TA_FAILED;
+    }
     app_log(TA_LOG_MODULE, 6, "PostFile: \n remotePath[%s]\n\n", dl_url_for_log(url).c_str());
     UrlInfo info;
     if (!info.Fill(method, url, m_strFileUserName, m_strFilePassword)) {
@@ -313,9 +336,18 @@ int CNetworkFileActionDownloadHelper::RingFileDownload(int* index, std::string* 
     char url[kUrlBuffer] = {0};
     char text[kUrlBuffer] = {0};
     char saved[kUrlBuffer] = {0};
+    // A cut URL would fetch another file.
+    if (m_strRemoteFilePath.size() > kUrlBuffer - 1 || !NoNul(m_strRemoteFilePath)) {
+        app_log(TA_LOG_MODULE, 4, "RingFileDownload: URL of %zu characters refused\n",
+                m_strRemoteFilePath.size());
+        path->clear();
+        *index = -1;
+        return TA_FAILED;
+    }
     snprintf(url, sizeof url, "%s", m_strRemoteFilePath.c_str());
     snprintf(text, sizeof text, "%s", m_strExtraInfo.c_str());
-    int ret = dl_distinctive_ringtone_download(url, text, index, saved, (int)sizeof saved);
+    int ret = dl_ringtone_download_to(url, text, index, saved, (int)sizeof saved, m_strSavedFilePath.c_str(),
+                                      m_pAbandon);
     saved[sizeof saved - 1] = 0;
     app_log(TA_LOG_MODULE, 6, "distinctive_ringtone_download: return %d\n", ret);
     if (saved[0]) {
@@ -435,6 +467,11 @@ void CTaskActionThreadManager::SetDownloadLibUserAgent() {
         if (c != ':') bare += c;
     ReplaceFirst(agent, "$MAC_NO_COLON", bare);
     ReplaceFirst(agent, "$MAC", mac);
+    // A NUL would send a cut value; the library refuses CR and LF itself.
+    if (agent.find('\0') != std::string::npos) {
+        Log(4, "set DL_OPTIONS_USER_AGENT ERR!\n");
+        return;
+    }
     SetOption(DL_OPTIONS_USER_AGENT, agent.c_str(), "USER_AGENT");
 }
 

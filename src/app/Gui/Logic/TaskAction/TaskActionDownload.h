@@ -2,6 +2,7 @@
 // that calls the download library.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace NS_TA {
@@ -24,6 +25,8 @@ public:
         if (info != m_strExtraInfo) m_strExtraInfo = info;
     }
     void SetCharset(const std::string& charset) { m_strCharset = charset; }
+    // A ring download stops once the flag turns true (null: never).
+    void SetAbandonFlag(const std::atomic<bool>* flag) { m_pAbandon = flag; }
     void GetFileUsername(std::string& out) const { out = m_strFileUserName; }
     void GetFilePassword(std::string& out) const { out = m_strFilePassword; }
     void GetRedirectURL(std::string& out) const { out = m_strRedirectURL; }
@@ -54,6 +57,7 @@ private:
     std::string m_strFilePassword;
     std::string m_strCharset;
     std::string m_strRedirectURL;
+    const std::atomic<bool>* m_pAbandon = nullptr;
 };
 
 CNetworkFileActionDownloadHelper* CreateDownloadHelper();

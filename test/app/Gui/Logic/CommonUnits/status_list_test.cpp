@@ -19,17 +19,6 @@ protected:
         CommonUnits_Init();
         host::RunUntilIdle();
     }
-    static std::vector<int> Listed(int count) {
-        TopPhoneStateList list;
-        list.m_iCount = count;
-        EXPECT_TRUE(CommonUnits_GetTopStateList(&list));
-        std::vector<int> ids;
-        for (const PhoneStateData& d : list.m_data) {
-            if (d.m_iId == 0) break;
-            ids.push_back(d.m_iId);
-        }
-        return ids;
-    }
 };
 
 struct Step {
@@ -87,7 +76,7 @@ TEST_P(StatusOrderTest, GroupsAndOrder) {
             CommonUnits_AddStatus(s.id, "");
         else
             CommonUnits_RemoveStatus(s.id);
-    EXPECT_EQ(GetParam().listed, Listed(GetParam().count));
+    EXPECT_EQ(GetParam().listed, TopStatusIds(GetParam().count));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, StatusOrderTest, ::testing::ValuesIn(kOrderRows),

@@ -238,6 +238,7 @@ TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
 }
 
 TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
+    ASSERT_EQ(1, dnd_On(4369));
     rirSetRegistryInt(kUserIni, "DNDAccount1", "DND", 1);
     hostcfg::Set("DndMode", 1);
     uint64_t mark = host::Mark();
@@ -250,6 +251,33 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     EXPECT_EQ(5, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
     // Every line key redraws.
     EXPECT_EQ(3, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
+    // The phone-wide store is left as it was: nothing switched off or saved.
+    EXPECT_EQ(0, CountSeen("config *", mark));
+    EXPECT_EQ(1, hostcfg::GetInt("DndStatus"));
+    EXPECT_FALSE(Listed(2));
+}
+
+}  // namespace
+}  // namespace fwdtest
+
+namespace fwdtest {
+namespace {
+
+TEST_F(DNDPhoneWideTest, DisablingSwitchesOffInMemoryAndEnablingReloads) {
+    ASSERT_EQ(1, dnd_On(4369));
+    ASSERT_EQ(1, fwd_SetPhoneCfg("Forward_busy_enable=1&Forward_busy_target=300"));
+    uint64_t mark = host::Mark();
+    dnd_DisabledDND();
+    EXPECT_EQ(1, fwd_DisabledFWD());
+    EXPECT_FALSE(dnd_IsDNDActive() || fwd_IsForwadActive());
+    EXPECT_FALSE(dnd_IsDNDOn(0));
+    EXPECT_FALSE(Listed(2) || Listed(4));
+    EXPECT_EQ(0, CountSeen("config *", mark)) << Transcript(mark);
+    dnd_EnabledDND();
+    EXPECT_EQ(1, fwd_EnabledFWD());
+    EXPECT_TRUE(dnd_IsDNDOn(0));
+    EXPECT_TRUE(fwd_IsForwardOn(0, 2));
+    EXPECT_TRUE(Listed(2) && Listed(4));
 }
 
 }  // namespace

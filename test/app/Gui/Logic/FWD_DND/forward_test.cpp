@@ -276,6 +276,27 @@ TEST_F(ForwardManagerTest, AModeChangeSwitchesThePhoneWideKindsOffInMemoryOnly) 
     EXPECT_EQ("500", target);
 }
 
+class ForwardPerAccountTest : public FwdDndTest {
+    void BeforeInit() override {
+        hostcfg::Set("ForwardMode", 1);
+        rirSetRegistryInt(kUserIni, "Account0", "BF_Enable", 1);
+        rirSetRegistryString(kUserIni, "Account0", "BF_Target", "300");
+    }
+};
+
+TEST_F(ForwardPerAccountTest, TheKeyOpensTheMenuAndAnswersOneWhileForwardIsOn) {
+    ASSERT_TRUE(fwd_IsForwardOn(-1, 2));
+    uint64_t mark = host::Mark();
+    EXPECT_EQ(1, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_EQ(1, CountSeen("gui CMenuController::EnterPageByType page=109 index=0 flag=1 *", mark)) << Transcript(mark);
+    EXPECT_TRUE(fwd_IsForwardOn(0, 2));
+    EXPECT_EQ(0, CountSeen("ini *", mark) + CountSeen("config *", mark));
+    // Off by the server's word, the key answers what the menu store does.
+    ASSERT_EQ(1, fwd_SyncForwardData(0, FWD_TYPE_BUSY, 0, "300", 0));
+    EXPECT_EQ(0, Ini("Account0", "BF_Enable"));
+    EXPECT_EQ(2, fwd_OnProgrammableKeyPress());
+}
+
 class ForwardForbiddenTest : public FwdDndTest {
     void BeforeInit() override { hostcfg::Set("ForwardForbidden", 1); }
 };
@@ -285,6 +306,7 @@ TEST_F(ForwardForbiddenTest, AServerStateIsSentBackAndNotApplied) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, fwd_SyncForwardData(3, FWD_TYPE_BUSY, 1, "300", 0));
     EXPECT_EQ(0, fwd_OnDssKeyPress(0, nullptr));
+    EXPECT_EQ(0, fwd_SetPhoneCfg("Forward_busy_enable=1&Forward_busy_target=300"));
     EXPECT_FALSE(fwd_IsForwardSync(3, FWD_TYPE_BUSY));
     FWDElem* busy = fwd_GetFWDElemData(3, FWD_TYPE_BUSY);
     ASSERT_TRUE(busy);

@@ -102,6 +102,16 @@ TEST_F(PhoneCfgTest, TheReportHasTenLines) {
     EXPECT_EQ(std::string("keep"), (const char*)untouched);
 }
 
+TEST_F(PhoneCfgTest, AStoredTargetLongerThanATextValueIsKeptWhole) {
+    const std::string target = "sip:" + std::string(200, '5') + "@pbx.test";
+    hostcfg::Set("AlwaysForwardTarget", target);
+    ConfigChange(1);
+    EXPECT_EQ(1, fwd_SetPhoneCfg("Forward_always_enable=1"));
+    std::string forwarded;
+    EXPECT_TRUE(fwd_GetCallForwardTarget(0, 1, forwarded));
+    EXPECT_EQ(target, forwarded);
+}
+
 TEST(FwdPhoneCfgReaderTest, ValuesComeFromPairsOnly) {
     std::string text = "Forward_busy_target=x&account=3&Forward_always_enable=1&account=4&Forward_noanswer_ringtimes=abc";
     FwdPhoneCfg cfg = ReadFwdPhoneCfg(text.data(), text.size());

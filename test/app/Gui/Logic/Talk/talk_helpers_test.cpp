@@ -233,6 +233,16 @@ TEST_F(CallerPictureTest, OnlyASuccessfulDownloadBecomesThePhoto) {
     }
 }
 
+TEST_F(CallerPictureTest, APasswordInThePictureUrlShowsInNoLine) {
+    const std::string password = "pa/ss@wo:rd-Pic";
+    http_.Push("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nJPEG");
+    Income(5, "1001", "http://bob:" + password + "@127.0.0.1:" + std::to_string(http_.Port()) + "/face.png");
+    host::WaitIdle();
+    host::RunUntilIdle();
+    EXPECT_TRUE(host::testkit::Seen("log * * \"CallPic strUrl = http://***@127.0.0.1:*/face.png\""));
+    for (const std::string& line : host::testkit::Lines()) EXPECT_EQ(std::string::npos, line.find(password)) << line;
+}
+
 TEST_F(CallerPictureTest, FtpIsNotDownloadedAndALateResultOnlyReleasesTheAction) {
     Income(5, "1001");
     std::string ftp = "ftp://pictures.test/face.png";

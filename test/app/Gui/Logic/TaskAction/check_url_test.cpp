@@ -113,6 +113,35 @@ TEST_F(CheckUrlTest, ThreeEmptyWaitsInARowTimeTheBodyOutAndDataStartsTheCountAga
     EXPECT_EQ(NS_TA::TA_OK, Check(server_.Url("/k")));
 }
 
+// The header shares the body's budget (three empty waits of the select
+// time-out, here 1 s) however its lines trickle in, and holds 8 KiB at most.
+TEST_F(CheckUrlTest, TheWholeHeaderIsBoundedInTimeAndSize) {
+    NS_TA::Load_URL::SetSelectTimeoutForTest(1);
+    HttpServer::Answer trickle;
+    trickle.pieces = {{0, "HTTP/1.0 200 OK\r\n"}};
+    for (int i = 0; i < 40; ++i) trickle.pieces.push_back({500, "X-Line-" + std::to_string(i) + ": 1\r\n"});
+    HttpServer::Answer huge;
+    huge.pieces = {{0, "HTTP/1.0 200 OK\r\n"}};
+    for (int i = 0; i < 100; ++i)
+        huge.pieces.push_back({0, "X-Line-" + std::to_string(i) + ": " + std::string(90, 'h') + "\r\n"});
+    huge.pieces.push_back({0, "Content-Length: 2\r\n\r\nOK"});
+    huge.holdMs = 3000;
+    // The trickle fails on its time; the large header on its size (a valid
+    // "OK" follows it, so nothing else would fail the check).
+    server_.Push(trickle);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000) * host::TimeFactor());
+    server_.Push(huge);
+    EXPECT_EQ(NS_TA::TA_URL_CHECK_FAILED, Check(server_.Url("/k")));
+    // Just under the limit still passes.
+    HttpServer::Answer fits;
+    fits.pieces = {
+        {0, "HTTP/1.0 200 OK\r\n" + std::string(8000, 'a') + ": 1\r\nContent-Length: 2\r\n\r\nOK"}};
+    server_.Push(fits);
+    EXPECT_EQ(NS_TA::TA_OK, Check(server_.Url("/k")));
+}
+
 TEST_F(CheckUrlTest, BadUrlsAreRefusedWithoutAConnection) {
     std::string base = server_.Url("/");
     const std::string rows[] = {

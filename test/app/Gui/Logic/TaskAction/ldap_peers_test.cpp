@@ -14,6 +14,7 @@
 #include "config/hostcfg.h"
 #include "daemons.h"
 #include "gui/ldap_dir.h"
+#include "ldap_flood.h"
 #include "ldap_hook.h"
 #include "taskaction_test_support.h"
 
@@ -141,15 +142,47 @@ TEST_F(LdapPeersTest, AServerThatAcceptsAndNeverAnswersFailsTheBindWithinTheTime
     ASSERT_EQ(0, bind(fd, (sockaddr*)&addr, sizeof addr));
     ASSERT_EQ(0, listen(fd, 4));  // connections complete in the backlog, nobody answers
     ASSERT_EQ(0, getsockname(fd, (sockaddr*)&addr, &len));
-    hostcfg::Set("LDAPServer", "ldap://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
-    auto start = std::chrono::steady_clock::now();
-    Outcome o = Search("100", 0, 0);
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    // Over TLS the handshake waits for the server's hello, which never comes.
+    for (const char* scheme : {"ldap://", "ldaps://"}) {
+        hostcfg::Set("LDAPServer", scheme + std::string("127.0.0.1:") + std::to_string(ntohs(addr.sin_port)));
+        auto start = std::chrono::steady_clock::now();
+        Outcome o = Search("100", 0, 0);
+        auto spent = std::chrono::steady_clock::now() - start;
+        ASSERT_EQ(1, o.calls) << scheme;
+        EXPECT_EQ(55, o.error) << scheme;
+        EXPECT_LE(spent, std::chrono::seconds(6) * host::TimeFactor()) << scheme;
+    }
     close(fd);
+    EXPECT_EQ(2, host::testkit::CountSeen("ldap bind * timeout=5 result=0"));
+    // The worker is free for the next search.
+    hostcfg::Set("LDAPServer", slapd_.Url());
+    Outcome next = Search("200", 0, 0);
+    ASSERT_EQ(1, next.calls);
+    EXPECT_EQ((Items{{"Dora", "200"}}), next.items);
+}
+
+TEST_F(LdapPeersTest, AServerThatIgnoresTheSizeLimitIsNotReadWholeAndTheWorkerIsFreeAfterwards) {
+    const int floodSize = 200000;
+    host::peers::LdapFlood flood(floodSize, 1000);
+    ASSERT_TRUE(flood.Start());
+    hostcfg::Set("LDAPServer", flood.Url());
+    auto start = std::chrono::steady_clock::now();
+    Outcome o = Search("500", 0, 0);
+    auto spent = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(1, o.calls);
-    EXPECT_EQ(55, o.error);
-    EXPECT_LE(seconds, 8);
-    EXPECT_TRUE(host::testkit::Seen("ldap bind * timeout=5 result=0"));
+    EXPECT_EQ(0, o.error);
+    EXPECT_EQ(15u, o.items.size());
+    EXPECT_LE(spent, std::chrono::seconds(6) * host::TimeFactor());
+    // The client gave the search up after its limit (abandoned, then hung
+    // up), long before the server's end.
+    for (int i = 0; i < 250 * host::TimeFactor() && flood.Served() == 0; ++i) usleep(20000);
+    EXPECT_EQ(1, flood.Served());
+    EXPECT_LT(flood.Sent(), floodSize);
+    flood.Stop();
+    hostcfg::Set("LDAPServer", slapd_.Url());
+    Outcome next = Search("200", 0, 0);
+    ASSERT_EQ(1, next.calls);
+    EXPECT_EQ((Items{{"Dora", "200"}}), next.items);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "LoadUrl.h"
+#include "RingFileAction.h"
 #include "config/hostcfg.h"
 #include "daemons.h"
+#include "download/dl_api.h"
+#include "host/download.h"
 #include "http_server.h"
+#include "process.h"
 #include "taskaction_test_support.h"
 #include "test_certs.h"
 #include "tftp_server.h"
@@ -427,6 +432,160 @@ TEST_F(NetworkTest, TheClientCertificateIsOfferedOnlyFromTheFileTheKeyNames) {
         tls.Stop();
         hostcfg::Set("HttpsDevCert", 0);
     }
+}
+
+// A server that keeps a transfer alive without ever finishing it. The bounds
+// are shortened here (the phone's are 1000 bytes in 15 s and 300 s in all)
+// so the table takes seconds.
+TEST_F(NetworkTest, ASlowServerFailsTheTransferWithinItsBoundAndTheWorkerIsFreeAfterwards) {
+    host::download::Limits limits;
+    limits.stallMs = 3000;
+    limits.totalMs = 4000;
+    host::download::SetLimits(limits);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\nConnection: close\r\n\r\n";
+    HttpServer::Answer trickle;  // one byte every 2 s: never silent for 5 s
+    trickle.pieces.push_back({0, head});
+    for (int i = 0; i < 30; ++i) trickle.pieces.push_back({2000, "x"});
+    HttpServer::Answer steady;  // 1500 bytes every 0.5 s: never a stall, never done
+    steady.pieces.push_back({0, head});
+    for (int i = 0; i < 60; ++i) steady.pieces.push_back({500, std::string(1500, 'y')});
+    struct {
+        HttpServer::Answer answer;
+        int atLeastMs, atMostMs;
+        const char* what;
+    } cases[] = {
+        {trickle, 2900, 5000, "fewer than 1000 bytes within the stall window"},
+        {steady, 3900, 6000, "longer than the whole transfer may last"},
+    };
+    for (const auto& c : cases) {
+        HttpServer slow;
+        ASSERT_TRUE(slow.Start());
+        slow.Push(c.answer);
+        WriteFile("/tmp/dl.xml", "<old/>");
+        auto start = std::chrono::steady_clock::now();
+        Result r = Run(slow.Url("/slow"));
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        EXPECT_EQ(80, r.error) << c.what;
+        EXPECT_GE(ms, c.atLeastMs) << c.what;
+        EXPECT_LE(ms, c.atMostMs * host::TimeFactor()) << c.what;
+        EXPECT_EQ("<old/>", ReadFile("/tmp/dl.xml")) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"dl.xml"}, Names("/tmp")) << c.what;
+        slow.Stop();
+    }
+    // A TLS listener that accepts and never speaks: the handshake has the connection's 5 s.
+    int port = 0;
+    int silent = host::peers::ListenLoopback(4, port);
+    ASSERT_GE(silent, 0);
+    auto start = std::chrono::steady_clock::now();
+    Result tls = Run("https://127.0.0.1:" + std::to_string(port) + "/silent");
+    auto spent = std::chrono::steady_clock::now() - start;
+    close(silent);
+    EXPECT_EQ(80, tls.error);
+    EXPECT_LE(spent, std::chrono::seconds(6) * host::TimeFactor());
+    // The same worker takes the next transfer at once.
+    http_.Push(Ok("<next/>"));
+    Result next = Run(http_.Url("/next"));
+    EXPECT_EQ(0, next.error);
+    EXPECT_EQ("<next/>", next.content);
+}
+
+TEST_F(NetworkTest, ARedirectFromHttpsToHttpIsRefusedAndNoCredentialsLeave) {
+    HttpServer tls;
+    ASSERT_TRUE(tls.StartTls(certs_.ipCert, certs_.ipKey));
+    // The same host and port, only without TLS.
+    const std::string plain = "http://127.0.0.1:" + std::to_string(tls.Port()) + "/plain";
+    tls.Push(Moved(plain));
+    CTaskActionThreadManager::GetInstance();  // the library's trust settings
+    dl_url_info_t info{};
+    std::string url = tls.Url("/secure"), user = "alice", password = "wonderland";
+    info.url = &url[0];
+    info.user = &user[0];
+    info.password = &password[0];
+    char redirect[DL_REDIRECT_SIZE] = {0};
+    dl_error_t err{};
+    EXPECT_NE(0, dl_http_recv_to_file(&info, "/tmp/dl.xml", redirect, &err));
+    EXPECT_EQ(DL_ERR_REDIRECT, err.code);
+    EXPECT_EQ(plain, std::string(redirect));
+    EXPECT_EQ(1, tls.Connections());
+    // Through the adapter: http to https is followed, back to http is not.
+    http_.Push(Moved(tls.Url("/up")));
+    tls.Push(Moved(http_.Url("/down")));
+    Result r = Run(http_.Url("/start"));
+    EXPECT_EQ(80, r.error);
+    EXPECT_EQ(1u, http_.Requests().size());
+    EXPECT_EQ(2, tls.Connections());
+    EXPECT_FALSE(plat_fs::Exists("/tmp/dl.xml"));
+}
+
+// A value with a line break would end its header line and start one of the
+// sender's choosing; a NUL would send a cut value.
+TEST_F(NetworkTest, LineBreaksAndNulsInHeaderValuesAndUrlsAreRefusedBeforeAnythingIsSent) {
+    const std::string base = http_.Url("/xsi/contact");
+    WriteFile("/config/contact.xml", "<contact/>");
+    struct {
+        std::string url, charset;
+        int error;
+        const char* what;
+    } uploads[] = {
+        {base, "UTF-8\r\nX-Injected: 1", 80, "charset with CR LF"},
+        {base, "UTF-8\nX-Injected: 1", 80, "charset with LF"},
+        {base, "UTF-8\rX-Injected: 1", 80, "charset with CR"},
+        {base, std::string("UTF-8\0X", 7), 80, "charset with NUL"},
+        {base + "\r\nX-Injected: 1", "UTF-8", 80, "URL with CR LF"},
+        {base + std::string("\0/other", 7), "UTF-8", 42, "URL with NUL"},
+    };
+    for (const auto& c : uploads) {
+        // Made directly: the flat API takes C texts, which end at a NUL.
+        auto* a = new NS_TA::CNetworkFileAction("/config/contact.xml", c.url);
+        a->AddRef();
+        a->SetCreatFlag(true);
+        a->SetRead(false);
+        a->SetCharset(c.charset);
+        EXPECT_FALSE(TaskAction_ExecAction(a)) << c.what;
+        EXPECT_EQ(c.error, a->GetTaskActionErrorType()) << c.what;
+        TaskAction_DestroyNetworkFileAction(a);
+    }
+    // The URL check and the phonebook fetch: the URL and the User-Agent.
+    NS_TA::Load_URL client;
+    std::string book = http_.Url("/book\r\nX-Injected: 1");
+    EXPECT_EQ(0, client.http_Save_Remote_Book(const_cast<char*>("/tmp/book.xml"), &book[0]));
+    strcpy(NS_TA::http_user_agent, "Phone\r\nX-Injected: 1");
+    std::string check = http_.Url("/check");
+    EXPECT_EQ(-1, client.http_receive(&check[0]));
+    std::string ok = http_.Url("/book");
+    EXPECT_EQ(0, client.http_Save_Remote_Book(const_cast<char*>("/tmp/book.xml"), &ok[0]));
+    NS_TA::http_user_agent[0] = 0;
+    // A path over the request's room is refused, not cut.
+    std::string longPath = http_.Url("/" + std::string(240, 'p'));
+    EXPECT_EQ(-1, client.http_receive(&longPath[0]));
+    EXPECT_EQ(0, http_.Connections());
+    // The library's own User-Agent is refused with a line break in it.
+    EXPECT_EQ(-1, dl_set_option(DL_OPTIONS_USER_AGENT, "Phone\r\nX-Injected: 1"));
+    http_.Push(Ok("<a/>"));
+    EXPECT_EQ(0, Run(http_.Url("/after")).error);
+    ASSERT_EQ(1u, http_.Requests().size());
+    EXPECT_EQ(std::string::npos, http_.Requests()[0].find("X-Injected"));
+}
+
+TEST_F(NetworkTest, APasswordInTheUrlIsMaskedWhateverItHolds) {
+    for (const std::string password : {"pa/ss-Word1", "pa@ss-Word2", "pa:ss-Word3", "p/a@s:s#Word4"}) {
+        http_.Push(Ok("<a/>"));
+        const std::string url =
+            "http://bob:" + password + "@127.0.0.1:" + std::to_string(http_.Port()) + "/b";
+        Run(url);
+        NS_TA::CRingFileAction* ring = TaskAction_CreateRingFileAction(url.c_str());
+        TaskAction_ExecAction(ring);
+        TaskAction_DestroyRingFileAction(ring);
+        EXPECT_EQ("http://***@127.0.0.1:" + std::to_string(http_.Port()) + "/b", dl_url_for_log(url))
+            << password;
+        for (const std::string& line : host::testkit::Lines())
+            EXPECT_EQ(std::string::npos, line.find(password)) << line;
+    }
+    // No user-info: nothing masked, an "@" further on included.
+    EXPECT_EQ("http://h:8080/a", dl_url_for_log("http://h:8080/a"));
+    EXPECT_EQ("http://h/mail/a@b", dl_url_for_log("http://h/mail/a@b"));
 }
 
 }  // namespace

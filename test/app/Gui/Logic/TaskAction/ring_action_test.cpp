@@ -46,7 +46,7 @@ protected:
 
 TEST_F(RingActionTest, TheAlertTextNamesABuiltInRingOrTheUrlIsFetchedIntoTheOneRingFile) {
     struct {
-        const char* url;
+        std::string url;
         const char* text;
         bool fetches;
         bool ok;
@@ -62,6 +62,9 @@ TEST_F(RingActionTest, TheAlertTextNamesABuiltInRingOrTheUrlIsFetchedIntoTheOneR
         {"file:///config/r.wav", "Unknown", false, false, 80, -1, ""},
         {"ftp://u:p@h/r.wav", "", false, false, 80, -1, ""},
         {"", "", false, false, 80, -1, ""},
+        // The longest URL the call takes; one more is refused, never cut into another file's.
+        {"http://h/" + std::string(490, 'r'), "", true, true, 0, -1, "/tmp/AlertInfoRing.wav"},
+        {"http://h/" + std::string(491, 'r'), "", false, false, 80, -1, ""},
     };
     for (const auto& c : cases) {
         if (c.fetches) host::download::Push({0, 0, "", "RIFF", ""});
@@ -88,6 +91,18 @@ TEST_F(RingActionTest, AFailedFetchGivesNoPathAndKeepsTheLastRing) {
     EXPECT_EQ(-1, o.index);
     EXPECT_EQ("", o.path);
     EXPECT_EQ("last", ReadFile("/tmp/AlertInfoRing.wav"));
+}
+
+TEST_F(RingActionTest, AnAbandonedRingFailsAndLeavesNoFileEvenWhenItArrived) {
+    NS_TA::CRingFileAction* a = TaskAction_CreateRingFileAction("http://h/r.wav");
+    a->SetSavePath("/tmp/AlertInfoRing-7.wav");
+    host::download::Push({0, 0, "", "RIFF", ""});
+    a->Abandon();  // as if the call ended while the file was being renamed into place
+    EXPECT_FALSE(TaskAction_ExecAction(a));
+    EXPECT_EQ(80, a->GetTaskActionErrorType());
+    EXPECT_EQ("", a->GetLocalSavedPath());
+    TaskAction_DestroyRingFileAction(a);
+    EXPECT_FALSE(plat_fs::Exists("/tmp/AlertInfoRing-7.wav"));
 }
 
 TEST_F(RingActionTest, UploadingARingIsNotSupported) {

@@ -9,10 +9,10 @@
 
 namespace cutest {
 
-// Ids of the listed statuses, newest first (up to 20).
-inline std::vector<int> TopStatusIds() {
+// Ids of the listed statuses, newest first, as many as the GUI asks for.
+inline std::vector<int> TopStatusIds(int count = TopPhoneStateList::kMaxEntries) {
     TopPhoneStateList list;
-    list.m_iCount = TopPhoneStateList::kMaxEntries;
+    list.m_iCount = count;
     std::vector<int> ids;
     if (!CommonUnits_GetTopStateList(&list)) return ids;
     for (const PhoneStateData& d : list.m_data) {
