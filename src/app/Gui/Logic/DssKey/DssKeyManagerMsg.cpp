@@ -358,6 +358,8 @@ int CDssKeyManager::ProcessMessage(msgObject& msg) {
             int answer = (int)CRavoHelper::GetCurrentRavoType() * 16 + CRavoHelper::GetRavoModuleNum();
             DSSKEY_INFO("RavoNum:%d, EHS index:%d\n", answer, voice_GetEHSIndex());
             if (voice_GetEHSIndex() != -1) answer += 1024;
+            // An outside query: the asker waits for the answer.
+            msg.ReplyMessage(answer);
             return answer;
         }
         default:
