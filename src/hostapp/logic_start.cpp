@@ -42,6 +42,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
     DefineTalkCommands(s);
 #endif
+#ifdef HAVE_DSSKEY_LOGIC
+    DefineDsskeyCommands(s);
+#endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
 #endif
