@@ -3,6 +3,11 @@
 //   call CommonUnits_AddStatus ID [text=] | CommonUnits_RemoveStatus ID
 //   call CommonUnits_PopupStatus ID | CommonUnits_ClearPopupFlag ID
 //   status-list      the list as the GUI reads it, on one stimulus line
+//   call CommonUnits_GetRingFileByIndex N | CommonUnits_GetWallpaperByIndex N
+//   call CommonUnits_AddRing text= | CommonUnits_RemoveRing text=
+//   call CommonUnits_RemoveWallpaper text= | CommonUnits_RemovePhoto text=
+//   call CommonUnits_Hide2Real TYPE text= | CommonUnits_Real2Hide TYPE text=
+//   call CommonUnits_GetThemePathByIndex N
 // and the GUI's routing of SIP call messages and timers into the
 // feature-code sender.
 #include <climits>
@@ -57,6 +62,35 @@ std::string StatusLine() {
     return line.empty() ? "none" : line;
 }
 
+// A path at an index of a list.
+Row PathAt(std::string (*fn)(int)) {
+    return {"N", 1, [fn](const Call& c, std::string& r) {
+                int n;
+                if (!Id(c.words[0], n)) return false;
+                r = fn(n);
+                return true;
+            }, 0, true};
+}
+
+// An answer to the path given as text=.
+Row OnPath(int (*fn)(const std::string&)) {
+    return {"text=", 0, [fn](const Call& c, std::string& r) {
+                r = std::to_string(fn(c.text));
+                return true;
+            }};
+}
+
+// A path converted for a file type.
+Row Alias(std::string (*fn)(std::string&, PHFileType)) {
+    return {"TYPE text=", 1, [fn](const Call& c, std::string& r) {
+                int type;
+                if (!Id(c.words[0], type)) return false;
+                std::string path = c.text;
+                r = fn(path, (PHFileType)type);
+                return true;
+            }, 0, true};
+}
+
 }  // namespace
 
 void DefineCommonUnitsCommands(Script& s) {
@@ -75,6 +109,17 @@ void DefineCommonUnitsCommands(Script& s) {
         {"CommonUnits_RemoveStatus", OnId(CommonUnits_RemoveStatus)},
         {"CommonUnits_PopupStatus", OnId(CommonUnits_PopupStatus)},
         {"CommonUnits_ClearPopupFlag", OnId(CommonUnits_ClearPopupFlag)},
+    });
+    AddCallRows({
+        {"CommonUnits_GetRingFileByIndex", PathAt(CommonUnits_GetRingFileByIndex)},
+        {"CommonUnits_AddRing", OnPath(CommonUnits_AddRing)},
+        {"CommonUnits_RemoveRing", OnPath(CommonUnits_RemoveRing)},
+        {"CommonUnits_GetWallpaperByIndex", PathAt(CommonUnits_GetWallpaperByIndex)},
+        {"CommonUnits_RemoveWallpaper", OnPath(CommonUnits_RemoveWallpaper)},
+        {"CommonUnits_RemovePhoto", OnPath(CommonUnits_RemovePhoto)},
+        {"CommonUnits_Hide2Real", Alias(CommonUnits_Hide2Real)},
+        {"CommonUnits_Real2Hide", Alias(CommonUnits_Real2Hide)},
+        {"CommonUnits_GetThemePathByIndex", PathAt(CommonUnits_GetThemePathByIndex)},
     });
     s.Define("status-list", 0, {}, [](Args&, std::string&) {
         Note("status-list -> " + StatusLine());

@@ -394,6 +394,10 @@ int Remove(const char* path) {
     if (!path) return -1;
     std::string p = hostfs::Map(path);
     if (p.empty()) return -1;
+    if (hostfs::TakeFault(hostfs::Fault::Remove, path, nullptr)) {
+        errno = EACCES;
+        return -1;
+    }
     int r = remove(p.c_str());
     if (r == 0) hostfs::RecordFile("remove", path);
     return r;

@@ -67,6 +67,33 @@ bool CommonAPI_FindFilesInDirectory(std::list<std::string>& out, const std::stri
     return true;
 }
 
+bool CommonAPI_FindDirectoryInDirectory(std::list<std::string>& out, const std::string& folder, bool fullPath) {
+    std::vector<std::string> names;
+    if (folder.empty() || !plat_fs::ListDir(folder.c_str(), names)) return false;
+    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names)
+        if (plat_fs::IsDir((prefix + name).c_str())) out.push_back(fullPath ? prefix + name : name);
+    return true;
+}
+
+bool CommonAPI_GetFromAndToIndex(int* from, int* to, int begin, int count, int total) {
+    if (!from || !to || begin < 0 || count < 1 || begin >= total) return false;
+    *from = begin;
+    *to = count > total - begin ? total : begin + count;
+    return true;
+}
+
+std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    std::string out;
+    size_t start = 0, hit;
+    while ((hit = text.find(from, start)) != std::string::npos) {
+        out.append(text, start, hit - start).append(to);
+        start = hit + from.size();
+    }
+    return out.append(text, start, std::string::npos);
+}
+
 bool CommonAPI_IsTestModePrefix(const std::string& text, const void*) {
     static const std::string kCode = "*#6";
     return !text.empty() && text.size() <= kCode.size() && kCode.compare(0, text.size(), text) == 0;

@@ -1,7 +1,6 @@
-// Doubles of the common-units services that have not landed: path aliases,
-// the Bluetooth headset, auto-provisioning codes, the remote-control gate and
-// the emergency numbers.
-#include <map>
+// Doubles of the common-units services that have not landed: the Bluetooth
+// headset, auto-provisioning codes, the remote-control gate and the
+// emergency numbers.
 #include <set>
 #include <string>
 
@@ -13,7 +12,6 @@
 
 namespace {
 struct CuState {
-    std::map<std::string, std::string> hide2Real;
     bool accessAllowed = true;
     std::set<std::string> emergency, incomingEmergency;
     std::string autoProvisionCode;
@@ -28,18 +26,10 @@ bool Rec(const char* name, bool v, std::vector<std::pair<std::string, std::strin
 }
 }  // namespace
 
-void doubles::SetHide2Real(const std::string& from, const std::string& to) { CU().hide2Real[from] = to; }
 void doubles::SetAccessAllowed(bool allowed) { CU().accessAllowed = allowed; }
 void doubles::SetEmergencyNumber(const std::string& number) { CU().emergency.insert(number); }
 void doubles::SetIncomingEmergency(const std::string& number) { CU().incomingEmergency.insert(number); }
 void doubles::SetAutoProvisionCode(const std::string& code) { CU().autoProvisionCode = code; }
-
-std::string CommonUnits_Hide2Real(std::string& path, PHFileType type) {
-    Rec("CommonUnits_Hide2Real", {{"path", host::Quote(path)}, {"type", std::to_string((int)type)}});
-    auto it = CU().hide2Real.find(path);
-    if (it != CU().hide2Real.end()) path = it->second;
-    return path;
-}
 
 void Bluetooth_HSPlayRing() { Rec("Bluetooth_HSPlayRing"); }
 void Bluetooth_HSStopRing() { Rec("Bluetooth_HSStopRing"); }

@@ -5,8 +5,6 @@
 #include <string>
 
 namespace doubles {
-// CommonUnits_Hide2Real turns `from` into `to`; unmapped paths stay unchanged.
-void SetHide2Real(const std::string& from, const std::string& to);
 // The remote-control gate lets everything through by default; no emergency
 // numbers.
 void SetAccessAllowed(bool allowed);

@@ -55,4 +55,50 @@ TEST_F(GuiCommonApiTest, FindFilesListsTheMatchingFilesOfOneFolder) {
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(GuiCommonApiTest, FindDirectoriesListsTheSubFoldersOfOneFolder) {
+    WriteFile("/phone/resource/theme/red/a.ini", "");
+    WriteFile("/phone/resource/theme/blue/a.ini", "");
+    WriteFile("/phone/resource/theme/notes.txt", "");  // a file, not a folder
+    std::list<std::string> full;
+    ASSERT_TRUE(CommonAPI_FindDirectoryInDirectory(full, "/phone/resource/theme/", true));
+    // "default" is the seed's theme.
+    EXPECT_EQ((std::list<std::string>{"/phone/resource/theme/blue", "/phone/resource/theme/default",
+                                      "/phone/resource/theme/red"}),
+              full);
+    std::list<std::string> names;
+    ASSERT_TRUE(CommonAPI_FindDirectoryInDirectory(names, "/phone/resource/theme", false));
+    EXPECT_EQ((std::list<std::string>{"blue", "default", "red"}), names);
+    std::list<std::string> none;
+    EXPECT_FALSE(CommonAPI_FindDirectoryInDirectory(none, "/phone/resource/missing/", true));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(GuiCommonApiTest, PageWindowAndReplaceAll) {
+    struct Row {
+        int begin, count, total;
+        bool page;
+        int from, to;
+    };
+    const Row rows[] = {
+        {0, 3, 6, true, 0, 3},   {4, 3, 6, true, 4, 6},  {5, 1, 6, true, 5, 6},         {6, 1, 6, false, 0, 0},
+        {-1, 3, 6, false, 0, 0}, {0, 0, 6, false, 0, 0}, {0, 3, 0, false, 0, 0},
+        {1, 2147483647, 6, true, 1, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.begin << " " << r.count << " " << r.total);
+        int from = -7, to = -7;
+        EXPECT_EQ(r.page, CommonAPI_GetFromAndToIndex(&from, &to, r.begin, r.count, r.total));
+        if (r.page) {
+            EXPECT_EQ(std::make_pair(r.from, r.to), std::make_pair(from, to));
+        }
+    }
+    int one = 0;
+    EXPECT_FALSE(CommonAPI_GetFromAndToIndex(nullptr, &one, 0, 1, 1));
+
+    EXPECT_EQ("/a/x-/a/x", CommonAPI_TranslateString("C:x-C:x", "C:", "/a/"));
+    EXPECT_EQ("aaaa", CommonAPI_TranslateString("aa", "a", "aa"));  // the replacement is not searched again
+    EXPECT_EQ("bb", CommonAPI_TranslateString("aaaa", "aa", "b"));
+    EXPECT_EQ("text", CommonAPI_TranslateString("text", "", "x"));
+}
+
 }  // namespace

@@ -27,6 +27,19 @@ std::string CommonAPI_TrimString(const std::string& text, const std::string& cha
 bool CommonAPI_FindFilesInDirectory(std::list<std::string>& out, const std::string& folder,
                                     const std::string& filter, bool fullPath, bool recursive);
 
+// The sub-folders (not files) of one folder, sorted by name: full paths
+// without a trailing "/" with fullPath, else plain names. False when the
+// folder cannot be listed.
+bool CommonAPI_FindDirectoryInDirectory(std::list<std::string>& out, const std::string& folder, bool fullPath);
+
+// The window [*from, *to) of a paged answer over total entries, starting at
+// begin and holding at most count; false when there is no page (begin
+// outside the entries, count below 1).
+bool CommonAPI_GetFromAndToIndex(int* from, int* to, int begin, int count, int total);
+
+// text with every occurrence of from replaced by to ("" from: unchanged).
+std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to);
+
 // True when text (1 to 3 characters) begins the factory test-mode code "*#6",
 // the whole code included. Callers pass null as the second argument.
 bool CommonAPI_IsTestModePrefix(const std::string& text, const void* reserved);

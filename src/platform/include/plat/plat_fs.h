@@ -26,7 +26,7 @@ std::string MakeRoot(const std::string& base, const std::string& seed);
 
 // Fault hook: the next operation of that kind on a path containing `match`
 // fails. Write faults let `okBytes` bytes through first (a short write, a full disk).
-enum class Fault { Write, Close, Rename, Open };
+enum class Fault { Write, Close, Rename, Open, Remove };
 void FailNext(Fault kind, const std::string& match, long okBytes = 0);
 void ClearFaults();
 

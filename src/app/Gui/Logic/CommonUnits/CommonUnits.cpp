@@ -9,6 +9,9 @@
 #include "CommonUnits/common_units_api.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
+#include "ImageFileManager.h"
+#include "RingFileManager.h"
+#include "WallpaperManager.h"
 #include "StatusManager.h"
 #include "WatchDog.h"
 #include "common_units_log.h"
@@ -18,6 +21,8 @@
 
 namespace {
 constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
+constexpr int kRingListChange = 53;     // ST_RING_LIST
+constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
 // Created at load and kept across start and end.
 std::map<int, std::string> g_defaultIcons;
@@ -57,9 +62,15 @@ int ProcessConfigChangeMSG(msgObject& msg) {
         case kCallWaitingChange:
             OnCallWaitingChange();
             return 1;
+        // Asked for first: a change before any use creates and loads the list.
+        case kRingListChange:
+            NS_CU::CRingFileManager::GetInstance()->OnConfigChange(msg);
+            return 0;
+        case kWallpaperChange:
+            NS_CU::CWallpaperManager::GetInstance()->OnConfigChange(msg);
+            return 0;
         default:
-            // Feature sync (37), ring list (53) and wallpaper (86) join with
-            // their units.
+            // Feature sync (37) joins with its unit.
             return 0;
     }
 }
@@ -86,8 +97,9 @@ void CommonUnits_Init() {
     // Feature-key synchronisation joins here.
     NS_CU::CStatusManager::GetInstance();
     fwd_dnd_Init();
-    // The contact-image list and the programmable keys join here, in that
-    // order.
+    // Reads the default contact icon now: the GUI stores it before.
+    NS_CU::CContactImageManager::GetInstance();
+    // The programmable keys join here.
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -96,6 +108,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE,
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+    NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     CWatchDog::DestoryWatchDogThread();
 }

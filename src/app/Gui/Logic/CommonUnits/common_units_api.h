@@ -14,6 +14,9 @@ enum PHFileType {
 // Replaces a path alias ("Resource:...") by the real folder, in place, and
 // returns the result; other types leave the path unchanged.
 std::string CommonUnits_Hide2Real(std::string& path, PHFileType type);
+// The other way: a file directly in a folder of its type becomes the alias
+// form, in place; other paths and types stay unchanged.
+std::string CommonUnits_Real2Hide(std::string& path, PHFileType type);
 
 // Start-up and end of the library, called once by the GUI application on
 // "app_Dalmor".
@@ -109,3 +112,5 @@ public:
     bool IsEmergencyNumber(const std::string& number, bool prefix);
 };
 }  // namespace NS_CU
+
+#include "CommonUnits/media_api.h"

@@ -18,11 +18,7 @@ CFWDMng* CFWDMng::GetInstance() {
 
 int CFWDMng::Init() {
     ReloadConfig();
-    RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, OnAccountChange);
-    RirMsgHandler_RegisterMsgHandle(ACCOUNT_DEFAULT_CHANGED, ACCOUNT_DEFAULT_CHANGED, OnAccountChange);
-    RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, OnConfigChange);
-    m_iInitFlag = 0;
-    return 1;
+    return StartUp(OnAccountChange, OnConfigChange);
 }
 
 int CFWDMng::IsForwardOn(int line, ForwardType kind) {

@@ -5,6 +5,8 @@
 
 #include "config/config_parser.h"
 #include "fwd_dnd_log.h"
+#include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
 
 class CFeatureGate {
 public:
@@ -39,6 +41,15 @@ protected:
         bool wasActive = IsActive();
         m_iEnabled = 0;
         if (wasActive) SwitchAllOff();
+    }
+    // The end of the start-up: the account and configuration handlers are
+    // registered, and from now on feature codes may be dialled.
+    int StartUp(RirMsgHandleFunc onAccountChange, RirMsgHandleFunc onConfigChange) {
+        RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, onAccountChange);
+        RirMsgHandler_RegisterMsgHandle(ACCOUNT_DEFAULT_CHANGED, ACCOUNT_DEFAULT_CHANGED, onAccountChange);
+        RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, onConfigChange);
+        m_iInitFlag = 0;
+        return 1;
     }
     // Codes loaded at start-up are not dialled by the start-up's own sends.
     int SendableTypes(int types) const { return m_iInitFlag ? types & ~SYNC_FEATURE_CODE : types; }

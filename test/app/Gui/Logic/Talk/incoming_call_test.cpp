@@ -440,7 +440,6 @@ TEST_F(RingChoiceTest, TheFirstExistingRingWins) {
          }, "Bellcore-dr2", "/phone/resource/sysdata/sound/Ring1.wav"},
         {"a bare account ring is a resource", [](IncomingCallTest* t) {
              static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/MyRing.wav");
-             doubles::SetHide2Real("Resource:MyRing.wav", "/phone/resource/sysdata/sound/MyRing.wav");
              static_cast<RingChoiceTest*>(t)->AccountRing("MyRing.wav");
          }, "", "/phone/resource/sysdata/sound/MyRing.wav"},
         {"the phone's ring", [](IncomingCallTest* t) {

@@ -30,35 +30,31 @@ size_t AnyRingStarts(uint64_t since = 0) {
 }  // namespace
 
 TEST_F(VoiceRingTest, TheConfiguredRingIsResolvedByTheAliasRule) {
-    const std::string longPath = "/data/userdata/sound/" + std::string(90, 'x') + ".wav";
+    const std::string longName = std::string(90, 'x') + ".wav";
     struct Row {
-        const char* value;     // "CurrentRing"
-        const char* resolves;  // what CommonUnits_Hide2Real is asked ("" = not asked)
-        std::string mapsTo;    // its answer ("=" unchanged)
+        std::string value;  // "CurrentRing"
         std::string plays;
     };
     const Row rows[] = {
-        {"Ring3.wav", "Resource:Ring3.wav", "/phone/resource/ring/Ring3.wav", "/phone/resource/ring/Ring3.wav"},
-        {"Default", "Default", "=", "Default"},
-        {"common", "common", "=", "common"},
-        {"/data/userdata/sound/x.wav", "/data/userdata/sound/x.wav", "=", "/data/userdata/sound/x.wav"},
-        {"Resource:Ring2.wav", "Resource:Ring2.wav", "/phone/resource/ring/Ring2.wav",
-         "/phone/resource/ring/Ring2.wav"},
-        {"gone.wav", "Resource:gone.wav", "", kBuiltIn},
-        {"far.wav", "Resource:far.wav", longPath, kBuiltIn},
-        {"", "", "=", kBuiltIn},
+        {"Ring3.wav", "/phone/resource/sysdata/sound/Ring3.wav"},
+        {"Default", "Default"},
+        {"common", "common"},
+        {"/data/userdata/sound/x.wav", "/data/userdata/sound/x.wav"},
+        {"Resource:Ring2.wav", "/phone/resource/sysdata/sound/Ring2.wav"},
+        {"Config:mine.wav", "/data/userdata/sound/mine.wav"},
+        {"Default:soft.wav", "/phone/resource/sys-res/sound/soft.wav"},
+        // An alias that climbs out of its folder is no ring file.
+        {"Config:../../../config/system/system.ini", "Config:../../../config/system/system.ini"},
+        // Resolved past the length the module takes: the built-in ring.
+        {"Config:" + longName, kBuiltIn},
+        {"", kBuiltIn},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.value);
         host::ResetPlatform();
-        hostcfg::Set("CurrentRing", std::string(r.value));
-        if (r.mapsTo != "=") doubles::SetHide2Real(r.resolves, r.mapsTo);
+        hostcfg::Set("CurrentRing", r.value);
         uint64_t mark = host::Mark();
         voice_PlayDefaultRing();
-        EXPECT_EQ(*r.resolves != 0,
-                  !Find(EventMatch::LogicCalled("CommonUnits_Hide2Real").Arg("path", host::Quote(r.resolves)).Arg("type", 3),
-                        mark)
-                       .empty());
         EXPECT_EQ(1u, RingStarts(r.plays, mark)) << host::testkit::Transcript(mark);
         // Silenced by a ring volume of 0 and restarted by a later one: the same file.
         voice_SetVolume(0, VT_RING, false);
@@ -79,10 +75,9 @@ TEST_F(VoiceRingTest, AnOverLongPathPlaysTheConfiguredRingOnce) {
     voice_StopRing();
 
     hostcfg::Set("CurrentRing", std::string("Ring5.wav"));
-    doubles::SetHide2Real("Resource:Ring5.wav", "/phone/resource/ring/Ring5.wav");
     uint64_t mark = host::Mark();
     voice_PlayRing(ok + "b");
-    EXPECT_EQ(1u, RingStarts("/phone/resource/ring/Ring5.wav", mark));
+    EXPECT_EQ(1u, RingStarts("/phone/resource/sysdata/sound/Ring5.wav", mark));
     EXPECT_EQ(1u, AnyRingStarts(mark));
     voice_StopRing();
 
