@@ -26,6 +26,13 @@ constexpr int kQuickMs = 300;
 constexpr int kSlowMs = 1000;
 
 void PostToSipServer(UINT id) { msgPostMsgToThread(msgGetThreadByName("app_sipServer"), id, 0, 0); }
+
+// The key list as written: 1-based indexes.
+std::string ListText(const std::vector<int>& keys) {
+    std::string text;
+    for (int k : keys) text += std::to_string(k + 1) + " ";
+    return text;
+}
 }  // namespace
 
 void CDssKeyManager::Init() {
@@ -55,9 +62,7 @@ void CDssKeyManager::InitModuleKeys() {
 }
 
 void CDssKeyManager::UpdateKeysInfo(DSSKEY_MODULE_TYPE type, const std::vector<int>& keys, int ravoIndex) {
-    std::string text;
-    for (int k : keys) text += std::to_string(k + 1) + " ";
-    DSSKEY_INFO("CDssKeyManager: UpdateKeysInfo [%s]\n", text.c_str());
+    DSSKEY_INFO("CDssKeyManager: UpdateKeysInfo [%s]\n", ListText(keys).c_str());
     CDssKeyModule* module = GetDssKeyModule(type, ravoIndex);
     if (!module) {
         DSSKEY_WARN("Not found DssKeyModule: %d\n", (int)type);
@@ -393,7 +398,7 @@ int CDssKeyManager::OnConfigChange(msgObject& msg) {
                 return 0;
             }
             std::vector<int> keys = ReadKeyList(msg.GetExtraData(), (size_t)msg.GetExtraSize());
-            DSSKEY_INFO("pKeys == (%d keys)\n", (int)keys.size());
+            DSSKEY_INFO("pKeys == (%s)\n", ListText(keys).c_str());
             UpdateKeysInfo(CRavoHelper::GetCurrentRavoType(), keys, (int)msg.lParam);
             UpdateFWDLight();
             UpdateDNDLight();
