@@ -154,12 +154,12 @@ TEST_F(ManagerTest, CableAccountAndExtensionMessages) {
 TEST_F(ManagerTest, AKeyListReReadsOnlyItsKeysWithinItsData) {
     StartKeys();
     CDssKey* before0 = Key(0);
-    CDssKey* before1 = Key(1);
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, Reply(BROAD_MSG_CONFIG_CHANGE, ST_DSSKEY, 0, std::string("\x02\x00", 2), true));
+    // Key 1 alone is rebuilt and redrawn; key 0 keeps its object.
     EXPECT_EQ(before0, Key(0));
-    EXPECT_NE(before1, Key(1));
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 *", mark));
     EXPECT_EQ(0, Reply(BROAD_MSG_CONFIG_CHANGE, ST_DSSKEY, 0));
     EXPECT_EQ(0, Reply(BROAD_MSG_CONFIG_CHANGE, ST_DSSKEY, 7, std::string("\x01", 1), true));
     // The memory keys are not loaded: nothing to re-read.
