@@ -8,6 +8,10 @@
 //   call CommonUnits_RemoveWallpaper text= | CommonUnits_RemovePhoto text=
 //   call CommonUnits_Hide2Real TYPE text= | CommonUnits_Real2Hide TYPE text=
 //   call CommonUnits_GetThemePathByIndex N
+//   call accessCtr_SetPermissions 0|1 | accessCtr_NeedRequest
+//   call CommonUnits_SyncToServer TYPE LINE [KIND]
+//   call CommonUnits_IsPasswordMatched LEVEL text=PASSWORD
+//   call CommonUnits_ToKeyString text=TEXT
 // and the GUI's routing of SIP call messages and timers into the
 // feature-code sender.
 #include <climits>
@@ -120,6 +124,46 @@ void DefineCommonUnitsCommands(Script& s) {
         {"CommonUnits_Hide2Real", Alias(CommonUnits_Hide2Real)},
         {"CommonUnits_Real2Hide", Alias(CommonUnits_Real2Hide)},
         {"CommonUnits_GetThemePathByIndex", PathAt(CommonUnits_GetThemePathByIndex)},
+        {"accessCtr_SetPermissions",
+         {"0|1", 1,
+          [](const Call& c, std::string&) {
+              int allow;
+              if (!Id(c.words[0], allow) || (allow != 0 && allow != 1)) return false;
+              accessCtr_SetPermissions(allow == 1);
+              return true;
+          }}},
+        {"accessCtr_NeedRequest",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              r = accessCtr_NeedRequest() ? "1" : "0";
+              return true;
+          }}},
+        // Forward kinds go as the unsigned int the stores hand over.
+        {"CommonUnits_SyncToServer",
+         {"TYPE LINE [KIND]", 2,
+          [](const Call& c, std::string& r) {
+              int type, line, kind = 0;
+              if (!Id(c.words[0], type) || !Id(c.words[1], line)) return false;
+              if (c.words.size() > 2 && !Id(c.words[2], kind)) return false;
+              unsigned k = (unsigned)kind;
+              r = std::to_string(CommonUnits_SyncToServer(type, line, c.words.size() > 2 ? &k : nullptr));
+              return true;
+          },
+          3}},
+        {"CommonUnits_IsPasswordMatched",
+         {"LEVEL text=PASSWORD", 1,
+          [](const Call& c, std::string& r) {
+              host::AddSecret(c.text);
+              r = CommonUnits_IsPasswordMatched(c.words[0], c.text) ? "1" : "0";
+              return true;
+          }}},
+        {"CommonUnits_ToKeyString",
+         {"text=TEXT", 0,
+          [](const Call& c, std::string& r) {
+              r = CommonUnits_ToKeyString(c.text);
+              return true;
+          },
+          0, true}},
     });
     s.Define("status-list", 0, {}, [](Args&, std::string&) {
         Note("status-list -> " + StatusLine());

@@ -26,6 +26,9 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_SETTING_LOGIC
+#include "Setting/setting_api.h"
+#endif
 
 namespace hostapp {
 
@@ -47,9 +50,13 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
+    DefineBluetoothCommands(s);
 #endif
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
+#endif
+#ifdef HAVE_SETTING_LOGIC
+    DefineSettingCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -82,6 +89,12 @@ void DefineLogicCommands(Script& s) {
         // units, the Bluetooth headset after them.
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
+        Bluetooth_Init();
+#endif
+        // The settings start after the directory, before the XML browser.
+#ifdef HAVE_SETTING_LOGIC
+        Setting_Init();
+        Setting_RegisterMessage();
 #endif
         g_started = true;
         host::RunUntilIdle();
@@ -109,6 +122,10 @@ void StopLogic() {
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_SETTING_LOGIC
+    Setting_UnRegisterMessage();
+    Setting_Final();
+#endif
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();
 #endif

@@ -23,4 +23,6 @@ void DefineCommonUnitsCommands(Script& s);
 void DefineDsskeyCommands(Script& s);
 // Rows of the "call" command for forward and DND (fwd_dnd_commands.cpp).
 void DefineForwardDndCommands(Script& s);
+void DefineBluetoothCommands(Script& s);
+void DefineSettingCommands(Script& s);
 }  // namespace hostapp

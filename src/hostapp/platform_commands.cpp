@@ -8,6 +8,7 @@
 #include "host/gui_state.h"
 #include "host/host.h"
 #include "host/paging_state.h"
+#include "host/bt_state.h"
 #include "records.h"
 #include "sip_client.h"
 #include "host/recorder.h"
@@ -255,6 +256,49 @@ void DefinePlatformModuleCommands(Script& s) {
         Note("paging " + a.words[0] + " " + a.Field("mcast") + " from " + p.senderIp);
         if (!host::paging::FireEvent(event, host::testkit::PageRecord(p))) Note("paging: nobody listens");
         return true;
+    });
+    // bt adapter present|absent, bt device MAC [name=] [type=] [paired=0|1]
+    // [connected=0|1], bt event NAME [mac=] [flag=], bt result FUNCTION N: the
+    // Bluetooth stack's adapter, its device database, its events and answers.
+    s.Define("bt", 3, {"name", "type", "paired", "connected", "mac", "flag"}, [](Args& a, std::string& error) {
+        std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
+        bool flag = false;
+        int n = 0;
+        if (w0 == "adapter" && a.words.size() == 2 && a.fields.empty() && Flag(w1, "present", "absent", flag)) {
+            host::bt::SetAdapterPresent(flag);
+            return true;
+        }
+        if (w0 == "device" && a.words.size() == 2 && !a.Has("mac") && !a.Has("flag")) {
+            host::bt::Device d;
+            d.mac = w1;
+            d.name = a.Field("name");
+            bool ok = !d.mac.empty() && (!a.Has("type") || IsInt(a.Field("type"), d.type));
+            ok = ok && (!a.Has("paired") || Flag(a.Field("paired"), "1", "0", d.paired));
+            ok = ok && (!a.Has("connected") || Flag(a.Field("connected"), "1", "0", d.connected));
+            if (ok) {
+                host::bt::SetDevice(d);
+                return true;
+            }
+        }
+        // An event by its name or its number.
+        uint32_t id = 0;
+        bool known = host::bt::EventId(w1, id);
+        if (!known && IsInt(w1, n)) {
+            id = (uint32_t)n;
+            known = true;
+        }
+        if (w0 == "event" && a.words.size() == 2 && known && (!a.Has("flag") || IsInt(a.Field("flag"), n)) && !a.Has("name") && !a.Has("type") && !a.Has("paired") &&
+            !a.Has("connected")) {
+            Note("bt event " + w1);
+            if (!host::bt::FireEvent(id, a.Field("mac"), a.Has("flag") ? n : 0)) Note("bt: no callback registered");
+            return true;
+        }
+        if (w0 == "result" && a.words.size() == 3 && a.fields.empty() && IsInt(a.words[2], n) &&
+            host::bt::SetResult(w1, n))
+            return true;
+        error = "bt adapter present|absent | bt device MAC [name=] [type=] [paired=0|1] [connected=0|1] | "
+                "bt event NAME [mac=] [flag=] | bt result FUNCTION N";
+        return false;
     });
     // net ready|down, net cable in|out, net conflict W L, net wanip ADDR, net
     // mac MAC: device state and the broadcast the device layer sends with it.

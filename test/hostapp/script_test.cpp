@@ -129,7 +129,8 @@ TEST(MessageList, NamesFindTheirIdsAndShowOnTheirThreads) {
         const char* name;
     };
     const char *Any = "app_Dalmor", *Gui = "app_Dalmor", *SipStack = "*", *SipClient = "app_sipClient0",
-               *SipOrPstn = "app_PSTN", *Voice = "vaServer", *Autop = "autoServer";
+               *SipOrPstn = "app_PSTN", *Voice = "vaServer", *Autop = "autoServer",
+               *Bluetooth = "bluetooththread";
     const Row rows[] = {
 #define MSG_ID(scope, name, id) {scope, id, #name},
 #define MSG_NAME(scope, name, id) {scope, id, #name},

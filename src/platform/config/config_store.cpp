@@ -49,6 +49,7 @@ struct Cached {
 struct Store {
     std::mutex mu;
     std::vector<KeyRow> rows;
+    size_t builtInRows = 0;  // rows past this one were added by a test
     std::unordered_map<std::string, size_t> byName;
     std::unordered_map<std::string, std::string> memory;  // keys without a file
     // Views into Cached::name, so a read looks up the caller's text as it is.
@@ -67,6 +68,7 @@ Store* NewStore() {
     std::vector<std::string> errors;
     s->rows = ParseKeyTables(errors);
     for (size_t i = 0; i < s->rows.size(); ++i) s->byName[s->rows[i].name] = i;
+    s->builtInRows = s->rows.size();
     for (const KeyRow& r : s->rows) {
         if (!r.secret) continue;
         auto info = std::make_unique<CIniConfigInfo>();
@@ -95,6 +97,8 @@ void ResetStore() {
     St().files.clear();
     St().warned.clear();
     St().expected.clear();
+    for (size_t i = St().builtInRows; i < St().rows.size(); ++i) St().byName.erase(St().rows[i].name);
+    St().rows.resize(St().builtInRows);
 }
 
 // Account ids as account file names take them: no sign but "-" and no
@@ -329,6 +333,32 @@ void Reset() { plat_config::ResetStore(); }
 void SetStrictKeys(bool on) {
     std::lock_guard<std::mutex> lk(plat_config::St().mu);
     plat_config::St().strict = on;
+}
+
+bool AddKeyRow(const std::string& row, std::string* why) {
+    std::vector<plat_config::TableFile> files = plat_config::BuiltInTables();
+    std::lock_guard<std::mutex> lk(plat_config::St().mu);
+    plat_config::Store& s = plat_config::St();
+    // The rows added before, then the new one: a clash with any is refused.
+    std::string added;
+    for (size_t i = s.builtInRows; i < s.rows.size(); ++i) {
+        const plat_config::KeyRow& r = s.rows[i];
+        added += r.name + "\t" + (r.isInt ? "int" : "string") + "\t" + r.def + "\t" + r.file + "\t" + r.section +
+                 "\t" + r.key + "\t" + (r.perAccount ? "1" : "0") + "\t" + (r.secret ? "1" : "0") + "\n";
+    }
+    files.push_back({"added rows", added.c_str()});
+    files.push_back({"test row", row.c_str()});
+    std::vector<std::string> errors;
+    std::vector<plat_config::KeyRow> rows = plat_config::ParseKeyTable(files, errors);
+    if (!errors.empty() || rows.size() != s.rows.size() + 1) {
+        if (why) *why = errors.empty() ? std::string("no row") : errors.front();
+        return false;
+    }
+    // Cached values point into the rows, which may move.
+    s.cache.clear();
+    s.rows.push_back(rows.back());
+    s.byName[rows.back().name] = s.rows.size() - 1;
+    return true;
 }
 
 void ExpectUnknownKey(const std::string& key) {

@@ -16,9 +16,11 @@ enum : unsigned {
     kPstnThread = 8,  // "app_PSTN"
     kVoiceThread = 16,
     kAutopThread = 32,
+    kBtThread = 64,
 };
 constexpr unsigned Any = 0, Gui = kGuiThread, SipStack = kGuiThread | kBroadcast, SipClient = kSipThread,
-                   SipOrPstn = kSipThread | kPstnThread, Voice = kVoiceThread, Autop = kAutopThread;
+                   SipOrPstn = kSipThread | kPstnThread, Voice = kVoiceThread, Autop = kAutopThread,
+                   Bluetooth = kBtThread;
 
 struct Name {
     unsigned scope;
@@ -41,6 +43,7 @@ unsigned ThreadScope(const std::string& thread) {
     if (thread == "app_PSTN") return kPstnThread;
     if (thread == "vaServer") return kVoiceThread;
     if (thread == "autoServer") return kAutopThread;
+    if (thread == "bluetooththread") return kBtThread;
     return 0;
 }
 

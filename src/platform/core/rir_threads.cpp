@@ -2,6 +2,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "internal.h"
 #include "rir/rir_timer.h"
 
@@ -145,3 +147,30 @@ unsigned long chCreateThread(chThreadFunc fn, void* arg, int) {
     t.detach();  // runs for the process's life
     return id;
 }
+
+namespace host {
+
+bool RunOnLibraryThread(const std::function<void()>& fn) {
+    if (GetMode() != Mode::Threaded) {
+        fn();
+        return true;
+    }
+    struct Run {
+        const std::function<void()>* fn;
+        std::promise<void> done;
+    } run{&fn, {}};
+    std::future<void> done = run.done.get_future();
+    unsigned long id = chCreateThread(
+        [](void* arg) -> void* {
+            Run* r = static_cast<Run*>(arg);
+            (*r->fn)();
+            r->done.set_value();
+            return nullptr;
+        },
+        &run, 0);
+    if (!id) return false;
+    done.wait();
+    return true;
+}
+
+}  // namespace host

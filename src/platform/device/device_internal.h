@@ -1,6 +1,7 @@
 // State of the device library (internal to plat_device).
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,12 @@ struct NetState {
     // What netGetNetworkSta and netGetIPv6Status answer.
     int ipv4Status = 1;
     int ipv6Status = 0;
+    // What the address and mode queries of the status page answer.
+    int networkMode = 0;
+    int networkType = 0;
+    int ipv6Type = 0;
+    std::string hardwareType;
+    std::map<std::string, std::string> addresses;  // by query name ("netGetLocalIP0", ...)
 };
 
 std::mutex& StateMu();

@@ -15,6 +15,20 @@ std::string CommonAPI_StringConvert(const std::string& text, StringConvertType t
     return out;
 }
 
+void CommonAPI_ParseStringBySeparator(const std::string& text, char separator, std::list<std::string>& out) {
+    if (text.empty()) return;
+    size_t begin = 0;
+    for (;;) {
+        size_t end = text.find(separator, begin);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(begin));
+            return;
+        }
+        out.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
 std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type) {
     if (chars.empty()) return text;
     size_t begin = 0, end = text.size();
@@ -97,4 +111,17 @@ std::string CommonAPI_TranslateString(const std::string& text, const std::string
 bool CommonAPI_IsTestModePrefix(const std::string& text, const void*) {
     static const std::string kCode = "*#6";
     return !text.empty() && text.size() <= kCode.size() && kCode.compare(0, text.size(), text) == 0;
+}
+
+bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const std::string& action) {
+    size_t open = action.find('(');
+    size_t close = action.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    if (kind) *kind = action.substr(0, open);
+    if (argument) *argument = action.substr(open + 1, close - open - 1);
+    return true;
+}
+
+std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type) {
+    return CommonAPI_TrimString(text, std::string(" \t\r\n\v\f"), type);
 }

@@ -11,3 +11,4 @@ void IdleScreenUI_PopupMissCall() { Call("IdleScreenUI_PopupMissCall"); }
 void IdleScreenUI_PopupVoiceMailMessageBox() { Call("IdleScreenUI_PopupVoiceMailMessageBox"); }
 void IdleScreenUI_PopupNewMessage() { Call("IdleScreenUI_PopupNewMessage"); }
 void IdleScreenUI_PopupRemoteFailedMissionMes() { Call("IdleScreenUI_PopupRemoteFailedMissionMes"); }
+void IdleScreenUI_PopupRemoteControlMessage() { Call("IdleScreenUI_PopupRemoteControlMessage"); }

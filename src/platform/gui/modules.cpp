@@ -102,6 +102,10 @@ ACDQueueStatus ACD_GetQueueStatus() {
 }
 
 void ACD_Sync_On() { Call("ACD_Sync_On"); }
+bool ACD_ProcessAfterLogin() {
+    bool v = state().acdAfterLogin;
+    return Outcome("ACD_ProcessAfterLogin", {}, v, Bool(v));
+}
 
 int Hoteling_GetAccountId() { return Number("Hoteling_GetAccountId", state().hotelingAccount); }
 

@@ -1,6 +1,7 @@
 // Talk screens, window manager, key screen and menu pages of the GUI stand-in.
 #include "gui/talk_ui.h"
 
+#include "gui/common_api.h"
 #include "gui/dsskey_ui.h"
 #include "gui/menu.h"
 #include "gui/setting_ui.h"
@@ -104,6 +105,8 @@ void SettingUI_VoiceMailCallOut(int accountId) {
     Call("SettingUI_VoiceMailCallOut", {{"account", Int(accountId)}});
 }
 
+void CommonAPI_ResetToFatory(int option) { Call("CommonAPI_ResetToFatory", {{"option", Int(option)}}); }
+
 namespace NS_MENU {
 
 CMenuController* CMenuController::GetInstance() {
@@ -127,6 +130,20 @@ int CMenuController::GetIndexByPageEnum(int page) {
 
 void CMenuController::DoAction(const std::string& action) {
     Call("CMenuController::DoAction", {{"action", Text(action)}});
+}
+
+std::string CMenuController::GetTitleByClickAction(const std::string& action) {
+    auto it = state().menuTitles.find(action);
+    std::string title = it == state().menuTitles.end() ? std::string() : it->second;
+    return Answer("CMenuController::GetTitleByClickAction", {{"action", Text(action)}}, title, Text(title));
+}
+
+MenuItemListData CMenuController::GetMenuListByClickAction(const std::string& action) {
+    auto it = state().menuLists.find(action);
+    MenuItemListData list;
+    if (it != state().menuLists.end()) list = it->second;
+    return Answer("CMenuController::GetMenuListByClickAction", {{"action", Text(action)}}, list,
+                  list.IsValid() ? Text(list.m_strAction) : std::string("invalid"));
 }
 
 }  // namespace NS_MENU

@@ -3,7 +3,6 @@
 // carries a copy of the record it was given.
 #include <cctype>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -87,19 +86,6 @@ int Record(const char* name, const PAGING_PARAM_T* p, bool full, std::vector<std
     return result;
 }
 
-struct Firing {
-    PAGING_EVENT_CALLBACK fn;
-    PAGING_PARAM_T page;
-    std::promise<void> done;
-};
-
-void* RunFiring(void* arg) {
-    Firing* f = static_cast<Firing*>(arg);
-    f->fn(&f->page);
-    f->done.set_value();
-    return nullptr;
-}
-
 }  // namespace
 
 namespace host {
@@ -123,17 +109,9 @@ bool FireEvent(int event, const PAGING_PARAM_T& page) {
     }
     if (!fn) return false;
     NoteStimulus();
-    if (GetMode() != Mode::Threaded) {
-        // The callback gets the library's own copy, as from its thread.
-        PAGING_PARAM_T copy = page;
-        fn(&copy);
-        return true;
-    }
-    Firing f{fn, page, {}};
-    std::future<void> done = f.done.get_future();
-    if (!chCreateThread(RunFiring, &f, 0)) return false;
-    done.wait();
-    return true;
+    // The callback gets the library's own copy, as from its thread.
+    PAGING_PARAM_T copy = page;
+    return RunOnLibraryThread([&] { fn(&copy); });
 }
 
 }  // namespace paging

@@ -14,9 +14,9 @@
 //              the extra data is the number it dials)
 //   0xF0-0xFF  the clock moves on by (kind - 0xEF) * 250 ms
 // The platform, two accounts, call waiting, the talk manager and the status
-// list are set up once; after each input every session is ended and the clock
-// moved past deferred deletion, and whatever is left (a session, a timer, a
-// handler) is a leak.
+// list are set up once; after each input every session is ended and the
+// clock moved past deferred deletion, and whatever is left (a session, a
+// timer, a handler) is a leak.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +93,8 @@ const Baseline& SetUp() {
     host::download::UseScripted(true);
     WriteAccount(0, "alice");
     WriteAccount(1, "bob");
+    // Remote call requests pass the gate without a question.
+    Check(configParser_SetConfigInt("AURIShowMsgBoxEnable", 0) != 0, "cannot open the remote-request gate");
     host::NoteStimulus();
     // Calls beside calls (conferences, transfers, call waiting) are reachable.
     configParser_SetConfigInt("CallWaitingSwitch", 1);

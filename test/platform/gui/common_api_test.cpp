@@ -30,6 +30,17 @@ TEST_F(GuiCommonApiTest, ConvertAndTestModePrefix) {
         EXPECT_FALSE(CommonAPI_IsTestModePrefix(no, nullptr)) << no;
 }
 
+TEST_F(GuiCommonApiTest, ParseBySeparatorAppendsEveryPieceEmptyOnesIncluded) {
+    std::list<std::string> out{"kept"};
+    CommonAPI_ParseStringBySeparator("110, 119,,999,", ',', out);
+    EXPECT_EQ((std::list<std::string>{"kept", "110", " 119", "", "999", ""}), out);
+    std::list<std::string> none;
+    CommonAPI_ParseStringBySeparator("", ',', none);
+    EXPECT_TRUE(none.empty());
+    CommonAPI_ParseStringBySeparator("112", ',', none);
+    EXPECT_EQ((std::list<std::string>{"112"}), none);
+}
+
 TEST_F(GuiCommonApiTest, FindFilesListsTheMatchingFilesOfOneFolder) {
     WriteFile("/phone/resource/sysdata/sound/Ring2.wav", "b");
     WriteFile("/phone/resource/sysdata/sound/Ring1.WAV", "a");

@@ -4,6 +4,7 @@
 #include "gui/app_hooks.h"
 #include "gui/callcenter.h"
 #include "gui/calllog.h"
+#include "gui/idle_screen.h"
 #include "gui/keyguard.h"
 #include "gui/dsskey_ui.h"
 #include "gui/ldap_dir.h"
@@ -93,6 +94,8 @@ TEST_F(GuiTest, OnlyCallsThatAskAreQueries) {
          [] { NS_MENU::CMenuController::GetInstance()->EnterPageByType(108, 1, true); }, false},
         {"keyGuard_ProcessMsg", [] { keyGuard_ProcessMsg(nullptr); }, false},
         {"talkUI_ChangeUI", [] { talkUI_ChangeUI(2); }, false},
+        {"ACD_ProcessAfterLogin", [] { ACD_ProcessAfterLogin(); }, false},
+        {"IdleScreenUI_PopupRemoteControlMessage", [] { IdleScreenUI_PopupRemoteControlMessage(); }, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

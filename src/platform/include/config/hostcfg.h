@@ -31,6 +31,10 @@ void Reset();
 // current test. Such a key reads 0 or "" even after a set. Stays on across
 // resets; declarations do not.
 void SetStrictKeys(bool on);
+// A row in the key table's format (eight tab-separated columns) for the
+// current test only; refused, with the reason in why, when it is malformed or
+// its name or INI place is taken.
+bool AddKeyRow(const std::string& row, std::string* why = nullptr);
 void ExpectUnknownKey(const std::string& key);
 
 }  // namespace hostcfg

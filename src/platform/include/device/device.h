@@ -26,6 +26,29 @@ bool netIsValidIPV6(const char* text);
 time_t netGetLocalTime();
 
 std::string str_dev_get_hardware_version();
+// The hardware type text ("" when the device has none).
+std::string dev_get_hardware_type();
+
+namespace RIR_StringHelper {
+template <class T>
+class chReferenceStringT;
+}
+// The network's running mode (1 IPv6), its IPv4 WAN type and its IPv6 type.
+int netGetNetworkMode();
+int netGetNetworkType();
+int netGetIPv6Type();
+// Address texts of the running network ("" when unknown). netGetLocalIP
+// takes the address type: 0 IPv4, 1 IPv6.
+void netGetLocalIP(RIR_StringHelper::chReferenceStringT<char>& out, int type);
+void netGetWanNetmaskIPv4(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanGatewayIPv4(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanPrimaryDNSIPv4(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanSecondaryDNSIPv4(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanPrefixIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanNetmaskIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanGatewayIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanPrimaryDNSIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
+void netGetWanSecondaryDNSIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
 
 // Backlight reasons: 1 key or remote command, 2 account tip, 3 call present, 4 network.
 void backlight_RegisterEvent(int type, bool on);

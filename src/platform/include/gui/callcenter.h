@@ -28,6 +28,8 @@ int Get_ACDType();
 ACDQueueStatus ACD_GetQueueStatus();
 // Asks the module to synchronise the agent state with the server.
 void ACD_Sync_On();
+// The agent has logged on at the server: the module takes up its state.
+bool ACD_ProcessAfterLogin();
 
 int Hoteling_GetAccountId();
 std::string Hoteling_GetDisplayName();

@@ -20,6 +20,10 @@ std::string CommonAPI_StringConvert(const std::string& text, StringConvertType t
 // Removes every character of chars from the given end(s).
 std::string CommonAPI_TrimString(const std::string& text, const std::string& chars, TrimType type);
 
+// Appends the pieces of text between separators to out, empty pieces
+// included ("a,,b," gives a, "", b, ""); an empty text gives none.
+void CommonAPI_ParseStringBySeparator(const std::string& text, char separator, std::list<std::string>& out);
+
 // Appends the files (not folders) of one folder whose names end in one of the
 // comma-separated endings of filter ("" takes every file), sorted by name: full
 // paths with fullPath, else plain names. No caller asks for sub-folders, so
@@ -43,3 +47,11 @@ std::string CommonAPI_TranslateString(const std::string& text, const std::string
 // True when text (1 to 3 characters) begins the factory test-mode code "*#6",
 // the whole code included. Callers pass null as the second argument.
 bool CommonAPI_IsTestModePrefix(const std::string& text, const void* reserved);
+
+// Splits a click action "Kind(argument)": kind before the first "(", argument
+// up to the last ")". False (outputs untouched) without both.
+bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const std::string& action);
+// text without blanks, tabs, CR, LF, VT and FF at the given end(s).
+std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type);
+// The GUI's factory reset with a ResetOptionType (recorded; the host never resets).
+void CommonAPI_ResetToFatory(int option);

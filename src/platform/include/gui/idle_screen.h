@@ -7,3 +7,6 @@ void IdleScreenUI_PopupMissCall();
 void IdleScreenUI_PopupVoiceMailMessageBox();
 void IdleScreenUI_PopupNewMessage();
 void IdleScreenUI_PopupRemoteFailedMissionMes();
+// Asks the user whether a remote party may drive the phone; the answer comes
+// back through accessCtr_SetPermissions.
+void IdleScreenUI_PopupRemoteControlMessage();

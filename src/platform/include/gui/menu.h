@@ -1,7 +1,32 @@
 // Menu pages of the GUI application.
 #pragma once
 
+#include <list>
 #include <string>
+
+// One entry of a menu page as the menu module keeps it.
+struct MenuItemData {
+    std::string strIdName;
+    std::string strDisplayName;
+    std::string strIconName;
+    std::string strClickAction;
+    std::string strLongClickAction;
+    int nUserLevel = 0;
+};
+
+// The item list of one page: the page's click action and the menu module's
+// own list (never owned or freed by the logic).
+struct MenuItemListData {
+    std::string m_strAction;
+    std::list<MenuItemData*>* m_pMenuItemList = nullptr;
+
+    MenuItemListData() { Reset(); }
+    void Reset() {
+        m_strAction.clear();
+        m_pMenuItemList = nullptr;
+    }
+    bool IsValid() const { return m_pMenuItemList != nullptr && !m_strAction.empty(); }
+};
 
 namespace NS_MENU {
 
@@ -17,6 +42,10 @@ public:
     bool EnterPageByType(int page, int index, bool flag);
     int GetIndexByPageEnum(int page);
     void DoAction(const std::string& action);
+    // The page title and item list of a click action ("" and an invalid
+    // list for an action the menu module does not know).
+    std::string GetTitleByClickAction(const std::string& action);
+    MenuItemListData GetMenuListByClickAction(const std::string& action);
 
 private:
     CMenuController() = default;

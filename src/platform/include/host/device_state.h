@@ -24,6 +24,14 @@ void SetNetworkStatus(int ipv4, int ipv6);
 // Six bytes in hex separated by ':' or '-', or twelve hex digits; false when malformed.
 bool SetMAC(const std::string& mac);
 void SetHardwareVersion(const std::string& version);
+void SetHardwareType(const std::string& type);
+// What netGetNetworkMode, netGetNetworkType and netGetIPv6Type answer (0 by default).
+void SetNetworkMode(int mode);
+void SetNetworkType(int type);
+void SetIPv6Type(int type);
+// The text an address query answers, by its function name ("netGetLocalIP"
+// takes the address type appended: "netGetLocalIP0", "netGetLocalIP1").
+void SetAddress(const std::string& query, const std::string& text);
 
 // A broadcast of the device layer, with the state it carries applied first:
 // 0x2001 network changed, 0x2002 IP changed, 0x2003 cable connected (cable in),

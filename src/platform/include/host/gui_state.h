@@ -11,6 +11,7 @@
 
 #include "gui/app_hooks.h"
 #include "gui/callcenter.h"
+#include "gui/menu.h"
 
 namespace NS_TA {
 class CTaskActionCallbackBase;
@@ -45,6 +46,10 @@ struct State {
     bool pageOpens = true;      // EnterPageByType for pages not in pageOpensByPage
     std::map<int, bool> pageOpensByPage;
     std::map<int, int> pageIndex;  // GetIndexByPageEnum; 0 when absent
+    std::map<std::string, std::string> menuTitles;  // GetTitleByClickAction; "" when absent
+    // GetMenuListByClickAction: the list answered for an action (an invalid
+    // one when absent); the lists stay owned by the test.
+    std::map<std::string, MenuItemListData> menuLists;
 
     // Key guard.
     bool keyGuardEnabled = false;
@@ -71,6 +76,7 @@ struct State {
     int queueStatus = 0;  // 2 queue alert
     int hotelingAccount = -1;
     std::string hotelingDisplayName;
+    bool acdAfterLogin = true;  // ACD_ProcessAfterLogin
 
     // LDAP directory. Without a hook a search is refused (false) unless ldapSearchStarts.
     bool ldapOn = false;

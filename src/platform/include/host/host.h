@@ -48,6 +48,11 @@ int TimeFactor();
 size_t LiveTimerCount();
 size_t HandlerRegistrationCount();
 
+// A library's callback as from the library's own thread: on the caller's
+// thread in deterministic mode, on a plain thread of its own in threaded mode
+// (waited for). False when that thread could not start.
+bool RunOnLibraryThread(const std::function<void()>& fn);
+
 // Name of the RIR thread the caller runs on ("app_Dalmor" outside any handler).
 std::string CurrentThreadName();
 

@@ -1,13 +1,16 @@
 // The status list as the GUI and the network, account and headset events
 // use it: one add that replaces an entry, one remove and one copy of the
 // list for the GUI, on a list holding every status group, beside the same
-// insert, erase and copy on a bare std::map.
+// insert, erase and copy on a bare std::map; and the reader of
+// feature-key synchronisation's CSTA event bodies.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "CommonUnits/common_units_api.h"
+#include "FeatureSyncParser.h"
 #include "bench_platform.h"
 
 namespace {
@@ -47,5 +50,16 @@ void BM_MapStatusList(benchmark::State& state) {
 BENCHMARK(BM_MapStatusList);
 
 bench::Beside status_list("BM_StatusList", "BM_MapStatusList");
+
+void BM_ParseFeatureSyncEvents(benchmark::State& state) {
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+        "<ForwardingEvent xmlns=\"http://www.ecma-international.org/standards/ecma-323/csta/ed3\">"
+        "<device>alice</device><forwardingType>forwardNoAns</forwardingType><forwardStatus>true</forwardStatus>"
+        "<forwardTo>sip:3000@pbx.test</forwardTo><ringCount>4</ringCount></ForwardingEvent>";
+    std::vector<NS_CU::FeatureSyncEvent> events;
+    for (auto _ : state) benchmark::DoNotOptimize(NS_CU::ParseFeatureSyncEvents(body.data(), body.size(), events));
+}
+BENCHMARK(BM_ParseFeatureSyncEvents);
 
 }  // namespace

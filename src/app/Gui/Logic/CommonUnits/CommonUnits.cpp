@@ -9,6 +9,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FeatureCode.h"
+#include "FeatureSync.h"
 #include "ImageFileManager.h"
 #include "RingFileManager.h"
 #include "WallpaperManager.h"
@@ -21,6 +22,7 @@
 
 namespace {
 constexpr int kCallWaitingChange = 11;  // ST_CALL_WAITING
+constexpr int kFeatureSyncChange = 37;  // "BroadsoftFeatureKeySync"
 constexpr int kRingListChange = 53;     // ST_RING_LIST
 constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
@@ -62,6 +64,8 @@ int ProcessConfigChangeMSG(msgObject& msg) {
         case kCallWaitingChange:
             OnCallWaitingChange();
             return 1;
+        case kFeatureSyncChange:
+            return NS_CU::CFeatureSyncManager::GetInstance()->OnConfigChange(msg);
         // Asked for first: a change before any use creates and loads the list.
         case kRingListChange:
             NS_CU::CRingFileManager::GetInstance()->OnConfigChange(msg);
@@ -70,7 +74,6 @@ int ProcessConfigChangeMSG(msgObject& msg) {
             NS_CU::CWallpaperManager::GetInstance()->OnConfigChange(msg);
             return 0;
         default:
-            // Feature sync (37) joins with its unit.
             return 0;
     }
 }
@@ -94,7 +97,7 @@ int ProcessAccountMSG(msgObject& msg) {
 
 void CommonUnits_Init() {
     CWatchDog::CreateWatchDogThread();
-    // Feature-key synchronisation joins here.
+    NS_CU::CFeatureSyncManager::GetInstance();
     NS_CU::CStatusManager::GetInstance();
     fwd_dnd_Init();
     // Reads the default contact icon now: the GUI stores it before.
@@ -110,6 +113,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
     NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
+    NS_CU::CFeatureSyncManager::ReleaseInstance();
     CWatchDog::DestoryWatchDogThread();
 }
 

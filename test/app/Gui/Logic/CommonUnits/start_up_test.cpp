@@ -20,10 +20,10 @@ TEST_F(StartUpTest, InitRegistersTheUnitsAndFinalTakesThemBack) {
     size_t before = host::HandlerRegistrationCount();
     CommonUnits_Init();
     host::RunUntilIdle();
-    // The status list's five ranges, forward and DND (three each), the
-    // contact-image list's configuration changes, then configuration and
-    // account changes.
-    EXPECT_EQ(before + 14, host::HandlerRegistrationCount());
+    // Feature-key synchronisation, the status list's five ranges, forward and
+    // DND (three each), the contact-image list's configuration changes, then
+    // configuration and account changes.
+    EXPECT_EQ(before + 15, host::HandlerRegistrationCount());
     EXPECT_NE(nullptr, NS_CU::CStatusManager::Existing());
     CommonUnits_Final();
     host::RunUntilIdle();

@@ -47,12 +47,12 @@ TEST_F(DNDStoreTest, PhoneWideSendsGoLineByLineAndTheSharedCodeOnce) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, store.SendSyncStatus(255, 4369, 1));
     std::vector<std::string> order = {
-        "logic CommonUnits_SyncToServer type=1 line=0", "post app_Dalmor->app_sipClient0 0x40003 *",
+        Sync(0), "post app_Dalmor->app_sipClient0 0x40003 *",
         "logic ActionUR_SendUrlAndData event=18 active_url=\"sip:alice@pbx.test\" *",
-        "logic CommonUnits_SyncToServer type=1 line=1",
+        Sync(1),
         "logic ActionUR_SendUrlAndData event=18 active_url=\"sip:bob@pbx.test\" *"};
     for (int line = 2; line < 6; ++line) {
-        order.push_back("logic CommonUnits_SyncToServer type=1 line=" + std::to_string(line));
+        order.push_back(Sync(line));
         order.push_back("logic ActionUR_SendUrlAndData event=18");
     }
     EXPECT_TRUE(SeenInOrder(order, mark)) << Transcript(mark);
@@ -106,7 +106,7 @@ TEST_F(DNDForbiddenTest, NothingWorksUntilTheLockIsLifted) {
     EXPECT_EQ(0, CountSeen("config *", mark));
     // A server's DND on is not applied; the phone's own state goes back.
     EXPECT_EQ(0, dnd_SyncDNDData(0, 1));
-    EXPECT_EQ(1, CountSeen("logic CommonUnits_SyncToServer type=1 line=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen(Sync(0), mark)) << Transcript(mark);
     EXPECT_FALSE(dnd_IsDNDSync(0));
 
     EXPECT_FALSE(Listed(2));
@@ -132,7 +132,7 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     // The DND key lit green.
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=1 *", mark)) << Transcript(mark);
     for (int line = 0; line < 6; ++line)
-        EXPECT_TRUE(SeenInOrder({"logic CommonUnits_SyncToServer type=1 line=" + std::to_string(line),
+        EXPECT_TRUE(SeenInOrder({Sync(line),
                                  "logic ActionUR_SendUrlAndData event=18 *"},
                                 mark))
             << line;
@@ -152,6 +152,9 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
 class DNDStartTest : public FwdDndTest {
     void BeforeInit() override {
         Register(0);
+        // Made before the start, so that the subscription counts for it.
+        NS_CU::CFeatureSyncManager::GetInstance();
+        Subscribe(0);
         hostcfg::Set("DndStatus", 1);
         hostcfg::Set("DndOnCode", "*78");
         mark_ = host::Mark();
@@ -162,7 +165,13 @@ protected:
 };
 
 TEST_F(DNDStartTest, TheStartSendsTheStateButDialsNoCode) {
-    EXPECT_EQ(6, CountSeen("logic CommonUnits_SyncToServer type=1 *", mark_)) << Transcript(mark_);
+    // Each line's DND state goes to the server (the forward kinds' too).
+    for (int line = 0; line < 6; ++line) {
+        std::string l = std::to_string(line);
+        EXPECT_TRUE(SeenInOrder({"log 29 6 \"CDNDData::SendSyncStatus([253],[" + l + "],[1]) [255]\"", Sync(line)}, mark_))
+            << line << Transcript(mark_);
+    }
+    EXPECT_EQ(1, CountSeen(Sync(0), mark_));
     EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark_));
     EXPECT_EQ(0, AllDials(mark_)) << Transcript(mark_);
     EXPECT_TRUE(Listed(2));
@@ -217,7 +226,7 @@ TEST_F(DNDPerAccountTest, ADefaultAccountChangeMovesTheIconAndSendsNothing) {
     EXPECT_EQ(1, CountSeen("notify 0x848 *", mark)) << Transcript(mark);
     EXPECT_TRUE(Listed(2));
     EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark));
-    EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer *", mark));
+    EXPECT_EQ(0, Syncs(mark));
 }
 
 TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
@@ -228,7 +237,7 @@ TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
     EXPECT_TRUE(dnd_IsDNDSync(2));
     EXPECT_EQ(1, Ini("DNDAccount2", "DND"));
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer *", mark));
+    EXPECT_EQ(0, Syncs(mark));
     // Only account 2's line key redraws.
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=3 *", mark));
@@ -246,7 +255,7 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     EXPECT_TRUE(dnd_IsCustomMode());
     EXPECT_TRUE(dnd_IsDNDOn(1));
     EXPECT_FALSE(dnd_IsDNDOn(0));
-    EXPECT_EQ(6, CountSeen("logic CommonUnits_SyncToServer type=1 *", mark)) << Transcript(mark);
+    EXPECT_EQ(6, Syncs(mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark));
     EXPECT_EQ(5, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
     // Every line key redraws.

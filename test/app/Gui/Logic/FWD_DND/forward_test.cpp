@@ -239,14 +239,13 @@ TEST_F(ForwardManagerTest, TheKeySwitchesEverythingOffAndSendsEachOffCodeOnce) {
     EXPECT_EQ(1, CountSeen("config BusyForwardSwitch=\"0\" changed=1", mark));
     for (int line = 0; line < 6; ++line) {
         std::string l = std::to_string(line);
-        EXPECT_TRUE(SeenInOrder({"logic CommonUnits_SyncToServer type=5 line=" + l + " kind=1",
-                                 "logic CommonUnits_SyncToServer type=5 line=" + l + " kind=2",
+        EXPECT_TRUE(SeenInOrder({Sync(line, 1), Sync(line, 2),
                                  "logic ActionUR_SendUrlAndData event=21 * account=\"" + l + "\" *",
                                  "logic ActionUR_SendUrlAndData event=23 * account=\"" + l + "\" *"},
                                 mark))
             << line << Transcript(mark);
     }
-    EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer type=5 * kind=4", mark));
+    EXPECT_EQ(0, CountSeen(Sync(0, 4), mark));
     EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData event=25 *", mark));
     EXPECT_EQ(1, Dialled("*73", mark));
     EXPECT_EQ(1, Dialled("*91", mark));

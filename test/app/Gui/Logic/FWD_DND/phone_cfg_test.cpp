@@ -49,7 +49,7 @@ TEST_F(PhoneCfgTest, TheTextAppliesWhatItGivesOverModeAndAccount) {
          [](uint64_t mark) {
              EXPECT_EQ(1, CountSeen("config AlwaysForwardSwitch=\"1\" changed=1", mark));
              EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=20 *", mark)) << Transcript(mark);
-             EXPECT_EQ(0, CountSeen("logic CommonUnits_SyncToServer *", mark));
+             EXPECT_EQ(0, Syncs(mark));
              EXPECT_FALSE(fwd_IsForwardSync(0, FWD_TYPE_ALWAYS));
          }},
         {"phone-wide: a 128-character target", 0, "Forward_always_target=" + longTarget, 0, nullptr},

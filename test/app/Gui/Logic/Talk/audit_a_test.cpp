@@ -159,6 +159,7 @@ TEST_F(AuditATest, AKeysActionReachesItsSessionAndDrawsOnce) {
 // The local-number kind of the make-call request marks its invite whether or
 // not the text carries a local number.
 TEST_F(AuditATest, TheLocalNumberKindOfAMakeCallAlwaysFlagsItsInvite) {
+    configParser_SetConfigInt("AURIShowMsgBoxEnable", 0);  // no question before remote requests
     const struct {
         const char* text;
         const char* target;
@@ -181,10 +182,11 @@ TEST_F(AuditATest, TheLocalNumberKindOfAMakeCallAlwaysFlagsItsInvite) {
 }
 
 TEST_F(AuditATest, AMakeCallTheRemoteControlGateHoldsIsAnsweredAndPlacesNothing) {
-    doubles::SetAccessAllowed(false);
+    // The gate asks first (its default): the request is held on the idle screen.
     uint64_t mark = host::Mark();
     const char text[] = "1001";
     SipMessage(0xA0002, 0, 0, text, (int)sizeof text);
+    EXPECT_EQ(1, CountSeen("gui IdleScreenUI_PopupRemoteControlMessage", mark)) << Transcript(mark);
     EXPECT_FALSE(Find(EventMatch::Replied(0xA0002).Value(1), mark).empty()) << Transcript(mark);
     EXPECT_EQ(0, Sip(SIP_MSG_INVITE, mark));
     EXPECT_EQ(0, Sessions());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonUnits/common_units_api.h"
 #include "DialRoutine.h"
 #include "DialRuleController.h"
 #include "DsskeyBindManager.h"
@@ -476,7 +477,8 @@ TEST_F(DialTest, PredialClassifiesWhatIsTyped) {
         int notices;  // 0x9DC
         const char* error;
     } rows[] = {
-        {"a whole auto-provisioning code", "*99#", true, 0, false, 1, ""},
+        {"the whole enter code", "**781**", true, 0, false, 1, ""},
+        {"a whole configured code, with no line", "*99#", false, 0, false, 1, ""},
         {"the beginning of one, with no line", "*99", false, 1, false, 0, ""},
         {"the test-mode code", "*#6", true, 0, true, 0, ""},
         {"its beginning, with no line", "*#", false, 1, false, 0, ""},
@@ -486,7 +488,8 @@ TEST_F(DialTest, PredialClassifiesWhatIsTyped) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fresh(&row == rows);
-        doubles::SetAutoProvisionCode("*99#");
+        WriteFile("/config/system/autop_code.cfg", "[autoprovision1]\ncode = *99#\n");
+        GetParserInstance()->Init();
         if (!row.usable) {
             Unregister(0);
             Unregister(1);
@@ -549,7 +552,6 @@ TEST_F(DialTest, PredialPlaysItsOpeningKeyAndSendsOnlyWhatEndsNoCode) {
     configParser_SetConfigInt("KeyAsSendSwitch", 1);
     configParser_SetConfigInt("VolumeButtonSoundOn", 1);
     host::gui::state().top = host::gui::Window::Talk;
-    doubles::SetAutoProvisionCode("*1#");
     uint64_t mark = host::Mark();
     talkLogic_EnterPredialUI('*', 0);
     EXPECT_EQ(
@@ -557,12 +559,14 @@ TEST_F(DialTest, PredialPlaysItsOpeningKeyAndSendsOnlyWhatEndsNoCode) {
         << Transcript(mark);
     host::Advance(1);
     EXPECT_EQ(1, CountSeen("post app_Dalmor->vaServer * VPM_MSG_KEY_TONE *", mark)) << Transcript(mark);
-    Type("*1");
+    // '*' sends from here; the enter code "**781**" is made of it.
+    configParser_SetConfigInt("KeyAsSendSwitch", 2);
+    Type("**781");
     mark = host::Mark();
-    EXPECT_EQ(0, Key('#')) << "'#' continues the code: it is typed";
+    EXPECT_EQ(0, Key('*')) << "'*' continues the code: it is typed";
     EXPECT_EQ(None(), Targets(mark));
     Type("5");
-    EXPECT_EQ(1, Key('#'));
+    EXPECT_EQ(1, Key('*'));
     EXPECT_EQ(One("sip:5@pbx.example"), Targets(mark));
 }
 

@@ -87,7 +87,8 @@ const ScreenRow kScreenRows[] = {
      }, "", false, 0, 1, 1, 0, 9},
     {"DND, emergency caller", [] {
          talktest::SetDND(true);
-         doubles::SetIncomingEmergency("1001");
+         configParser_SetConfigInt("DNDEmergencySwitch", 1);
+         configParser_SetConfigString("DNDEmergencyNumberList", "1001");
      }, "", false, 1, 0, 0, 1, 7},
     {"forward always controlled by the server", [] { fwd_SyncForwardData(0, FWD_TYPE_ALWAYS, 1, "2000", 0); }, "",
      false, 1, 0, 0, 1, 7},
@@ -1004,6 +1005,7 @@ TEST_F(IncomingCallTest, MakeCallRequestsAreAnswered1UnlessTheKeyGuardTakesThem)
         SCOPED_TRACE(row.text);
         Fresh(&row == rows);
         host::gui::state().keyGuardTakesMakeCall = row.keyGuard;
+        configParser_SetConfigInt("AURIShowMsgBoxEnable", 0);  // no question before remote requests
         uint64_t mark = host::Mark();
         SipMessage(0xA0002, row.selector, 0, row.text, (int)strlen(row.text) + 1);
         // The first reply is the stack's answer; later ones are only recorded.

@@ -186,7 +186,7 @@ TEST_F(OutgoingCallTest, FailuresShowTheirScreenAndSendNoInvite) {
 
 TEST_F(OutgoingCallTest, AnEmergencyNumberGoesOutDespiteABlockOutRuleWithoutCallCompletion) {
     BlockOut("1xx");
-    doubles::SetEmergencyNumber("112");
+    configParser_SetConfigString("EmergencyNumberList", "112");
     uint64_t mark = host::Mark();
     talkLogic_CallOut("112", "", 0);
     host::RunUntilIdle();
@@ -528,6 +528,7 @@ TEST_F(OutgoingCallTest, PasswordDiallingShowsAndLogsOnlyTheMaskedNumber) {
 }
 
 TEST_F(OutgoingCallTest, TheMakeCallRequestPlacesTheCall) {
+    configParser_SetConfigInt("AURIShowMsgBoxEnable", 0);  // no question before remote requests
     WriteAccount(5, "eve", "pbx.five");
     host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 5);
     host::RunUntilIdle();

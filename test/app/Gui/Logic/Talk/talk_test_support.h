@@ -9,7 +9,6 @@
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_doubles.h"
-#include "CommonUnits/common_units_doubles.h"
 #include "Directory/directory_doubles.h"
 #include "DssKey/DssKeyModule.h"
 #include "DssKey/dsskey_doubles.h"

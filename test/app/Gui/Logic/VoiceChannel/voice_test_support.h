@@ -9,7 +9,6 @@
 #include "TalklogicManager.h"
 #include "VoiceManager.h"
 #include "config/hostcfg.h"
-#include "CommonUnits/common_units_doubles.h"
 #include "host/host.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"

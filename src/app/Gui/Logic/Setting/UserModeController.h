@@ -1,0 +1,26 @@
+// The user level of whoever uses the settings and what it may see and change.
+#pragma once
+
+#include <string>
+
+#include "setting_api.h"
+
+namespace NS_SETTING {
+
+class CUserModeController {
+public:
+    // Created on first use, never released.
+    static CUserModeController* GetInstance();
+
+    UserMode GetUserMode() const { return (UserMode)m_nUserMode; }
+    void SetUserMode(UserMode mode);
+    bool ShouldMenuShow(std::string menu) const;
+    bool ShouldConfigItemShow(std::string item) const;
+    bool ISConfigReadOnly(std::string item) const;
+
+private:
+    CUserModeController();
+    int m_nUserMode;
+};
+
+}  // namespace NS_SETTING
