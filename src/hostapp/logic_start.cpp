@@ -48,6 +48,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_TALK_LOGIC
     DefineTalkCommands(s);
 #endif
+#ifdef HAVE_DSSKEY_LOGIC
+    DefineDsskeyCommands(s);
+#endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
     DefineBluetoothCommands(s);
@@ -85,9 +88,8 @@ void DefineLogicCommands(Script& s) {
         CTalklogicManager::GetInstance()->Init();
 #endif
 #ifdef HAVE_DSSKEY_LOGIC
-        // The line keys, until the key library has a start of its own.
         dsskeytest::InstallDsskeySnapshot();
-        GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
+        dsskey_Init();
 #endif
         // The DSS keys and shared call appearance start before the common
         // units, the Bluetooth headset after them.

@@ -18,6 +18,9 @@ void DefineVoiceCommands(Script& s);
 void DefineTalkCommands(Script& s);
 // The rows of the common units and "status-list" (only with the library).
 void DefineCommonUnitsCommands(Script& s);
+// "blf-status" and rows of the "call" command for the DSS keys (only with the
+// library).
+void DefineDsskeyCommands(Script& s);
 // Rows of the "call" command for forward and DND (fwd_dnd_commands.cpp).
 void DefineForwardDndCommands(Script& s);
 // "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).

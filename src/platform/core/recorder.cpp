@@ -312,9 +312,17 @@ bool TokensMatch(const Tokens& p, const Tokens& t) {
 }  // namespace
 
 std::string Hex(unsigned v) {
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%X", v);
-    return buf;
+    // As "0x%X"; by hand, since every key-screen call formats a key address.
+    char buf[2 + 2 * sizeof v];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = "0123456789ABCDEF"[v & 0xF];
+        v >>= 4;
+    } while (v);
+    *--p = 'x';
+    *--p = '0';
+    return std::string(p, end);
 }
 
 std::string Quote(const std::string& s) {

@@ -346,10 +346,29 @@ void SetFailureHandler(std::function<void(const std::string&)> fn) {
     S().failure = std::move(fn);
 }
 
+// Gives a pumped local thread its own OS thread running its queue loop.
+static void StartOsLoop(const CoreLock&, ThreadCore* c, bool announce) {
+    chThreadLocal* t = static_cast<chThreadLocal*>(c->obj);
+    c->osRunning = true;
+    c->busy = true;  // until its loop first runs dry
+    c->os = std::thread([c, t, announce] {
+        t_current = c;
+        if (announce) t->AfterThreadLaunched();
+        LocalLoop(c);
+    });
+}
+
 void SetMode(Mode mode) {
     CoreLock lk;
     S().mode = mode;
-    if (mode == Mode::Threaded) S().dalmorOwner = std::this_thread::get_id();
+    if (mode != Mode::Threaded) return;
+    S().dalmorOwner = std::this_thread::get_id();
+    // Local threads launched before the switch (a pool made during set-up)
+    // get their OS thread now; otherwise nothing runs them outside WaitIdle.
+    // The one whose handler makes the switch stays with its caller.
+    for (ThreadCore* c : S().cores)
+        if (c->kind == ThreadCore::Local && c->registered && !c->osRunning && c != t_current)
+            StartOsLoop(lk, c, false);
 }
 
 Mode ModeOf(const CoreLock&) { return S().mode; }
@@ -491,15 +510,7 @@ bool LaunchLocal(chThreadLocal* t) {
         msgObject init(TM_INIT, 0, 0);
         init.m_from = CurrentThreadName(lk);
         Enqueue(lk, c, std::move(init));
-        if (threaded) {
-            c->osRunning = true;
-            c->busy = true;  // until its loop first runs dry
-            c->os = std::thread([c, t] {
-                t_current = c;
-                t->AfterThreadLaunched();
-                LocalLoop(c);
-            });
-        }
+        if (threaded) StartOsLoop(lk, c, true);
     }
     if (!threaded) {
         IdentitySwitch id(c);

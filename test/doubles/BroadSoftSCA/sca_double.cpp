@@ -13,6 +13,7 @@ struct ScaState {
     int freeIndex = 0;
     int indexByStatus = 0;
     bool needSeize = true;
+    bool showStatus = false;
 };
 ScaState& SCA() { return doubles::ResetState<ScaState>(); }
 using doubles::RecordAnswer;
@@ -21,6 +22,7 @@ using doubles::RecordAnswer;
 void doubles::SetSCAFreeIndex(int index) { SCA().freeIndex = index; }
 void doubles::SetSCANeedSeize(bool need) { SCA().needSeize = need; }
 void doubles::SetSCAIndexByStatus(int index) { SCA().indexByStatus = index; }
+void doubles::SetSCAShowStatus(bool opens) { SCA().showStatus = opens; }
 
 void bsSCA_UpdateLightInfo(int accountId) {
     host::RecordCall(host::EvKind::Logic, "bsSCA_UpdateLightInfo", {{"account", std::to_string(accountId)}});
@@ -54,4 +56,7 @@ bool bsSCA_GetLineIndexCallInfo(int accountId, int index, RIR_StringHelper::chRe
 bool bsSCA_BeNeedToSeizeLine(int accountId, int index) {
     return RecordAnswer("bsSCA_BeNeedToSeizeLine", SCA().needSeize,
                         {{"account", std::to_string(accountId)}, {"index", std::to_string(index)}});
+}
+bool bsSCA_ShowSCAStatus(int accountId) {
+    return RecordAnswer("bsSCA_ShowSCAStatus", SCA().showStatus, {{"account", std::to_string(accountId)}});
 }

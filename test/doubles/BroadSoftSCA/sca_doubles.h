@@ -9,4 +9,6 @@ void SetSCAFreeIndex(int index);
 void SetSCANeedSeize(bool need);
 // What bsSCA_GetFirstIndexByStatus answers (default 0, none).
 void SetSCAIndexByStatus(int index);
+// Whether bsSCA_ShowSCAStatus opens the status menu (default no).
+void SetSCAShowStatus(bool opens);
 }  // namespace doubles

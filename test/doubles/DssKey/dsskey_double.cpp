@@ -1,5 +1,5 @@
-// Stand-ins of the key classes not built yet, and the dsskey_* services the
-// landed callers use.
+// Stand-ins of the key classes not built yet, and dsskey_EHSCtrl (the
+// voice channel's, until the expansion-module driver exists).
 #include <atomic>
 #include <string>
 
@@ -12,14 +12,12 @@
 namespace {
 std::atomic<int> g_result{0};
 std::atomic<bool> g_hooked{false};
-bool g_needBlfUpdate = false;
 bool g_pressResult = false;
 
 void Hook() {
     if (g_hooked.exchange(true)) return;
     host::AddResetHook([] {
         g_result = 0;
-        g_needBlfUpdate = false;
         g_pressResult = false;
     });
 }
@@ -146,10 +144,6 @@ CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(
 CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateCallCentreKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 
-void doubles::SetNeedUpdateBlfList(bool need) {
-    Hook();
-    g_needBlfUpdate = need;
-}
 void doubles::SetStandInPressResult(bool handled) {
     Hook();
     g_pressResult = handled;
@@ -159,37 +153,6 @@ void doubles::SetEHSCtrlResult(int result) {
     g_result = result;
 }
 
-bool dsskey_GetDsskeyValue(void* key, std::string& value) {
-    auto* k = static_cast<CDssKey*>(key);
-    if (!k) return false;
-    switch (k->GetDsskeyType()) {
-        case DT_BLF:
-        case DT_BLFLIST:
-        case DT_TRAN:
-        case DT_SPEEDDIAL:
-        case DT_MEET_ME:
-            value = k->GetValue();
-            return true;
-        default:
-            return false;
-    }
-}
-void dsskey_UpdateStatus(DSSKEYINFO key, int on) {
-    Hook();
-    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatus",
-                     {{"key", host::Hex((unsigned)(int)key)}, {"on", std::to_string(on)}});
-}
-bool dsskey_IsNeedUpdateBlfList() {
-    Hook();
-    host::RecordCall(host::EvKind::Logic, "dsskey_IsNeedUpdateBlfList", {{"ret", g_needBlfUpdate ? "1" : "0"}});
-    return g_needBlfUpdate;
-}
-int dsskey_QueryBlfList() {
-    Hook();
-    g_needBlfUpdate = false;
-    host::RecordCall(host::EvKind::Logic, "dsskey_QueryBlfList", {});
-    return 1;
-}
 int dsskey_EHSCtrl(int port, int operation) {
     Hook();
     host::RecordCall(host::EvKind::Logic, "dsskey_EHSCtrl",
@@ -197,10 +160,3 @@ int dsskey_EHSCtrl(int port, int operation) {
     return g_result;
 }
 
-void dsskey_UpdateDNDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateDNDLight", {}); }
-void dsskey_UpdateFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpdateFWDLight", {}); }
-void dsskey_UpDataCustomFWDLight() { host::RecordCall(host::EvKind::Logic, "dsskey_UpDataCustomFWDLight", {}); }
-bool dsskey_UpdateStatusByDNDOrFWDChanged(int account) {
-    host::RecordCall(host::EvKind::Logic, "dsskey_UpdateStatusByDNDOrFWDChanged", {{"account", std::to_string(account)}});
-    return true;
-}

@@ -10,7 +10,6 @@
 namespace doubles {
 // dsskey_EHSCtrl answers this (default 0).
 void SetEHSCtrlResult(int result);
-void SetNeedUpdateBlfList(bool need);
 // What a stand-in's press answers (default false).
 void SetStandInPressResult(bool handled);
 }  // namespace doubles

@@ -1,13 +1,17 @@
-// A key file's bytes read into key records, with the corrections of the
-// loader. Input: a flag byte (bit 0 "BSFTActive", bit 1 the set: line keys or
+// The key readers of bytes from other processes. The first byte picks one:
+// even, a key file's bytes read into key records with the corrections of the
+// loader; odd, the key list of a key-set change.
+// Key file: a flag byte (bit 0 "BSFTActive", bit 1 the set: line keys or
 // expansion module 1 of kind 38, bit 2 correct only the key named by the
-// next byte), that byte, then the file.
+// next byte), that byte, then the file. Key list: the list's bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "KeyFile.h"
+#include "KeyList.h"
 #include "host/log.h"
 #include "host/recorder.h"
 
@@ -17,11 +21,28 @@ void Check(bool ok, const char* what) {
     fprintf(stderr, "key-file: %s\n", what);
     abort();
 }
+
+void KeyList(const uint8_t* data, size_t size) {
+    std::vector<int> keys = ReadKeyList(data, size);
+    Check(keys.size() <= size, "more keys than bytes");
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Check(data[i] != 0, "a key read past the end of the list");
+        Check(keys[i] == (int)data[i] - 1, "a key other than its byte, 1-based and unsigned");
+    }
+    Check(keys.size() == size || data[keys.size()] == 0, "a list cut short before its end");
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = (host::SetStderrLogLevel(-1), true);
     (void)quiet;
+    if (size < 1) return 0;
+    if (data[0] & 1) {
+        KeyList(data + 1, size - 1);
+        return 0;
+    }
+    ++data;
+    --size;
     if (size < 2) return 0;
     uint8_t flags = data[0];
     int onlyKey = (flags & 4) ? data[1] : -1;

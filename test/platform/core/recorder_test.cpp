@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "config/config_parser.h"
 #include "gui/app_hooks.h"
@@ -15,6 +16,12 @@ using host::testkit::EventMatch;
 using host::testkit::HostTest;
 
 namespace {
+
+TEST(Hex, WritesUpperCaseDigitsAfterZeroX) {
+    const std::pair<unsigned, const char*> cases[] = {
+        {0u, "0x0"}, {9u, "0x9"}, {0xAu, "0xA"}, {0xA0012u, "0xA0012"}, {0x10000u, "0x10000"}, {0xFFFFFFFFu, "0xFFFFFFFF"}};
+    for (const auto& c : cases) EXPECT_EQ(c.second, host::Hex(c.first)) << c.first;
+}
 
 TEST(LineMatches, TokensAndWildcards) {
     struct Row {

@@ -73,6 +73,42 @@ TEST_F(ThreadedTest, PostsFromWorkerThreadsReachTheGuiThread) {
     EXPECT_EQ("RandThread_2", b.shutdownOn);
 }
 
+// A worker that notes the OS thread its messages run on.
+class WhereThread : public RIR_MsgQueueHelper::chThreadLocal {
+public:
+    WhereThread() : chThreadLocal("RandThread_early") {}
+    int TryThreadMessage(msgObject& m) override {
+        if (m.message == 0x779) {
+            std::lock_guard<std::mutex> lk(mu);
+            ranOn = std::this_thread::get_id();
+            ran = true;
+        }
+        return 1;
+    }
+    std::mutex mu;
+    std::thread::id ranOn;
+    std::atomic<bool> ran{false};
+};
+
+TEST_F(ThreadedTest, AThreadLaunchedBeforeTheSwitchGetsItsOwnOsThread) {
+    WhereThread early;
+    auto* local = rirGetProcessLocal();
+    ASSERT_TRUE(local->LaunchLocalThread(&early));
+    ASSERT_TRUE(host::WaitIdle());
+    host::SetMode(host::Mode::Threaded);
+    early.PostThreadMsg(0x779, 0, 0);
+    // Nobody pumps here: only its own thread can run the message.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5) * host::TimeFactor();
+    while (!early.ran.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(early.ran.load());
+    {
+        std::lock_guard<std::mutex> lk(early.mu);
+        EXPECT_NE(std::this_thread::get_id(), early.ranOn);
+    }
+    EXPECT_TRUE(local->ShutdownLocalThread(&early));
+}
+
 // A worker busy for a while in real time (slow emulation looks the same).
 class SlowThread : public RIR_MsgQueueHelper::chThreadLocal {
 public:

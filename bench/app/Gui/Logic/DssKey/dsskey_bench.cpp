@@ -1,10 +1,12 @@
-// The parse function of the key-file fuzz target: a full line-key file read
-// into records, as written and with every item needing a correction.
+// The parse functions of the key-file fuzz target: a full line-key file read
+// into records, as written and with every item needing a correction, and a
+// key list.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "KeyFile.h"
+#include "KeyList.h"
 #include "bench_platform.h"
 
 namespace {
@@ -27,5 +29,15 @@ void BM_ReadKeyFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadKeyFile)->ArgsProduct({{30, 64}, {0, 1}});
+
+// The key list of a key-set change naming every key of a full set.
+void BM_ReadKeyList(benchmark::State& state) {
+    bench::FreshPlatform();
+    std::string list;
+    for (int k = 1; k <= 64; ++k) list += (char)k;
+    list += '\0';
+    for (auto _ : state) benchmark::DoNotOptimize(ReadKeyList(list.data(), list.size()));
+}
+BENCHMARK(BM_ReadKeyList);
 
 }  // namespace

@@ -17,3 +17,6 @@ void bsSCA_UpdateLightInfo(int accountId);
 // The 1-based index of the first appearance of the account in that status
 // (a BLF_STATUS_CODE); 0 when none is.
 int bsSCA_GetFirstIndexByStatus(int status, int accountId);
+// Opens the shared-call-appearance status menu of the account; true when it
+// opened (a long press of its line key).
+bool bsSCA_ShowSCAStatus(int accountId);

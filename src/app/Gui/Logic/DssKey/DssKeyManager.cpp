@@ -1,11 +1,14 @@
 #include "DssKeyManager.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Account/Account.h"
 #include "DssKeyModule.h"
 #include "dsskey_api.h"
+#include "config/config_parser.h"
 #include "dsskey_log.h"
+#include "host/host.h"
 #include "rir/rir_registry.h"
 
 namespace {
@@ -67,7 +70,17 @@ CDssKeyManager* GetDsskeyManagerInstance() {
     return manager;
 }
 
-CDssKeyManager::CDssKeyManager() = default;
+CDssKeyManager::CDssKeyManager()
+    : m_iCurrentFWDKey(configParser_GetConfigInt("MemoryLightFWD")),
+      m_iCurrentDNDKey(configParser_GetConfigInt("MemoryLightDND")) {
+    // A re-created platform has no timers and has not sent the array yet.
+    host::AddResetHook([this] {
+        memset(m_szRemoteStatus, 0, sizeof m_szRemoteStatus);
+        m_bSlowTimerRunning = false;
+        m_bQuickTimerRunning = false;
+        m_bCableConnected = true;
+    });
+}
 
 CDssKeyManager::~CDssKeyManager() {
     for (auto& entry : m_mapModules) delete entry.second;

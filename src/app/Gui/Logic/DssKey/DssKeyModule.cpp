@@ -5,6 +5,7 @@
 #include "DssKeyFactory.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "KeyFile.h"
+#include "LineRedraw.h"
 #include "Talk/DsskeyBindManager.h"
 #include "config/config_parser.h"
 #include "dsskey_api.h"
@@ -365,11 +366,11 @@ void CDssKeyModule::TurnLightOff(DssKey_Type type) {
 }
 
 void CDssKeyModule::UpdateLinekeyLable(int account) {
+    CLineRedrawScope scope;
     for (size_t i = 0; i < m_vecRecords.size(); ++i) {
         auto* line = dynamic_cast<CDssKeyLine*>(GetDSSKey((int)i, true));
         if (!line || (account != -1 && line->GetRealBindAccount() != account)) continue;
-        if (CAccount* a = CAccountManager::GetInstance()->GetAccountByAccountId(line->GetRealBindAccount()))
-            line->UpdateLineStatus(a->GetAccountState());
+        if (CAccount* a = scope.Account(line->GetRealBindAccount())) line->UpdateLineStatus(a->GetAccountState());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BroadSoftSCA/sca_api.h"
 #include "DssKeyFactory.h"
 #include "DssKeyModule.h"
+#include "LineRedraw.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "Talk/BaseSession.h"
 #include "Talk/DsskeyBindManager.h"
@@ -33,7 +34,12 @@ const LightLook kLights[16] = {
     {DSS_KEY_COLOR_ORANGE, DSS_KEY_FLUSH_RATE2}, {DSS_KEY_COLOR_ORANGE, DSS_KEY_FLUSH_SLOW},
 };
 
-CAccount* AccountById(int id) { return CAccountManager::GetInstance()->GetAccountByAccountId(id); }
+CAccount* AccountById(int id) {
+    if (CLineRedrawScope* scope = CLineRedrawScope::Active()) return scope->Account(id);
+    return CAccountManager::GetInstance()->GetAccountByAccountId(id);
+}
+
+thread_local CLineRedrawScope* t_redraw = nullptr;
 CBaseSession* BoundSession(const CDssKey* key) { return CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key); }
 
 // A press while a call is focused goes to the call bound to the key, or to
@@ -57,6 +63,55 @@ bool PressWithCalls(CDssKeyBindSession* key, CBaseSession* focused, bool& update
     return handled;
 }
 }  // namespace
+
+// ---- CLineRedrawScope ----
+
+CLineRedrawScope::CLineRedrawScope() : m_pOuter(t_redraw) {
+    if (!m_pOuter) t_redraw = this;
+}
+
+CLineRedrawScope::~CLineRedrawScope() {
+    if (t_redraw == this) t_redraw = m_pOuter;
+}
+
+CLineRedrawScope* CLineRedrawScope::Active() { return t_redraw; }
+
+CLineRedrawScope::Entry& CLineRedrawScope::Of(int id) {
+    for (Entry& e : m_entries)
+        if (e.id == id) return e;
+    m_entries.emplace_back();
+    Entry& e = m_entries.back();
+    e.id = id;
+    e.account = CAccountManager::GetInstance()->GetAccountByAccountId(id);
+    return e;
+}
+
+CAccount* CLineRedrawScope::Account(int id) { return Of(id).account; }
+
+const std::string& CLineRedrawScope::Label(CAccount* account) {
+    Entry& e = Of(account->GetAccountId());
+    if (!e.labelRead) {
+        e.label = account->GetLabel();
+        e.labelRead = true;
+    }
+    return e.label;
+}
+
+bool CLineRedrawScope::ForwardShown(int account) {
+    if (m_iForwardMode < 0) m_iForwardMode = fwd_IsCustomMode() ? 1 : 0;
+    if (!m_iForwardMode) return false;
+    Entry& e = Of(account);
+    if (e.forward < 0) e.forward = fwd_IsForwardOn(account, 0) ? 1 : 0;
+    return e.forward != 0;
+}
+
+bool CLineRedrawScope::DNDShown(int account) {
+    if (m_iDNDMode < 0) m_iDNDMode = dnd_IsCustomMode() ? 1 : 0;
+    if (!m_iDNDMode) return false;
+    Entry& e = Of(account);
+    if (e.dnd < 0) e.dnd = dnd_IsDNDOn(account) ? 1 : 0;
+    return e.dnd != 0;
+}
 
 // ---- CDssKey ----
 
@@ -224,6 +279,7 @@ std::string CDssKeyLine::GetLabelFromAccount(CAccount* account) {
     if (!account) return "Line 1";
     DSSKEY_INFO("CDssKeyLine::GetLabelFromAccount state = %d\n", (int)account->GetAccountState());
     if (account->GetAccountState() == 0) return "Line " + std::to_string(account->GetAccountId() + 1);
+    if (CLineRedrawScope* scope = CLineRedrawScope::Active()) return scope->Label(account);
     return account->GetLabel();
 }
 
@@ -240,6 +296,11 @@ int CDssKeyLine::MapLineState(LINE_STATE state) {
         case 2:
         case 5: {
             int account = m_iRealLineId;
+            if (CLineRedrawScope* scope = CLineRedrawScope::Active()) {
+                if (scope->ForwardShown(account)) return 5;
+                if (scope->DNDShown(account)) return 6;
+                return 2;
+            }
             if (fwd_IsCustomMode() && fwd_IsForwardOn(account, 0)) return 5;
             if (dnd_IsCustomMode() && dnd_IsDNDOn(account)) return 6;
             return 2;

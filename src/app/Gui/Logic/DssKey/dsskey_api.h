@@ -145,10 +145,44 @@ protected:
 
 #include "DssKeyManager.h"
 
+#include <list>
+
+struct key_status;
+
+// Start-up and the message entry points of "app_Dalmor".
+void dsskey_Init();
+int dsskey_ProcessSIPMSG(msgObject& msg);
+int dsskey_ProcessTimer(msgObject& msg);
+int dsskey_ManagerMSG(msgObject& msg);
+
+// Key events; refused (false) while the key guard locks key input.
+bool dsskey_OnDssKeyClick(DSSKEYINFO key);
+bool dsskey_OnDssKeyLongClick(DSSKEYINFO key);
+void dsskey_OnRavoKeyPress(int key);
+bool dsskey_OnRavoKeyRelease(DSSKEYINFO key);
+bool dsskey_IsRavoKey(int key);
+
+// Look-ups and key data.
+CDssKey* dsskey_GetDsskeyAction(int key);
 bool dsskey_GetDsskeyValue(void* key, std::string& value);
-void dsskey_UpdateStatus(DSSKEYINFO key, int on);
-bool dsskey_IsNeedUpdateBlfList();
-int dsskey_QueryBlfList();
+bool dsskey_GetDataForUI(DSSKEY_MODULE_TYPE type, int keyIndex, DssKeyLogicData& data, int ravoIndex);
+bool dsskey_GetDataForUI(DSSKEY_MODULE_TYPE type, int first, int count, std::list<DssKeyLogicData>& data,
+                         int ravoIndex);
+int dsskey_QueryDsskeyLocalPage(int keyIndex, int* lockType);
+int dsskey_QueryIsFloatDssKey(int keyIndex, int* lockType);
+int dsskey_QueryLockDssKey(int keyIndex, int* lockType);
+int dsskey_GetMaxVaildDsskeyIndex();
+int dsskey_GetPerPageCount();
+void dsskey_SetPerPageCount(DSSKEY_MODULE_TYPE type, int n);
+DSSKEY_MODULE_TYPE dsskey_GetRavoType();
+int dsskey_GetRavoNum();
+int GetLineKeyNum();
+int GetMemKeyNum();
+
+// Lamps and statuses.
+void dsskey_UpdateStatus(DSSKEYINFO key, int status);
+void dsskey_LightCtrl(int keyIndex, int light);
+void dsskey_RavoLightCtrl(int ravoIndex, int keyIndex, int light);
 // Drives the EHS adapter on an expansion-module port: 0 opens the wireless
 // headset's hook, 1 closes it, 2 sends one ring pulse.
 int dsskey_EHSCtrl(int port, int operation);
@@ -158,3 +192,12 @@ void dsskey_UpdateDNDLight();
 void dsskey_UpdateFWDLight();
 void dsskey_UpDataCustomFWDLight();
 bool dsskey_UpdateStatusByDNDOrFWDChanged(int account);
+void dsskey_ProcessCallParkNotif(int account, bool parked);
+
+// BLF lists and the pickup menu.
+bool dsskey_IsNeedUpdateBlfList();
+int dsskey_QueryBlfList();
+bool dsskey_GetPickupMenuItem(key_status& item, int index);
+bool dsskey_CancelPickupMenuShow(int unused);
+bool dsskey_BeNeedShowPickupMenu();
+bool dsskey_GetPickupMenuList(QPList<std::string>& list);

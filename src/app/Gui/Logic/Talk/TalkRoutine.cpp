@@ -27,6 +27,12 @@
 namespace {
 bool HasSRTP(const VOICE_PARAM& p) { return p.szAudioSrtpEncode[0] != '\0' || p.szAudioSrtpDecode[0] != '\0'; }
 const size_t kHoldWordOffset = 716;
+// The status goes to the key by its own address: an absolute index from 30
+// on is no key address.
+void UpdateRecordKeyStatus(int keyIndex, int status) {
+    if (CDssKey* key = GetDsskeyManagerInstance()->GetDsskeyInfoByKeyIndex(keyIndex))
+        dsskey_UpdateStatus(DSSKEYINFO(key->GetKeyInfo()), status);
+}
 }  // namespace
 
 CTalkRoutine::~CTalkRoutine() {
@@ -376,11 +382,11 @@ void CTalkRoutine::UpdateRecordStatus(bool focused) {
     CCallInfo* call = m_pCallInfo;
     if (!call) return;
     if (call->m_bRecording && call->m_iRecordKey >= 0) {
-        dsskey_UpdateStatus((DSSKEYINFO)call->m_iRecordKey, focused ? 1 : 0);
+        UpdateRecordKeyStatus(call->m_iRecordKey, focused ? 1 : 0);
         SetRecordLight(call->m_iRecordKey, focused);
     }
     if (call->m_bURLRecording && call->m_iURLRecordKey >= 0) {
-        dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, focused ? 1 : 0);
+        UpdateRecordKeyStatus(call->m_iURLRecordKey, focused ? 1 : 0);
         SetRecordLight(call->m_iURLRecordKey, focused);
     }
 }
@@ -396,10 +402,10 @@ void CTalkRoutine::SetRecord(int keyIndex, int type) {
                                                         call->m_bRecording ? 1 : 0);
         if (call->m_bRecording) {
             call->m_iRecordKey = keyIndex;
-            dsskey_UpdateStatus((DSSKEYINFO)keyIndex, 1);
+            UpdateRecordKeyStatus(keyIndex, 1);
             SetRecordLight(keyIndex, true);
         } else {
-            dsskey_UpdateStatus((DSSKEYINFO)call->m_iRecordKey, 0);
+            UpdateRecordKeyStatus(call->m_iRecordKey, 0);
             SetRecordLight(call->m_iRecordKey, false);
             call->m_iRecordKey = -1;
         }
@@ -442,7 +448,7 @@ bool CTalkRoutine::ProcessURLRecord(bool response, const char* text, bool lamp) 
     auto on = [&]() {
         call->m_bURLRecording = true;
         if (focused && lamp) {
-            dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, 1);
+            UpdateRecordKeyStatus(call->m_iURLRecordKey, 1);
             SetRecordLight(call->m_iURLRecordKey, true);
         }
     };
@@ -464,7 +470,7 @@ bool CTalkRoutine::ProcessURLRecord(bool response, const char* text, bool lamp) 
     if (call->m_bURLRecording) {
         call->m_bURLRecording = false;
         if (focused) {
-            dsskey_UpdateStatus((DSSKEYINFO)call->m_iURLRecordKey, 0);
+            UpdateRecordKeyStatus(call->m_iURLRecordKey, 0);
             SetRecordLight(call->m_iURLRecordKey, false);
         }
         call->m_iURLRecordKey = -1;

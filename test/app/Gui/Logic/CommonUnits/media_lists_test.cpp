@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CommonUnits/common_units_api.h"
+#include "DssKey/DssKeyManager.h"
 #include "config/hostcfg.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
@@ -319,6 +320,9 @@ TEST_F(MediaListTest, ContactImagesByPageFromTheCommonUnitsStart) {
     Touch({kUserImage + "5.png", kUserImage + "1.png", kUserImage + "3.png", kUserImage + "2.png",
            kUserImage + "4.png"});
     CommonUnits_SetDefaultIcon(CU_DEFAULT_ICON_CONTACT, icon);
+    // Forward and DND light their keys through the key manager, which starts
+    // the task-action service on first use.
+    GetDsskeyManagerInstance();
     size_t handlers = host::HandlerRegistrationCount();
     CommonUnits_Init();
     CommonUnits_SetDefaultIcon(CU_DEFAULT_ICON_CONTACT, "/later.png");  // read once, at the start

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common_units_test_support.h"
+#include "DssKey/DssKeyManager.h"
 #include "config/config_parser.h"
 
 using namespace cutest;
@@ -13,6 +14,9 @@ namespace {
 class StartUpTest : public CommonUnitsTest {};
 
 TEST_F(StartUpTest, InitRegistersTheUnitsAndFinalTakesThemBack) {
+    // Forward and DND light their keys through the key manager, which starts
+    // the task-action service on first use.
+    GetDsskeyManagerInstance();
     size_t before = host::HandlerRegistrationCount();
     CommonUnits_Init();
     host::RunUntilIdle();

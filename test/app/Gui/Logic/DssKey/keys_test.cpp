@@ -168,7 +168,17 @@ TEST_F(DsskeyBindTest, OneTalkStatusAtATime) {
 
 // ---- line keys
 
-class DsskeyLineTest : public DsskeyTest {};
+class DsskeyLineTest : public DsskeyTest {
+protected:
+    // Forward always on account 0, kept per account.
+    static void ForwardAlwaysOnAccount0() {
+        rirSetRegistryInt("/config/user/user.ini", "Account0", "AF_Enable", 1);
+        rirSetProfileString("/config/user/user.ini", "Account0", "AF_Target", "1009");
+        hostcfg::Set("ForwardMode", 1);
+        host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 1, 0);
+        host::RunUntilIdle();
+    }
+};
 
 TEST_F(DsskeyLineTest, LabelAndStatusThroughTheKeySetAsATable) {
     struct Row {
@@ -195,12 +205,7 @@ TEST_F(DsskeyLineTest, LabelAndStatusThroughTheKeySetAsATable) {
             host::RunUntilIdle();
         }
         if (r.setup == 2) {
-            // Forward always on account 0, kept per account.
-            rirSetRegistryInt("/config/user/user.ini", "Account0", "AF_Enable", 1);
-            rirSetProfileString("/config/user/user.ini", "Account0", "AF_Target", "1009");
-            hostcfg::Set("ForwardMode", 1);
-            host::Broadcast(BROAD_MSG_CONFIG_CHANGE, 1, 0);
-            host::RunUntilIdle();
+            ForwardAlwaysOnAccount0();
             talktest::SetAccountDND(0, true);
             ASSERT_TRUE(fwd_IsForwardOn(0, 0));
             ASSERT_TRUE(dnd_IsDNDOn(0));
@@ -302,6 +307,36 @@ TEST_F(DsskeyLineTest, TheFreeLineKeyOfAnAccountAndTheLineEvents) {
     mark = host::Mark();
     LineKeys()->UpdateLinekeyLable(-1);
     EXPECT_EQ(3, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
+}
+
+TEST_F(DsskeyLineTest, ARedrawOfEveryLineKeyShowsEachAccountsOwnLabelAndFeature) {
+    Register(1);
+    SetAccount(0, "AccountLabel", std::string("alice"));
+    SetAccount(1, "AccountLabel", std::string("bob"));
+    // Forward on account 0 and DND on account 1, both kept per account.
+    ForwardAlwaysOnAccount0();
+    talktest::SetAccountDND(1, true);
+    LoadLines({Item(15, "0", 0), Item(15, "0", 1), Item(15, "0", 0), Item(15, "0", 1)});
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(dsskey_UpdateStatusByDNDOrFWDChanged(-1));
+    for (int key : {0, 2})
+        EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=" + std::to_string(key) +
+                                   " module=-1 label=\"alice\" * status=5",
+                               mark))
+            << Transcript(mark);
+    for (int key : {1, 3})
+        EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=" + std::to_string(key) +
+                                   " module=-1 label=\"bob\" * status=6",
+                               mark))
+            << Transcript(mark);
+    // What one redraw read is read again by the next.
+    SetAccount(1, "AccountLabel", std::string("carol"));
+    talktest::SetAccountDND(1, false);
+    mark = host::Mark();
+    EXPECT_TRUE(dsskey_UpdateStatusByDNDOrFWDChanged(-1));
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_RefreshDsskey type=15 * label=\"carol\" * status=2", mark))
+        << Transcript(mark);
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_RefreshDsskey type=15 * label=\"alice\" * status=5", mark));
 }
 
 }  // namespace

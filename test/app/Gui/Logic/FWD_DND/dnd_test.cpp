@@ -118,7 +118,10 @@ TEST_F(DNDForbiddenTest, NothingWorksUntilTheLockIsLifted) {
 }
 
 class DNDPhoneWideTest : public FwdDndTest {
-    void BeforeInit() override { hostcfg::Set("DndOnCode", "*78"); }
+    void BeforeInit() override {
+        hostcfg::Set("DndOnCode", "*78");
+        LoadFeatureKeys();
+    }
 };
 
 TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
@@ -126,7 +129,8 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     EXPECT_EQ(1, dnd_OnDssKeyPress(0));
     EXPECT_EQ(1, CountSeen("config DndStatus=\"1\" changed=1", mark)) << Transcript(mark);
     EXPECT_TRUE(Listed(2));
-    EXPECT_EQ(1, CountSeen("logic dsskey_UpdateDNDLight", mark));
+    // The DND key lit green.
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=1 *", mark)) << Transcript(mark);
     for (int line = 0; line < 6; ++line)
         EXPECT_TRUE(SeenInOrder({Sync(line),
                                  "logic ActionUR_SendUrlAndData event=18 *"},
@@ -177,6 +181,7 @@ class DNDPerAccountTest : public FwdDndTest {
     void BeforeInit() override {
         hostcfg::Set("DndMode", 1);
         rirSetRegistryString(kUserIni, "DNDAccount1", "DND_On_Code", "*78");
+        LoadFeatureKeys();
     }
 };
 
@@ -233,7 +238,9 @@ TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
     EXPECT_EQ(1, Ini("DNDAccount2", "DND"));
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark)) << Transcript(mark);
     EXPECT_EQ(0, Syncs(mark));
-    EXPECT_EQ(1, CountSeen("logic dsskey_UpdateStatusByDNDOrFWDChanged account=2", mark));
+    // Only account 2's line key redraws.
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 key=3 *", mark));
     EXPECT_EQ(1, dnd_ResetSyncStatus(2));
     EXPECT_FALSE(dnd_IsDNDSync(2));
     EXPECT_EQ(0, dnd_ResetSyncStatus(6));
@@ -251,7 +258,8 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     EXPECT_EQ(6, Syncs(mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark));
     EXPECT_EQ(5, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
-    EXPECT_EQ(1, CountSeen("logic dsskey_UpdateStatusByDNDOrFWDChanged account=-1", mark));
+    // Every line key redraws.
+    EXPECT_EQ(3, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
     // The phone-wide store is left as it was: nothing switched off or saved.
     EXPECT_EQ(0, CountSeen("config *", mark));
     EXPECT_EQ(1, hostcfg::GetInt("DndStatus"));

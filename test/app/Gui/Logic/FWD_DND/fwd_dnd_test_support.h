@@ -9,7 +9,10 @@
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
+#include "DssKey/DssKeyManager.h"
 #include "common_units_test_support.h"
+#include "dsskey_files.h"
+#include "dsskey_snapshot.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "config/config_parser.h"
 #include "config/hostcfg.h"
@@ -39,6 +42,25 @@ protected:
     }
     // Settings and files the managers read at their start.
     virtual void BeforeInit() {}
+    // The line-key file written and loaded: DND key 0, then a line key of
+    // each of the accounts 0 to 2 (2 written here), whose lamps and redraws show the
+    // features' state.
+    void LoadFeatureKeys() {
+        std::vector<dsskeytest::KeyItem> items(4);
+        items[0].type = 5;
+        for (int account = 0; account < 3; ++account) {
+            items[account + 1].type = 15;
+            items[account + 1].line = account;
+        }
+        WriteAccount(2, "carol");
+        CAccountManager::GetInstance()->InitializeObject();
+        host::RunUntilIdle();
+        Register(0);
+        dsskeytest::InstallDsskeySnapshot();
+        WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(items));
+        GetDsskeyManagerInstance()->RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
+        host::RunUntilIdle();
+    }
 
     // The server accepted the account's feature-key subscription (a line
     // state change clears it).

@@ -113,14 +113,14 @@ TEST_F(AuditSessionsTest, ARecordingCallThatEndsInTheBackgroundLeavesTheRecordLa
     first->ExitSession(true, true);
     host::Advance(2);
     ASSERT_EQ(nullptr, ByCall(5));
-    EXPECT_EQ(0, CountSeen("* dsskey_UpdateStatus key=* on=0*", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_RefreshDsskey type=25 key=3 * status=0", mark)) << Transcript(mark);
     EXPECT_EQ(0, CountSeen("* dsskeyUI_TurnOffLight key=3 *", mark)) << Transcript(mark);
 
     // The call in front switches its lamp off when it ends.
     mark = host::Mark();
     second->ExitSession(true, true);
     host::Advance(2);
-    EXPECT_EQ(1, CountSeen("* dsskey_UpdateStatus key=* on=0*", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=25 key=3 * status=0", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("* dsskeyUI_TurnOffLight key=3 *", mark)) << Transcript(mark);
 }
 

@@ -71,7 +71,11 @@ TEST_F(AuditCTest, TheRecordLampIsOnlyARecordKeys) {
             EXPECT_EQ(on, call->GetCallInfo()->m_bRecording);
             EXPECT_EQ(1, CountSeen("post * 0x4001B * w=5 l=" + std::string(on ? "1" : "0") + "*", mark))
                 << Transcript(mark);
-            EXPECT_EQ(1, CountSeen("* dsskey_UpdateStatus key=0x3 on=" + std::string(on ? "1" : "0") + "*", mark))
+            // The key at index 3 redraws with the record state, whatever its type.
+            EXPECT_EQ(row.keyType ? 1 : 0,
+                      CountSeen("gui dsskeyUI_RefreshDsskey type=" + std::to_string(row.keyType) + " key=3 * status=" +
+                                    std::string(on ? "1" : "0"),
+                                mark))
                 << Transcript(mark);
             EXPECT_EQ(row.lamp ? 1 : 0, CountSeen("gui dsskeyUI_TurnOffLight key=3 *", mark)) << Transcript(mark);
             EXPECT_EQ(row.lamp && on ? 1 : 0,
