@@ -127,18 +127,8 @@ void CDssKeyBLFBase::InitDssKeyImpl(DssKeyLogicData& data) {
     m_strExtension = data.extension;
 }
 
-CDssKeyMeetMeConference::CDssKeyMeetMeConference() { m_eType = DT_MEET_ME; }
-CDssKeyMeetMeConference::~CDssKeyMeetMeConference() { UnbindBeforeDestruction(); }
-void CDssKeyMeetMeConference::InitDssKeyImpl(DssKeyLogicData& data) {
-    CDssKeyBindSession::InitDssKeyImpl(data);
-    m_strAutoDTMF = data.extension;
-}
-
 CDssKey* dsskey_CreateMonitorKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBLFBase>(type); }
-CDssKey* dsskey_CreateDialKey(DssKey_Type type) {
-    if (type == DT_MEET_ME) return new BoundStandIn<CDssKeyMeetMeConference>(type);
-    return new BoundStandIn<CDssKeyBindSession>(type);
-}
+CDssKey* dsskey_CreateCallParkKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBindSession>(type); }
 CDssKey* dsskey_CreateFeatureKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }

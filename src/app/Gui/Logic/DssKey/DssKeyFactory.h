@@ -10,8 +10,10 @@ class CDssKey;
 CDssKey* dsskey_CreateLineKey(DssKey_Type type);
 // Monitored-extension keys: intercom 14, BLF 16, BLF list 39.
 CDssKey* dsskey_CreateMonitorKey(DssKey_Type type);
-// Dialling, pickup and park keys: 9, 10, 12, 13, 23, 24, 55.
+// Dialling, pickup and paging keys: 9, 12, 13, 23, 24, 55.
 CDssKey* dsskey_CreateDialKey(DssKey_Type type);
+// The call-park key (10).
+CDssKey* dsskey_CreateCallParkKey(DssKey_Type type);
 // Call-feature keys: 0, 1, 2, 3, 4, 5, 7, 8, 11, 18, 19, 20, 25, 35, 40.
 CDssKey* dsskey_CreateFeatureKey(DssKey_Type type);
 // Menu, directory and screen keys: 22, 27, 34, 38, 41, 45, 46, 50, 56, 61.

@@ -48,8 +48,9 @@ CDssKey* CreateByType(DssKey_Type type) {
         case DT_BLF:
         case DT_BLFLIST:
             return dsskey_CreateMonitorKey(type);
-        case DT_PICKUP:
         case DT_CALLPARK:
+            return dsskey_CreateCallParkKey(type);
+        case DT_PICKUP:
         case DT_VOICEMAIL:
         case DT_SPEEDDIAL:
         case DT_GROUPPICKUP:

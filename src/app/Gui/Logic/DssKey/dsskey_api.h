@@ -132,11 +132,62 @@ protected:
     unsigned char m_cStatus = 3;
 };
 
+// Keys that dial a number made from their value.
+class __attribute__((visibility("default"))) CDssKeySpeedDial : public CDssKeyBindSession {
+public:
+    CDssKeySpeedDial();
+    ~CDssKeySpeedDial() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override { return m_strValue; }
+};
+
+class __attribute__((visibility("default"))) CDssKeyVoiceMail : public CDssKeyBindSession {
+public:
+    CDssKeyVoiceMail();
+    ~CDssKeyVoiceMail() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
+};
+
+class __attribute__((visibility("default"))) CDssKeyPickUp : public CDssKeyBindSession {
+public:
+    CDssKeyPickUp();
+    ~CDssKeyPickUp() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
+};
+
+class __attribute__((visibility("default"))) CDssKeyGroupPickUp : public CDssKeyBindSession {
+public:
+    CDssKeyGroupPickUp();
+    ~CDssKeyGroupPickUp() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
+};
+
+// Pages a multicast group (its value: address and port).
+class __attribute__((visibility("default"))) CDssKeyPaging : public CDssKeyBindSession {
+public:
+    CDssKeyPaging();
+    ~CDssKeyPaging() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override { return m_strValue; }
+};
+
+// Dials a conference; call control sends its DTMF text once the call talks.
 class __attribute__((visibility("default"))) CDssKeyMeetMeConference : public CDssKeyBindSession {
 public:
     CDssKeyMeetMeConference();
     ~CDssKeyMeetMeConference() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
     void InitDssKeyImpl(DssKeyLogicData& data) override;
+    std::string GetCallOutNumber() override { return m_strValue; }
     std::string GetAutoDTMF() const { return m_strAutoDTMF; }
 
 protected:

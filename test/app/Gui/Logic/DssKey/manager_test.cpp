@@ -201,16 +201,17 @@ TEST_F(ManagerTest, TheCurrentForwardAndDNDKeysAreStoredAndSurviveARestart) {
 
 TEST_F(ManagerTest, KeyGuardRefusesEveryKeyInput) {
     StartKeys();
-    doubles::SetStandInPressResult(true);
     for (bool locked : {false, true}) {
         SCOPED_TRACE(locked ? "locked" : "allowed");
         host::gui::state().keyGuardEnabled = locked;
         host::gui::state().keyGuardLocked = locked;
         uint64_t mark = host::Mark();
-        EXPECT_EQ(!locked, dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, 3, -1)));
-        EXPECT_EQ(locked ? 0 : 1, CountSeen("logic CDssKeySpeedDial::OnKeyPress key=3", mark));
         EXPECT_EQ(!locked, dsskey_OnDssKeyLongClick(DSSKEYINFO(DMT_LINEKEY_MODULE, 3, -1)));
         EXPECT_EQ(locked ? 0 : 1, CountSeen("gui dsskeyUI_EnterDssKeyConfigPage *", mark));
+        // The press places the speed-dial key's call.
+        EXPECT_EQ(!locked, dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, 3, -1)));
+        EXPECT_EQ(locked ? 0 : 1, CountSeen("post app_Dalmor->app_sipClient0 0x40003 SIP_MSG_INVITE *", mark))
+            << Transcript(mark);
         // No module: the driver takes nothing even when allowed.
         EXPECT_FALSE(dsskey_OnRavoKeyRelease(DSSKEYINFO(DMT_RAVO40_MODULE, 2, 0)));
         dsskey_OnRavoKeyPress(DSSKEYINFO(DMT_RAVO40_MODULE, 2, 0));

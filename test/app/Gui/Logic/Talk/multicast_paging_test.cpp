@@ -517,12 +517,12 @@ TEST_F(PagingTest, ARefusedPageLeavesNoSessionAndUnbindsItsKey) {
     ASSERT_EQ(1, talkLogic_CallPagingOut("Front", "224.0.1.20:10020", key));
     EXPECT_EQ(PageSession(0), CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key));
     // Six: the next page out and a received page are refused whole.
-    uint64_t mark = host::Mark();
     CDssKeyBindSession* second = BindKey(4, DT_PAGING, "224.0.1.21:10021", -1);
+    uint64_t mark = host::Mark();
     EXPECT_EQ(0, talkLogic_CallPagingOut("Back", "224.0.1.21:10021", second));
     EXPECT_EQ(6, Sessions());
     EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(second));
-    EXPECT_EQ(1, CountSeen("logic CDssKeyPaging::ProcessUnbindDsskey key=4", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOffLight key=4 module=-1", mark)) << Transcript(mark);
     // A page that may interrupt the focused call finds no room: it does not wait either.
     SM()->SetFocusSession(call);
     Start(2);

@@ -1,0 +1,146 @@
+// The keys that dial a number made from their value, against the real call
+// control: what each press places, the numbers and the key UI records.
+#include <gtest/gtest.h>
+
+#include "DsskeyBindManager.h"
+#include "config/config_parser.h"
+#include "dsskey_test_support.h"
+#include "rir/rir_registry.h"
+
+using dsskeytest::DsskeyTest;
+using dsskeytest::KeyItem;
+using host::testkit::CountSeen;
+using host::testkit::Transcript;
+
+namespace {
+
+class DialKeyTest : public DsskeyTest {
+protected:
+    static int Invites(uint64_t mark, const std::string& target = "*") {
+        return CountSeen("post app_Dalmor->app_sipClient0 0x40003 SIP_MSG_INVITE w=* l=* text=\"sip:" + target + "@*\"", mark);
+    }
+};
+
+TEST_F(DialKeyTest, EachPressPlacesItsNumberAsATable) {
+    struct Row {
+        const char* name;
+        int type;
+        const char* value;
+        int bsft;             // "BSFTActive"
+        bool handled;
+        const char* dialled;  // nullptr: nothing placed
+    } rows[] = {
+        {"speed dial", DT_SPEEDDIAL, "3001", 0, true, "3001"},
+        {"speed dial without a value", DT_SPEEDDIAL, "", 0, false, nullptr},
+        {"voice mail", DT_VOICEMAIL, "4000", 0, true, "4000"},
+        {"voice mail without a value", DT_VOICEMAIL, "", 0, false, nullptr},
+        {"pickup: the directed code and the value", DT_PICKUP, "2001", 0, true, "*97*2001"},
+        {"group pickup: the value", DT_GROUPPICKUP, "5555", 0, true, "5555"},
+        {"group pickup without a value: the group code", DT_GROUPPICKUP, "", 0, true, "*98*"},
+        {"meet-me", DT_MEET_ME, "6000", 1, true, "6000"},
+        {"meet-me while the server features are off", DT_MEET_ME, "6000", 0, false, nullptr},
+        {"meet-me without a value", DT_MEET_ME, "", 1, false, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Fresh(&r == rows);
+        configParser_SetConfigString("DPickupCode", "*97*");
+        configParser_SetConfigString("GPickupCode", "*98*");
+        configParser_SetConfigInt("BSFTActive", r.bsft);
+        CDssKeyBindSession* key = BindKey(3, r.type, r.value, 0);
+        ASSERT_TRUE(key);
+        uint64_t mark = host::Mark();
+        EXPECT_EQ(r.handled, key->OnKeyPress());
+        host::Advance(200);
+        EXPECT_EQ(r.dialled ? 1 : 0, Invites(mark)) << Transcript(mark);
+        if (r.dialled) {
+            EXPECT_EQ(1, Invites(mark, r.dialled)) << Transcript(mark);
+            EXPECT_EQ(SM()->GetFocusedSession(), CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key));
+        }
+    }
+}
+
+TEST_F(DialKeyTest, APickupKeyWithoutValueOpensTheDialScreenWithoutCall) {
+    CDssKeyBindSession* key = BindKey(3, DT_PICKUP, "", 0);
+    ASSERT_TRUE(key);
+    EXPECT_EQ("", key->GetCallOutNumber());
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(key->OnKeyPress());
+    host::Advance(200);
+    EXPECT_EQ(0, Invites(mark)) << Transcript(mark);
+    EXPECT_TRUE(SM()->GetFocusedSession()) << Transcript(mark);
+}
+
+TEST_F(DialKeyTest, TheVoiceMailNumberComesFromTheMessageSettingsOfItsLine) {
+    rirSetRegistryString("/config/user/user.ini", "Message", "VoiceNumber1", "8001");
+    rirSetRegistryString("/config/user/user.ini", "Message", "VoiceNumber6", "8006");
+    EXPECT_EQ("8001", BindKey(3, DT_VOICEMAIL, "", 1)->GetCallOutNumber());
+    EXPECT_EQ("", BindKey(4, DT_VOICEMAIL, "", 6)->GetCallOutNumber());
+    EXPECT_EQ("", BindKey(5, DT_VOICEMAIL, "", -1)->GetCallOutNumber());
+    EXPECT_EQ("7000", BindKey(6, DT_VOICEMAIL, "7000", 1)->GetCallOutNumber());
+}
+
+TEST_F(DialKeyTest, APagingKeySendsOnlyToAMulticastGroupWithPort) {
+    for (const char* value : {"224.0.0.1", "192.168.1.20:10000", ""}) {
+        SCOPED_TRACE(value);
+        CDssKeyBindSession* key = BindKey(3, DT_PAGING, value, -1);
+        uint64_t mark = host::Mark();
+        EXPECT_FALSE(key->OnKeyPress());
+        host::Advance(50);
+        EXPECT_EQ(1, CountSeen("log 27 6 \"Invalid Multicat IP !\"", mark)) << Transcript(mark);
+        EXPECT_EQ(0, CountSeen("device paging_start *", mark)) << Transcript(mark);
+        EXPECT_FALSE(SM()->GetFocusedSession());
+    }
+    CDssKeyBindSession* key = BindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(key->OnKeyPress());
+    host::Advance(50);
+    EXPECT_EQ(1, CountSeen("device paging_start *", mark)) << Transcript(mark);
+    EXPECT_EQ(SM()->GetFocusedSession(), CDsskeyBindManager::GetInstance()->GetSessionByDsskey(key));
+}
+
+TEST_F(DialKeyTest, TheMeetMeKeyHandsItsNumberAndDTMFToCallControl) {
+    KeyItem item = Item(DT_MEET_ME, "6000", 0);
+    item.extension = "1234#";
+    LoadLines({Item(DT_LINE, "0", 0), item});
+    auto* key = dynamic_cast<CDssKeyMeetMeConference*>(Key(1));
+    ASSERT_TRUE(key);
+    EXPECT_EQ("1234#", key->GetAutoDTMF());
+    std::string value;
+    EXPECT_TRUE(dsskey_GetDsskeyValue(key, value));
+    EXPECT_EQ("6000", value);
+    DssKeyLogicData data;
+    key->GetDataForUI(&data);
+    EXPECT_EQ("1234#", data.extension);
+}
+
+TEST_F(DialKeyTest, KeyRecordLabelsAsATable) {
+    struct Row {
+        int type;
+        const char* value;
+        const char* label;
+        const char* shown;
+        int flag;  // -1: as stored
+    } rows[] = {
+        {DT_SPEEDDIAL, "3001", "", "3001", 0},        {DT_SPEEDDIAL, "3001", "Bob", "Bob", 0},
+        {DT_VOICEMAIL, "", "", "Voice Mail", -1},     {DT_PICKUP, "1", "", "Pick Up", -1},
+        {DT_GROUPPICKUP, "", "", "Group Pick Up", -1}, {DT_PAGING, "224.0.1.20:1", "", "224.0.1.20:1", 0},
+        {DT_PAGING, "", "", "Paging", -1},            {DT_MEET_ME, "6000", "", "Meet-me", -1},
+        {DT_MEET_ME, "6000", "Room", "Room", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.type) + " " + r.shown);
+        LoadLines({Item(r.type, r.value, 1, r.label)});
+        DssKeyLogicData data;
+        data.labelFlag = 7;
+        Key(0)->GetDataForUI(&data);
+        EXPECT_EQ(r.type, (int)data.type);
+        EXPECT_EQ(0, data.keyIndex);
+        EXPECT_EQ(1, data.line);
+        EXPECT_EQ(r.value, data.value);
+        EXPECT_EQ(r.shown, data.label);
+        EXPECT_EQ(r.flag == -1 ? 7 : r.flag, data.labelFlag);
+    }
+}
+
+}  // namespace
