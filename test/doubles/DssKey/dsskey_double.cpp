@@ -128,7 +128,6 @@ void CDssKeyBLFBase::InitDssKeyImpl(DssKeyLogicData& data) {
 }
 
 CDssKey* dsskey_CreateMonitorKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBLFBase>(type); }
-CDssKey* dsskey_CreateCallParkKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBindSession>(type); }
 CDssKey* dsskey_CreateFeatureKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }

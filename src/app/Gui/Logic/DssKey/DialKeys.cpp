@@ -1,14 +1,23 @@
 // The keys that dial a number made from their value: speed dial, voice mail,
 // pickup, group pickup, paging and meet-me conference.
+#include "Account/Account.h"
 #include "Account/AccountManager.h"
 #include "Account/account_api.h"
 #include "DssKeyFactory.h"
+#include "Talk/BaseSession.h"
+#include "Talk/CallInfo.h"
 #include "Talk/DsskeyBindManager.h"
+#include "Talk/RingingRoutine.h"
+#include "Talk/TalkRoutine.h"
+#include "Talk/TalklogicManager.h"
+#include "Talk/talk_utility.h"
 #include "Talk/MulticastPage.h"
 #include "Talk/SessionManager.h"
 #include "config/config_parser.h"
 #include "dsskey_api.h"
 #include "dsskey_log.h"
+#include "gui/dsskey_ui.h"
+#include "gui/ui_manager.h"
 #include "rir/rir_registry.h"
 
 namespace {
@@ -31,6 +40,16 @@ void LabelOrDefault(const std::string& own, DssKeyLogicData* data, const char* f
 }
 
 bool NoFocusedSession() { return CSessionManager::GetInstance()->GetFocusedSession() == nullptr; }
+
+CSingleSession* FocusedCall() { return dynamic_cast<CSingleSession*>(CSessionManager::GetInstance()->GetFocusedSession()); }
+
+// A talking routine whose call has an account and is not on hold.
+CTalkRoutine* ActiveTalk(CSingleSession* session) {
+    auto* talk = session ? dynamic_cast<CTalkRoutine*>(session->GetRoutine()) : nullptr;
+    CCallInfo* call = talk ? talk->GetCallInfo() : nullptr;
+    if (!call || !call->m_pSipAccount || call->m_iTalkState != 0) return nullptr;
+    return talk;
+}
 }  // namespace
 
 CDssKey* dsskey_CreateDialKey(DssKey_Type type) {
@@ -43,6 +62,147 @@ CDssKey* dsskey_CreateDialKey(DssKey_Type type) {
         case DT_MEET_ME: return new CDssKeyMeetMeConference();
         default: return nullptr;
     }
+}
+
+CDssKey* dsskey_CreateCallParkKey(DssKey_Type) { return new CDssKeyCallPark(); }
+
+// ---- call park ----
+
+CDssKeyCallPark::CDssKeyCallPark() { m_eType = DT_CALLPARK; }
+CDssKeyCallPark::~CDssKeyCallPark() { UnbindBeforeDestruction(); }
+
+void CDssKeyCallPark::UpdateRemoteStatus(char status) {
+    DSSKEY_INFO("UpdateRemoteStatus %d->%d\n", (int)m_cStatus, (int)(unsigned char)status);
+    if ((unsigned char)status == m_cStatus || m_strValue.empty()) return;
+    m_cStatus = (unsigned char)status;
+    ForceUpdate(1, 1);
+}
+
+void CDssKeyCallPark::ForceUpdate(int, int) {
+    DSSKEY_INFO("CDssKeyCallPark::UpdateRemoteStatus GetDsskeyID():%d, %d\n", GetDsskeyID(), (int)m_cStatus);
+    int uiStatus = 1;
+    switch (GetRemoteStatus()) {
+        case 0:
+            LightCtrl(configParser_GetConfigInt("BLFLedOffInIdle") != 0 ? 0 : 1, false);
+            dsskeyUI_TurnOffPageBtnLight(m_tKeyInfo);
+            break;
+        case 1:
+            LightCtrl(6, false);
+            dsskeyUI_TurnOffPageBtnLight(m_tKeyInfo);
+            break;
+        case 2:
+            if (GetPickupStatus()) {
+                LightCtrl(11, false);
+            } else {
+                LightCtrl(2, false);
+                dsskeyUI_TurnOnPageBtnLight(m_tKeyInfo, DSS_KEY_COLOR_RED, DSS_KEY_FLUSH_NONE, 2);
+            }
+            break;
+        case 3:
+            LightCtrl(0, false);
+            dsskeyUI_TurnOffPageBtnLight(m_tKeyInfo);
+            uiStatus = 0;
+            break;
+        default:
+            break;
+    }
+    UpdateStatus(uiStatus);
+}
+
+bool CDssKeyCallPark::OnKeyPress() {
+    if (HavingParkCall()) return !m_strValue.empty() && CallOutByDsskey();
+    if (IsCallParkUsable()) {
+        SetCallPark();
+        return true;
+    }
+    if (!CanFetchPark() || m_strValue.empty()) return false;
+    bool dialogPickup = false;
+    if (GetRemoteStatus() == 1 || GetRemoteStatus() == 2) {
+        if (!ParkInTalking()) return true;
+        if (GetPickupStatus())
+            dialogPickup =
+                configParser_GetConfigInt(configParser_GetAccountConfigName("AccountDialogPickup", m_iLineId).c_str()) == 1;
+    }
+    if (dialogPickup) m_tCallOutParam.iBLFIndex = m_tKeyInfo.GetAbsoluteIndex();
+    return CallOutByDsskey();
+}
+
+bool CDssKeyCallPark::IsCallParkUsable() {
+    CSingleSession* session = FocusedCall();
+    if (!session || m_strValue.empty()) return false;
+    CBaseRoutine* routine = session->GetRoutine();
+    CCallInfo* call = routine ? routine->GetCallInfo() : nullptr;
+    if (dynamic_cast<CTalkRoutine*>(routine)) {
+        if (GetRemoteStatus() == 1 || GetRemoteStatus() == 2) return false;
+        if (!ActiveTalk(session)) return false;
+        if (call->GetAccountID() == m_iLineId) return true;
+        // The same account registered twice: register name and server both match.
+        CAccount* own = CAccountManager::GetInstance()->GetAccountByAccountId(m_iLineId);
+        return own && own->GetRegisterName() == call->m_pSipAccount->GetRegisterName() &&
+               own->GetServerName() == call->m_pSipAccount->GetServerName();
+    }
+    if (dynamic_cast<CRingingRoutine*>(routine)) return call && call->GetAccountID() == m_iLineId;
+    return false;
+}
+
+void CDssKeyCallPark::SetCallPark() {
+    CSingleSession* session = FocusedCall();
+    if (!session) {
+        DSSKEY_WARN("[DSSKEY][Warning] m_pFocusCallSession is NULL in SetCallPark()\n");
+        return;
+    }
+    if (m_strValue.empty()) return;
+    if (dynamic_cast<CTalkRoutine*>(session->GetRoutine())) {
+        if (!ActiveTalk(session)) return;
+        BlindTransferForCallpark(session, m_strValue);
+        UIManager_ReturnToIdle(false);
+        CTalklogicManager::GetInstance()->UpdateWnd((UPDATE_REASON)0);
+    } else {
+        CallOutByDsskey();
+    }
+}
+
+void CDssKeyCallPark::BlindTransferForCallpark(CSingleSession* session, std::string number) {
+    CTalkRoutine* talk = ActiveTalk(session);
+    if (!talk) return;
+    CCallInfo* call = talk->GetCallInfo();
+    RemoveInvalidChar(number);
+    std::string target = "sip:" + number + "@" + call->m_pSipAccount->GetServerName();
+    call->m_pSipAccount->PostSIPClientThreadMsgEx(0x4000A, (unsigned)call->m_iCallId, -1, (int)target.size() + 1,
+                                                   target.c_str());
+    session->ExitSession(false, true);
+}
+
+bool CDssKeyCallPark::CanFetchPark() {
+    if (m_strValue.empty()) return false;
+    if (!talkLogic_SessionExist(false)) return true;
+    if (GetRemoteStatus() > 3) return false;
+    CSingleSession* session = FocusedCall();
+    CBaseRoutine* routine = session ? session->GetRoutine() : nullptr;
+    CCallInfo* call = routine ? routine->GetCallInfo() : nullptr;
+    if (call && call->GetAccountID() == m_iLineId) {
+        ROUTINE_STATE state = routine->GetRoutineState();
+        return state == ROUTINE_TALKING || state == ROUTINE_DIALING || state == ROUTINE_PREDIAL;
+    }
+    return true;
+}
+
+bool CDssKeyCallPark::ParkInTalking() {
+    CSingleSession* session = FocusedCall();
+    if (!session || !session->GetRoutine() || session->GetRoutine()->GetRoutineState() != ROUTINE_TALKING) return true;
+    CTalkRoutine* talk = ActiveTalk(session);
+    if (!talk) return true;
+    talk->HoldRoutine(true, (HOLD_TYPE)0, false, false);
+    talk->AlertForTransFailed(true);
+    CTalklogicManager::GetInstance()->UpdateWnd((UPDATE_REASON)0);
+    return false;
+}
+
+void CDssKeyCallPark::GetDataForUI(DssKeyLogicData* data) {
+    if (!data) return;
+    FillRecord(this, data);
+    LabelOrDefault(m_strLabel, data, "Call Park");
+    data->status = GetRemoteStatus() != 3 ? 1 : 0;
 }
 
 // ---- speed dial ----

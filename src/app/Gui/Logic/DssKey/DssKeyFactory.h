@@ -12,7 +12,7 @@ CDssKey* dsskey_CreateLineKey(DssKey_Type type);
 CDssKey* dsskey_CreateMonitorKey(DssKey_Type type);
 // Dialling, pickup and paging keys: 9, 12, 13, 23, 24, 55.
 CDssKey* dsskey_CreateDialKey(DssKey_Type type);
-// The call-park key (10).
+// The call-park key (10), with the dialling keys.
 CDssKey* dsskey_CreateCallParkKey(DssKey_Type type);
 // Call-feature keys: 0, 1, 2, 3, 4, 5, 7, 8, 11, 18, 19, 20, 25, 35, 40.
 CDssKey* dsskey_CreateFeatureKey(DssKey_Type type);

@@ -12,6 +12,7 @@
 
 class CAccount;
 class CDssKeyModule;
+class CSingleSession;
 
 // A key with a function. Made by its key set, which owns it.
 class __attribute__((visibility("default"))) CDssKey {
@@ -167,6 +168,32 @@ public:
     bool OnKeyPress() override;
     void GetDataForUI(DssKeyLogicData* data) override;
     std::string GetCallOutNumber() override;
+};
+
+// Parks the focused call at its orbit (its value), retrieves the call parked
+// there or picks up a call ringing there; its lamp follows the orbit.
+class __attribute__((visibility("default"))) CDssKeyCallPark : public CDssKeyBindSession {
+public:
+    CDssKeyCallPark();
+    ~CDssKeyCallPark() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    void UpdateRemoteStatus(char status) override;
+    std::string GetCallOutNumber() override { return m_strValue; }
+
+    void ForceUpdate(int, int);
+    bool IsCallParkUsable();
+    void SetCallPark();
+    void BlindTransferForCallpark(CSingleSession* session, std::string number);
+    bool CanFetchPark();
+    // False when it held the talking call (the press ends there).
+    bool ParkInTalking();
+    int GetRemoteStatus() const { return m_cStatus & 0x7F; }
+    int GetPickupStatus() const { return m_cStatus & 0x80; }
+    bool HavingParkCall() const { return m_cStatus == 0x82; }
+
+private:
+    unsigned char m_cStatus = 3;
 };
 
 // Pages a multicast group (its value: address and port).

@@ -143,4 +143,90 @@ TEST_F(DialKeyTest, KeyRecordLabelsAsATable) {
     }
 }
 
+TEST_F(DialKeyTest, TheCallParkLampFollowsTheOrbitAsATable) {
+    struct Row {
+        int status;
+        int offInIdle;     // "BLFLedOffInIdle"
+        const char* lamp;  // "": unchanged
+        const char* page;  // "on", "off", "": unchanged
+        int uiStatus;
+    } rows[] = {
+        {0x00, 0, "gui dsskeyUI_TurnOnLight key=3 colour=1 flash=0 *", "off", 1},
+        {0x00, 1, "gui dsskeyUI_TurnOffLight key=3 *", "off", 1},
+        {0x01, 0, "gui dsskeyUI_TurnOnLight key=3 colour=0 flash=2 *", "off", 1},
+        {0x82, 0, "gui dsskeyUI_TurnOnLight key=3 colour=1 flash=1 *", "", 1},
+        {0x02, 0, "gui dsskeyUI_TurnOnLight key=3 colour=0 flash=0 *", "on", 1},
+        {0x05, 0, "", "", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.status);
+        Fresh(&r == rows);
+        configParser_SetConfigInt("BLFLedOffInIdle", r.offInIdle);
+        CDssKeyBindSession* key = BindKey(3, DT_CALLPARK, "700", 0);
+        uint64_t mark = host::Mark();
+        key->UpdateRemoteStatus((char)r.status);
+        if (*r.lamp) {
+            EXPECT_EQ(1, CountSeen(r.lamp, mark)) << Transcript(mark);
+        } else {
+            EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnO*Light key=3 *", mark)) << Transcript(mark);
+        }
+        EXPECT_EQ(std::string(r.page) == "on" ? 1 : 0, CountSeen("gui dsskeyUI_TurnOnPageBtnLight *", mark));
+        EXPECT_EQ(std::string(r.page) == "off" ? 1 : 0, CountSeen("gui dsskeyUI_TurnOffPageBtnLight *", mark));
+        EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=10 key=3 * status=" + std::to_string(r.uiStatus), mark))
+            << Transcript(mark);
+        // The same byte again changes nothing.
+        mark = host::Mark();
+        key->UpdateRemoteStatus((char)r.status);
+        EXPECT_EQ(0, CountSeen("gui dsskeyUI_*", mark)) << Transcript(mark);
+    }
+    // Without a value every byte is ignored.
+    CDssKeyBindSession* empty = BindKey(4, DT_CALLPARK, "", 0);
+    uint64_t mark = host::Mark();
+    empty->UpdateRemoteStatus(0x01);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_*", mark)) << Transcript(mark);
+    DssKeyLogicData data;
+    empty->GetDataForUI(&data);
+    EXPECT_EQ(0, data.status);
+    EXPECT_EQ("Call Park", data.label);
+}
+
+TEST_F(DialKeyTest, TheCallParkPressParksRetrievesOrHolds) {
+    // A call parked at the orbit: the orbit is dialled.
+    CDssKeyBindSession* key = BindKey(3, DT_CALLPARK, "700", 0);
+    key->UpdateRemoteStatus((char)0x82);
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(key->OnKeyPress());
+    host::Advance(200);
+    EXPECT_EQ(1, Invites(mark, "700")) << Transcript(mark);
+
+    // Talking on the key's account, orbit idle: one blind transfer to the orbit, and the call is left.
+    Fresh(false);
+    key = BindKey(3, DT_CALLPARK, "700", 0);
+    key->UpdateRemoteStatus(0x00);
+    ASSERT_NE(-1, Talking(5));
+    mark = host::Mark();
+    EXPECT_TRUE(key->OnKeyPress());
+    host::Advance(50);
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x4000A *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x4000A SIP_MSG_TRANSFER w=5 l=-1 "
+                           "text=\"sip:700@pbx.example\\0\"",
+                           mark))
+        << Transcript(mark);
+    EXPECT_FALSE(SM()->GetFocusedSession());
+
+    // Talking, the orbit busy without the pickup flag: the call is held and nothing is sent.
+    Fresh(false);
+    key = BindKey(3, DT_CALLPARK, "700", 0);
+    key->UpdateRemoteStatus(0x02);
+    ASSERT_NE(-1, Talking(5));
+    mark = host::Mark();
+    EXPECT_TRUE(key->OnKeyPress());
+    host::Advance(50);
+    EXPECT_EQ(0, CountSeen("post app_Dalmor->app_sipClient0 *", mark) -
+                     CountSeen("post app_Dalmor->app_sipClient0 * SIP_MSG_HOLD *", mark))
+        << Transcript(mark);
+    ASSERT_TRUE(Call());
+    EXPECT_TRUE(Call()->m_bLocalHold) << Transcript(mark);
+}
+
 }  // namespace
