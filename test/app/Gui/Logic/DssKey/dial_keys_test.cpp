@@ -114,6 +114,24 @@ TEST_F(DialKeyTest, TheMeetMeKeyHandsItsNumberAndDTMFToCallControl) {
     EXPECT_EQ("1234#", data.extension);
 }
 
+TEST_F(DialKeyTest, TheMeetMeDTMFIsSentOnceWhenTheCallTalks) {
+    configParser_SetConfigInt("BSFTActive", 1);
+    KeyItem item = Item(DT_MEET_ME, "6000", 0);
+    item.extension = "12";
+    LoadLines({Item(DT_LINE, "0", 0), item});
+    ASSERT_TRUE(Key(1)->OnKeyPress());
+    host::Advance(200);
+    ASSERT_TRUE(Call());
+    EXPECT_EQ("12", Call()->m_strPreDTMF);
+    uint64_t mark = host::Mark();
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    SipMessage(0xA0006, Call()->m_iCallId, 0, &media, (int)sizeof media);
+    host::Advance(2000);
+    EXPECT_EQ(ROUTINE_TALKING, State()) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log * \"SendPreDTMF(12)\"", mark)) << Transcript(mark);
+    EXPECT_EQ("", Call()->m_strPreDTMF);
+}
+
 TEST_F(DialKeyTest, KeyRecordLabelsAsATable) {
     struct Row {
         int type;
