@@ -1,0 +1,488 @@
+#include "ContactGeneralModel.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <map>
+
+#include "CommonUnits/common_units_api.h"
+#include "CommonUnits/media_api.h"
+#include "LocalDirectoryForm.h"
+#include "LocalDirectoryLoad.h"
+#include "Talk/talklogic_api.h"
+#include "gui/calllog.h"
+#include "gui/common_api.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
+#include "rir/rir_timer.h"
+
+namespace {
+const int kLogModule = 6;
+const int kLogInfo = 6;
+const int kLogError = 3;
+const unsigned kSaveTimer = 0x144EB;
+
+std::map<int, std::string>& DefaultIcons() {
+    static std::map<int, std::string> icons;
+    return icons;
+}
+}  // namespace
+
+void Directory_SetDefaultIcon(EDirectoryDefaultIconType type, const std::string& path) { DefaultIcons()[type] = path; }
+
+std::string Directory_GetDefaultIcon(EDirectoryDefaultIconType type) {
+    auto it = DefaultIcons().find(type);
+    return it == DefaultIcons().end() ? std::string() : it->second;
+}
+
+namespace NS_DIRECTORY {
+
+CContactGeneralModel* CContactGeneralModel::s_pInstance = nullptr;
+
+CContactGeneralModel* CContactGeneralModel::GetInstance() {
+    if (!s_pInstance) {
+        // Set before MyInit, so code reached from it finds this instance.
+        s_pInstance = new CContactGeneralModel();
+        s_pInstance->MyInit();
+    }
+    return s_pInstance;
+}
+
+void CContactGeneralModel::ReleaseInstance() {
+    if (!s_pInstance) return;
+    s_pInstance->MyFinal();
+    delete s_pInstance;
+    s_pInstance = nullptr;
+}
+
+void CContactGeneralModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
+    app_log(kLogModule, kLogInfo, "CContactGeneralModel::OnTaskActionCallback begin\n");
+    (void)action;  // the reload's take-over comes with the save action
+}
+
+int CContactGeneralModel::SetMaxGroupCount(int n) {
+    std::swap(n, m_nMaxGroupCount);
+    return n;
+}
+int CContactGeneralModel::SetMaxContactCount(int n) {
+    std::swap(n, m_nMaxContactCount);
+    return n;
+}
+int CContactGeneralModel::SetMaxBlackCount(int n) {
+    std::swap(n, m_nMaxBlackCount);
+    return n;
+}
+
+bool CContactGeneralModel::MyInit() {
+    if (!m_pMenuList) m_pMenuList = new std::list<MenuItemData*>();
+    // The search action and its helper come with the local search.
+    if (!m_pIdGenerator) m_pIdGenerator = new CRIdGenerator();
+    m_nMaxGroupCount = 50;
+    m_nMaxContactCount = 1000;
+    m_nMaxBlackCount = 30;
+    const bool groups = MyLoadGroupFromXmlFile("contact_group_list.xml");
+    const bool contacts = MyLoadContactFromXmlFile("contact_list.xml");
+    return groups && contacts;
+}
+
+bool CContactGeneralModel::MyFinal() {
+    delete m_pIdGenerator;
+    m_pIdGenerator = nullptr;
+    timerKillThreadTimer(kSaveTimer);
+    const bool contacts = MyClearContactList();
+    const bool groups = MyClearGroupList();
+    const bool menu = MyClearMenuList();
+    return contacts && groups && menu;
+}
+
+bool CContactGeneralModel::MyClearContactList() {
+    for (ItemData* item : m_listContact) delete item;
+    m_listContact.clear();
+    CallLog_ResetLogContactName();
+    m_nBlackCount = 0;
+    m_nFavorateCount = 0;
+    return true;
+}
+
+bool CContactGeneralModel::MyClearGroupList() {
+    for (GroupData* group : m_listGroup) delete group;
+    m_listGroup.clear();
+    return true;
+}
+
+bool CContactGeneralModel::MyClearMenuList() {
+    if (!m_pMenuList) return false;
+    for (MenuItemData* item : *m_pMenuList) delete item;
+    delete m_pMenuList;
+    m_pMenuList = nullptr;
+    return true;
+}
+
+bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& file) {
+    const std::string path = DataPath(file);
+    std::vector<LocalGroupData> groups;
+    bool result = true;
+    bool changed = false;
+    int highest = -1;
+    if (!RIR_MiscHelper::pathFileExist(path.c_str())) {
+        // The defaults hold in memory even when their file cannot be written.
+        std::vector<LocalGroupData> defaults;
+        for (const LocalGroupData& g : DefaultGroups()) defaults.push_back(ToFileForm(g));
+        m_store.Write(path, RenderGroupFile(defaults));
+        GroupTake take = TakeGroups(DefaultGroups(), m_nMaxGroupCount, groups);
+        highest = take.highestId;
+    } else {
+        std::string text;
+        std::vector<LocalGroupData> records;
+        if (!m_store.Read(path, text) || !ParseGroupFile(text.data(), text.size(), records)) {
+            // Only the built-in groups, so the blacklist and the menu stay
+            // right; the file is kept until a real change.
+            app_log(kLogModule, kLogError, "Local directory: %s has no group list, only the built-in groups are used\n",
+                    path.c_str());
+            m_store.NoteUnreadable(path);
+            records.clear();
+            result = false;
+        }
+        for (LocalGroupData& r : records) ToModelForm(r);
+        GroupTake take = TakeGroups(records, m_nMaxGroupCount, groups);
+        result = result && take.all;
+        changed = result && take.changed;
+        if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+        highest = take.highestId;
+    }
+    MyClearGroupList();
+    for (const LocalGroupData& g : groups) m_listGroup.push_back(new GroupData(g));
+    if (m_pIdGenerator) m_pIdGenerator->SetBegin(std::max(highest, 1));
+    if (changed) {
+        std::vector<LocalGroupData> out;
+        for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
+        if (m_store.Write(path, RenderGroupFile(out))) SetContactUpdateMark(2);
+    }
+    return result;
+}
+
+bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
+    const std::string path = DataPath(file);
+    std::string text;
+    std::vector<LocalItemData> records;
+    if (!m_store.Read(path, text)) return false;
+    if (!ParseContactFile(text.data(), text.size(), records)) {
+        app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
+        m_store.NoteUnreadable(path);
+        return false;
+    }
+    for (LocalItemData& r : records) ToModelForm(r);
+    std::vector<LocalItemData> kept;
+    ContactTake take = TakeContacts(
+        records, [this](int id) { return MyFindGroupById(id) != nullptr; }, m_nMaxContactCount, m_nMaxBlackCount,
+        kept);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    MyClearContactList();
+    for (const LocalItemData& c : kept) m_listContact.push_back(new ItemData(c));
+    m_nBlackCount = take.blackCount;
+    m_nFavorateCount = take.favoriteCount;
+    return take.all;
+}
+
+CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContact(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (ItemData* c : m_listContact)
+        if (strcasecmp(c->m_strDisplayName.c_str(), name.c_str()) == 0) return c;
+    return nullptr;
+}
+
+CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContactByNumber(const std::string& number,
+                                                                            const std::string& /*server*/) {
+    if (number.empty()) return nullptr;
+    for (ItemData* c : m_listContact)
+        if (c->m_strMobileNumber == number || c->m_strOfficeNumber == number || c->m_strOtherNumber == number)
+            return c;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGroupById(int id) {
+    if (id == -1) return nullptr;
+    for (GroupData* g : m_listGroup)
+        if (g->m_nGroupId == id) return g;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGroupByDisplayName(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (GroupData* g : m_listGroup)
+        if (g->m_strDisplayName == name) return g;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGDataByIndex(int index) {
+    if (index < 0 || index >= (int)m_listGroup.size()) return nullptr;
+    auto it = m_listGroup.begin();
+    std::advance(it, index);
+    return *it;
+}
+
+std::string CContactGeneralModel::MyGId2Name(int id) {
+    GroupData* g = MyFindGroupById(id);
+    return g ? g->m_strDisplayName : std::string();
+}
+
+bool CContactGeneralModel::MyID2CGID(ContactGeneralItemData* out, const ItemData& in) {
+    if (!out) return false;
+    const std::string group = MyGId2Name(in.m_nGroupId);
+    if (group.empty()) return false;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strGroupName = group;
+    out->m_strOfficeNumber = in.m_strOfficeNumber;
+    out->m_strMobileNumber = in.m_strMobileNumber;
+    out->m_strOtherNumber = in.m_strOtherNumber;
+    out->m_strRing = CommonUnits_IsRingExist(in.m_strRing) ? in.m_strRing : std::string();
+    out->m_strPhoto =
+        CommonUnits_IsContactImageExist(in.m_strPhoto) ? in.m_strPhoto : CommonUnits_GetDefaultContactImage();
+    out->m_nLine = in.m_nLine;
+    out->m_nSelectedPhoto = in.m_nSelectedPhoto;
+    return true;
+}
+
+bool CContactGeneralModel::MyCGID2ID(ItemData* out, int groupId, const ContactGeneralItemData& in, bool favourite) {
+    if (!out || groupId == -1) {
+        CommonUnits_SetErrorId(-100);
+        return false;
+    }
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strOfficeNumber = in.m_strOfficeNumber;
+    out->m_strMobileNumber = in.m_strMobileNumber;
+    out->m_strOtherNumber = in.m_strOtherNumber;
+    out->m_strRing = in.m_strRing;
+    out->m_strPhoto = in.m_strPhoto;
+    out->m_nLine = in.m_nLine;
+    out->m_nSelectedPhoto = in.m_nSelectedPhoto;
+    out->m_nGroupId = groupId;
+    out->m_bFavorite = favourite;
+    return true;
+}
+
+bool CContactGeneralModel::MyCGD2GD(GroupData* out, int id, const ContactGroupData& in) {
+    if (!out) {
+        CommonUnits_SetErrorId(-100);
+        return false;
+    }
+    if (id < 0) {
+        CommonUnits_SetErrorId(-3);
+        return false;
+    }
+    out->m_nGroupId = id;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strRing = in.m_strRing;
+    out->m_bReadOnly = MyIsGroupReadOnly(id);
+    return true;
+}
+
+bool CContactGeneralModel::MyGD2CGD(ContactGroupData* out, const GroupData& in) {
+    if (!out) return false;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strRing = CommonUnits_IsRingExist(in.m_strRing) ? in.m_strRing : std::string();
+    return true;
+}
+
+bool CContactGeneralModel::IsContactExist(const std::string& name) { return MyFindContact(name) != nullptr; }
+
+int CContactGeneralModel::GetContactGroupId(const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c ? c->m_nGroupId : -1;
+}
+
+bool CContactGeneralModel::GetContactData(ContactGeneralItemData* out, const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c && MyID2CGID(out, *c);
+}
+
+bool CContactGeneralModel::GetContactDataByNumber(ContactGeneralItemData* out, const char* number) {
+    if (!out || !number) return false;
+    ItemData* c = MyFindContactByNumber(number, std::string());
+    return c && MyID2CGID(out, *c);
+}
+
+std::string CContactGeneralModel::GetContactNameByPhoneNumber(const char* number) {
+    if (!number) return std::string();
+    ItemData* c = MyFindContactByNumber(number, std::string());
+    return c ? c->m_strDisplayName : std::string();
+}
+
+std::string CContactGeneralModel::GetContactRingByNumber(const char* number, const char* server) {
+    std::string result;
+    ItemData* c = number ? MyFindContactByNumber(number, server ? server : "") : nullptr;
+    if (c) {
+        app_log(kLogModule, kLogInfo, "pItemData->m_strRing = %s\n", c->m_strRing.c_str());
+        GroupData* g = nullptr;
+        if (!c->m_strRing.empty() && RIR_MiscHelper::pathFileExist(c->m_strRing.c_str())) {
+            result = c->m_strRing;
+            app_log(kLogModule, kLogInfo, "The ring path in contact is: %s\n", result.c_str());
+        } else if ((g = MyFindGroupById(c->m_nGroupId)) != nullptr) {
+            result = g->m_strRing;
+            app_log(kLogModule, kLogInfo, "The ring path in group is: %s\n", result.c_str());
+        }
+    }
+    app_log(kLogModule, kLogInfo, "After locate ring, the path is: %s\n", result.c_str());
+    return result;
+}
+
+std::string CContactGeneralModel::GetContactImageByNumber(const char* number, const char* server) {
+    ItemData* c = number ? MyFindContactByNumber(number, server ? server : "") : nullptr;
+    return c ? c->m_strPhoto : std::string();
+}
+
+bool CContactGeneralModel::IsBlackContactNumber(const char* number) {
+    if (!number) return false;
+    const std::string n(number);
+    for (const ItemData* c : m_listContact)
+        if (c->m_nGroupId == 1 && (c->m_strMobileNumber == n || c->m_strOfficeNumber == n || c->m_strOtherNumber == n))
+            return true;
+    return false;
+}
+
+std::string CContactGeneralModel::GetGroupRingByContact(const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c ? MyGId2Name(c->m_nGroupId) : std::string();
+}
+
+bool CContactGeneralModel::IsGroupExist(const std::string& name) { return MyFindGroupByDisplayName(name) != nullptr; }
+
+int CContactGeneralModel::MyGName2Id(const std::string& name) {
+    GroupData* g = MyFindGroupByDisplayName(name);
+    return g ? g->m_nGroupId : -1;
+}
+
+bool CContactGeneralModel::GetGroupDataById(ContactGroupData* out, int id) {
+    if (!out || id < 0) return false;
+    GroupData* g = MyFindGroupById(id);
+    return g && MyGD2CGD(out, *g);
+}
+
+std::string CContactGeneralModel::GetGroupNameByIndex(int index) {
+    GroupData* g = MyFindGDataByIndex(index);
+    return g ? g->m_strDisplayName : std::string();
+}
+
+int CContactGeneralModel::MyGetContactCountByGroupId(int id) {
+    if (id == 0) return (int)m_listContact.size();
+    int n = 0;
+    for (const ItemData* c : m_listContact)
+        if (c->m_nGroupId == id) ++n;
+    return n;
+}
+
+bool CContactGeneralModel::GetGroupList(ContactGroupListData* out, bool withBlacklist) {
+    if (!out) return false;
+    int from = 0, to = 0;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listGroup.size()))
+        return false;
+    int pos = 0;
+    for (const GroupData* g : m_listGroup) {
+        if (pos >= to) break;
+        if (!withBlacklist && g->m_nGroupId == 1) continue;
+        if (pos >= from) {
+            ContactGroupData d;
+            MyGD2CGD(&d, *g);
+            out->m_list.push_back(d);
+        }
+        ++pos;
+    }
+    out->m_nTotalCount = (int)m_listGroup.size() - (withBlacklist ? 0 : 1);
+    return true;
+}
+
+bool CContactGeneralModel::GetGroupSimpleList(ContactGroupSimpleListData* out) {
+    if (!out) return false;
+    int from = 0, to = 0;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listGroup.size()))
+        return false;
+    int pos = 0;
+    for (const GroupData* g : m_listGroup) {
+        if (pos >= to) break;
+        if (g->m_nGroupId == 1) continue;
+        if (pos >= from) {
+            ContactGroupSimpleData d;
+            d.m_strDisplayName = g->m_strDisplayName;
+            d.m_nGroupId = g->m_nGroupId;
+            out->m_list.push_back(d);
+        }
+        ++pos;
+    }
+    out->m_nTotalCount = (int)m_listGroup.size() - 1;
+    return true;
+}
+
+bool CContactGeneralModel::GetContactListById(ContactGeneralItemListData* out, int groupId) {
+    if (!out || groupId < 0 || !MyFindGroupById(groupId)) return false;
+    int from = 0, to = 0;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listContact.size()))
+        return false;
+    const std::string icon = Directory_GetDefaultIcon(DDIT_CONTACT_LIST);
+    int pos = 0;
+    for (const ItemData* c : m_listContact) {
+        if (groupId == 0 ? c->m_nGroupId == 1 : c->m_nGroupId != groupId) continue;
+        if (pos >= from && pos < to) {
+            ContactGeneralItemData d;
+            if (MyID2CGID(&d, *c)) {
+                d.m_strPhoto = icon;
+                out->m_list.push_back(d);
+            }
+        }
+        ++pos;
+    }
+    out->m_nTotalCount = pos;
+    return true;
+}
+
+bool CContactGeneralModel::GetContactList(ContactGeneralItemListData* out, const std::string& groupName) {
+    if (!out || groupName.empty()) return false;
+    const int id = MyGName2Id(groupName);
+    return id >= 0 && GetContactListById(out, id);
+}
+
+bool CContactGeneralModel::GetContactListByClickAction(ContactGeneralItemListData* out,
+                                                       const std::string& clickAction) {
+    if (!out || clickAction.empty()) return false;
+    const int id = CommonAPI_ParseIdByClickAction(clickAction, "local_contact_x");
+    return id != -1 && GetContactListById(out, id);
+}
+
+bool CContactGeneralModel::GetFavorateList(ContactGeneralItemListData* out) {
+    if (!out) return false;
+    int from = 0, to = 0;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listContact.size()))
+        return false;
+    int pos = 0;
+    for (const ItemData* c : m_listContact) {
+        if (pos >= to) break;
+        if (!c->m_bFavorite) continue;
+        if (pos >= from) {
+            ContactGeneralItemData d;
+            if (MyID2CGID(&d, *c)) out->m_list.push_back(d);
+        }
+        ++pos;
+    }
+    out->m_nTotalCount = m_nFavorateCount;
+    return true;
+}
+
+std::list<MenuItemData*>* CContactGeneralModel::MyGenLocalMenuList() {
+    if (!m_pMenuList) m_pMenuList = new std::list<MenuItemData*>();
+    for (MenuItemData* item : *m_pMenuList) delete item;
+    m_pMenuList->clear();
+    for (const GroupData* g : m_listGroup) {
+        if (g->m_nGroupId == 1) continue;
+        MenuItemData* item = new MenuItemData();
+        item->m_strIdName = "local_contact_" + std::to_string(g->m_nGroupId);
+        item->m_strDisplayName = g->m_strDisplayName;
+        item->m_strClickAction = "OpenSubPage(" + item->m_strIdName + ")";
+        m_pMenuList->push_back(item);
+    }
+    return m_pMenuList;
+}
+
+int CContactGeneralModel::CallOut(const std::string& number, const std::string& name, int account) {
+    return talkLogic_CallOut(number, name, account, nullptr);
+}
+
+}  // namespace NS_DIRECTORY
