@@ -12,6 +12,8 @@
 #include "Talk/talklogic_api.h"
 #include "gui/calllog.h"
 #include "gui/common_api.h"
+#include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 #include "rir/rir_timer.h"
@@ -21,6 +23,7 @@ const int kLogModule = 6;
 const int kLogInfo = 6;
 const int kLogError = 3;
 const unsigned kSaveTimer = 0x144EB;
+const int kSaveRetryMs = 5000;
 
 std::map<int, std::string>& DefaultIcons() {
     static std::map<int, std::string> icons;
@@ -153,11 +156,7 @@ bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& file) {
     MyClearGroupList();
     for (const LocalGroupData& g : groups) m_listGroup.push_back(new GroupData(g));
     if (m_pIdGenerator) m_pIdGenerator->SetBegin(std::max(highest, 1));
-    if (changed) {
-        std::vector<LocalGroupData> out;
-        for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
-        if (m_store.Write(path, RenderGroupFile(out))) SetContactUpdateMark(2);
-    }
+    if (changed) MySetGroupDirty(true);
     return result;
 }
 
@@ -483,6 +482,170 @@ std::list<MenuItemData*>* CContactGeneralModel::MyGenLocalMenuList() {
 
 int CContactGeneralModel::CallOut(const std::string& number, const std::string& name, int account) {
     return talkLogic_CallOut(number, name, account, nullptr);
+}
+
+void CContactGeneralModel::TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
+                                       const std::string& name) {
+    CallLogUpdateData d;
+    d.m_strNumber1 = n1;
+    d.m_strNumber2 = n2;
+    d.m_strNumber3 = n3;
+    d.m_strDisplayName = name;
+    CallLog_UpdateLog(d);
+}
+
+// Written and announced on every call, not only when the flag changes: after
+// a failed write a later change must still reach the file.
+void CContactGeneralModel::MySetContactDirty(bool dirty) {
+    m_bContactDirty = dirty;
+    if (!dirty) return;
+    SaveContactToXml();
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
+}
+
+void CContactGeneralModel::MySetGroupDirty(bool dirty) {
+    m_bGroupDirty = dirty;
+    if (!dirty) return;
+    SaveGroupToXml();
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
+}
+
+void CContactGeneralModel::SaveDone(bool ok) {
+    if (!ok)
+        timerSetThreadTimer(kSaveTimer, kSaveRetryMs);
+    else if (!m_bContactDirty && !m_bGroupDirty)
+        timerKillThreadTimer(kSaveTimer);
+}
+
+bool CContactGeneralModel::SaveContactToXml() {
+    std::vector<LocalItemData> out;
+    out.reserve(m_listContact.size());
+    for (const ItemData* c : m_listContact) out.push_back(ToFileForm(*c));
+    const bool ok = m_store.Write(DataPath("contact_list.xml"), RenderContactFile(out));
+    if (ok) {
+        m_bContactDirty = false;
+        SetContactUpdateMark(1);
+    }
+    SaveDone(ok);
+    return ok;
+}
+
+bool CContactGeneralModel::SaveGroupToXml() {
+    std::vector<LocalGroupData> out;
+    for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
+    const bool ok = m_store.Write(DataPath("contact_group_list.xml"), RenderGroupFile(out));
+    if (ok) {
+        m_bGroupDirty = false;
+        SetContactUpdateMark(2);
+    }
+    SaveDone(ok);
+    return ok;
+}
+
+bool CContactGeneralModel::OnTimeoutSaveContact(unsigned int timerId) {
+    return timerId == kSaveTimer && SaveContactToXml();
+}
+
+bool CContactGeneralModel::OnTimeoutSaveGroup(unsigned int timerId) {
+    return timerId == kSaveTimer && SaveGroupToXml();
+}
+
+int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& record, bool save) {
+    const bool black = record.m_nGroupId == 1;
+    if (!black && GetCurrentContactCount() >= GetMaxContactCount()) {
+        CommonUnits_SetErrorId(-7);
+        return -1;
+    }
+    if (black && GetMaxBlackCount() <= GetCurrentBlackCount()) {
+        CommonUnits_SetErrorId(-8);
+        return -1;
+    }
+    int position = 0;
+    auto at = m_listContact.begin();
+    for (; at != m_listContact.end(); ++at) {
+        if ((*at)->m_nGroupId == record.m_nGroupId || record.m_nGroupId == 0) ++position;
+        const int c = strcasecmp((*at)->m_strDisplayName.c_str(), record.m_strDisplayName.c_str());
+        if (c == 0) {
+            CommonUnits_SetErrorId(-2);
+            return -1;
+        }
+        if (c > 0) break;
+    }
+    m_listContact.insert(at, new ItemData(record));
+    TellCallLog(record.m_strOfficeNumber, record.m_strMobileNumber, record.m_strOtherNumber,
+                record.m_strDisplayName);
+    if (record.m_bFavorite) ++m_nFavorateCount;
+    if (black) ++m_nBlackCount;
+    if (save) MySetContactDirty(true);
+    return position;
+}
+
+int CContactGeneralModel::MyInsertContact(const ItemData& record, bool save) {
+    ItemData copy = record;
+    if (!MyFindGroupById(copy.m_nGroupId)) copy.m_nGroupId = 0;
+    return MyInsertContactNoCheckGroup(copy, save);
+}
+
+int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemData& data) {
+    if (m_bReloading) {
+        CommonUnits_SetErrorId(-13);
+        return -1;
+    }
+    if (!MyFindGroupById(groupId)) {
+        CommonUnits_SetErrorId(-3);
+        return -1;
+    }
+    if (groupId == 1) {
+        if (GetMaxBlackCount() <= GetCurrentBlackCount()) {
+            CommonUnits_SetErrorId(-8);
+            return -1;
+        }
+    } else {
+        app_log(kLogModule, kLogInfo, "Local contact: current contact count: %d\n", GetCurrentContactCount());
+        if (GetMaxContactCount() <= GetCurrentContactCount()) {
+            CommonUnits_SetErrorId(-7);
+            return -1;
+        }
+    }
+    ItemData record;
+    MyCGID2ID(&record, groupId, data, false);
+    record.m_strNameIndex = CommonUnits_ToKeyString(record.m_strDisplayName);
+    return MyInsertContactNoCheckGroup(record, true);
+}
+
+int CContactGeneralModel::AddContact(const ContactGeneralItemData& data) {
+    if (m_bReloading) {
+        CommonUnits_SetErrorId(-13);
+        return -1;
+    }
+    const int id = MyGName2Id(data.m_strGroupName);
+    if (id < 0) {
+        CommonUnits_SetErrorId(-4);
+        return -1;
+    }
+    return AddContactById(id, data);
+}
+
+bool CContactGeneralModel::RemoveContact(const std::string& name) {
+    if (m_bReloading) {
+        CommonUnits_SetErrorId(-13);
+        return false;
+    }
+    // Matched exactly, unlike the look-ups by name.
+    auto it = std::find_if(m_listContact.begin(), m_listContact.end(),
+                           [&](const ItemData* c) { return c->m_strDisplayName == name; });
+    if (it == m_listContact.end()) {
+        CommonUnits_SetErrorId(-5);
+        return false;
+    }
+    ItemData* c = *it;
+    if (c->m_nGroupId == 1) --m_nBlackCount;
+    if (c->m_bFavorite) --m_nFavorateCount;
+    TellCallLog(c->m_strMobileNumber, c->m_strOfficeNumber, c->m_strOtherNumber, std::string());
+    m_listContact.erase(it);
+    delete c;
+    MySetContactDirty(true);
+    return true;
 }
 
 }  // namespace NS_DIRECTORY

@@ -97,8 +97,30 @@ public:
     bool MyLoadGroupFromXmlFile(const std::string& file);
     bool MyLoadContactFromXmlFile(const std::string& file);
 
+    // Editing. A refusal sets an error id and answers -1 (false).
+    int AddContact(const ContactGeneralItemData& data);
+    int AddContactById(int groupId, const ContactGeneralItemData& data);
+    int AddBlackContact(const ContactGeneralItemData& data) { return AddContactById(1, data); }
+    bool RemoveContact(const std::string& name);
+    int MyInsertContact(const ItemData& record, bool save);
+    int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
+
+    // Saving: a change is written at once; a failed write keeps the list
+    // dirty and is tried again on the delayed-save timer.
+    void MySetContactDirty(bool dirty);
+    void MySetGroupDirty(bool dirty);
+    bool MyGetContactDirty() const { return m_bContactDirty; }
+    bool MyGetGroupDirty() const { return m_bGroupDirty; }
+    bool SaveContactToXml();
+    bool SaveGroupToXml();
+    bool OnTimeoutSaveContact(unsigned int timerId);
+    bool OnTimeoutSaveGroup(unsigned int timerId);
+
 private:
     CContactGeneralModel() = default;
+    void SaveDone(bool ok);
+    static void TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
+                            const std::string& name);
     ~CContactGeneralModel() override = default;
 
     std::list<GroupData*> m_listGroup;

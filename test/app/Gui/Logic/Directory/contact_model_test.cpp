@@ -2,6 +2,7 @@
 // uses, and the GUI's list queries.
 #include <string>
 
+#include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/ContactGeneralModel.h"
 #include "host_test.h"
@@ -166,6 +167,99 @@ TEST_F(ContactModelTest, ListPagesAndTheMenu) {
         "local_contact_2=Work=OpenSubPage(local_contact_2);",
         menu);
     EXPECT_EQ(3u, m->MyGenLocalMenuList()->size());  // rebuilt, not appended
+}
+
+int Changes() {
+    int n = 0;
+    for (const host::Event& e : host::Events())
+        if (e.kind == host::EvKind::Notify && e.id == 0x6B8) ++n;
+    return n;
+}
+
+ContactGeneralItemData Contact(const char* name, const char* group, const char* number) {
+    ContactGeneralItemData d;
+    d.m_strDisplayName = name;
+    d.m_strGroupName = group;
+    d.m_strOfficeNumber = number;
+    return d;
+}
+
+TEST_F(ContactModelTest, AddingAndRemovingContacts) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxContactCount(5);
+    m->SetMaxBlackCount(1);
+    const std::string before = ReadFile("/config/data/contact_list.xml");
+    const struct {
+        ContactGeneralItemData data;
+        int error;
+    } refused[] = {
+        {Contact("ALICE", "Work", "1"), -2},
+        {Contact("Eve", "Nowhere", "1"), -4},
+        {Contact("Eve", "Blacklist", "1"), -8},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.data.m_strDisplayName + "/" + r.data.m_strGroupName);
+        EXPECT_EQ(-1, m->AddContact(r.data));
+        EXPECT_EQ(CommonUnits_RGetStringByErrorId(r.error), CommonUnits_GetErrorInfo());
+    }
+    EXPECT_EQ(-1, m->AddContactById(7, Contact("Eve", "", "1")));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-3), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(before, ReadFile("/config/data/contact_list.xml"));
+    EXPECT_EQ(0, Changes());
+
+    // Bob into {Alice, Carol} of group Work goes to position 2.
+    EXPECT_EQ(2, m->AddContact(Contact("Bob2", "Work", "3000")));
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ("Bob2", m->GetContactNameByPhoneNumber("3000"));
+    EXPECT_EQ(-1, m->AddContact(Contact("Zed", "Work", "1")));  // five outside the blacklist
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-7), CommonUnits_GetErrorInfo());
+
+    EXPECT_FALSE(m->RemoveContact("BOB2"));  // exact names only
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-5), CommonUnits_GetErrorInfo());
+    EXPECT_TRUE(m->RemoveContact("Spam"));
+    EXPECT_EQ(0, m->GetCurrentBlackCount());
+    EXPECT_EQ(2, Changes());
+
+    // What the file holds is what a fresh model reads.
+    CContactGeneralModel::ReleaseInstance();
+    m = CContactGeneralModel::GetInstance();
+    EXPECT_EQ("Bob2", m->GetContactNameByPhoneNumber("3000"));
+    EXPECT_FALSE(m->IsBlackContactNumber("666"));
+}
+
+TEST_F(ContactModelTest, AFailedSaveStaysDirtyAndTheRetryWritesEveryEdit) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    const std::string before = ReadFile("/config/data/contact_list.xml");
+    hostfs::FailNext(hostfs::Fault::Rename, "contact_list");
+    EXPECT_EQ(1, m->AddContact(Contact("Aaron", "Work", "5001")));  // the contact after it counts
+    hostfs::FailNext(hostfs::Fault::Write, "contact_list", 10);
+    EXPECT_GE(m->AddContact(Contact("Zoe", "Family", "5002")), 0);
+    EXPECT_EQ(2, Changes());  // the memory changed
+    EXPECT_TRUE(m->MyGetContactDirty());
+    EXPECT_EQ(before, ReadFile("/config/data/contact_list.xml"));
+    EXPECT_FALSE(plat_fs::Exists("/tmp/contact_update_mark.ini"));
+
+    EXPECT_FALSE(m->OnTimeoutSaveContact(0x144EA));
+    EXPECT_TRUE(m->OnTimeoutSaveContact(0x144EB));
+    EXPECT_FALSE(m->MyGetContactDirty());
+    const std::string after = ReadFile("/config/data/contact_list.xml");
+    EXPECT_NE(std::string::npos, after.find("Aaron"));
+    EXPECT_NE(std::string::npos, after.find("Zoe"));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=1"));
+}
+
+TEST_F(ContactModelTest, AGroupFileWithoutTheBlacklistIsRepairedAndAnnounced) {
+    CContactGeneralModel* m = Load(
+        "<root_group><group id_name=\"0\" display_name=\"Everyone\"/>"
+        "<group id_name=\"2\" display_name=\"Work\"/></root_group>",
+        nullptr);
+    EXPECT_EQ("All Contacts", m->GetGroupNameByIndex(0));
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(2));
+    EXPECT_EQ(1, Changes());
+    const std::string file = ReadFile("/config/data/contact_group_list.xml");
+    EXPECT_NE(std::string::npos, file.find("Blacklist"));
+    EXPECT_NE(std::string::npos, file.find("All Contacts"));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=2"));
 }
 
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {
