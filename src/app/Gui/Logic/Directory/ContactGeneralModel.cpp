@@ -370,66 +370,71 @@ int CContactGeneralModel::MyGetContactCountByGroupId(int id) {
     return n;
 }
 
-bool CContactGeneralModel::GetGroupList(ContactGroupListData* out, bool withBlacklist) {
-    if (!out) return false;
+namespace {
+// One page of a list: the eligible elements at running positions [from, to)
+// are handed to add. The walk stops at to unless wholeWalk (to count them
+// all); the count of eligible elements passed is returned, -1 when the window
+// does not fit base.
+template <class Source, class Page, class Eligible, class Add>
+int WalkPage(const Source& source, const Page& out, int base, bool wholeWalk, Eligible eligible, Add add) {
     int from = 0, to = 0;
-    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listGroup.size()))
-        return false;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out.m_nIndexFrom, out.m_nCountToGet, base)) return -1;
     int pos = 0;
-    for (const GroupData* g : m_listGroup) {
-        if (pos >= to) break;
-        if (!withBlacklist && g->m_nGroupId == 1) continue;
-        if (pos >= from) {
-            ContactGroupData d;
-            MyGD2CGD(&d, *g);
-            out->m_list.push_back(d);
-        }
+    for (const auto* e : source) {
+        if (!wholeWalk && pos >= to) break;
+        if (!eligible(*e)) continue;
+        if (pos >= from && pos < to) add(*e);
         ++pos;
     }
-    out->m_nTotalCount = (int)m_listGroup.size() - (withBlacklist ? 0 : 1);
+    return pos;
+}
+}  // namespace
+
+bool CContactGeneralModel::GetGroupList(ContactGroupListData* out, bool withBlacklist) {
+    if (!out) return false;
+    const int size = (int)m_listGroup.size();
+    const int n = WalkPage(
+        m_listGroup, *out, size, false, [&](const GroupData& g) { return withBlacklist || g.m_nGroupId != 1; },
+        [&](const GroupData& g) {
+            ContactGroupData d;
+            MyGD2CGD(&d, g);
+            out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = size - (withBlacklist ? 0 : 1);
     return true;
 }
 
 bool CContactGeneralModel::GetGroupSimpleList(ContactGroupSimpleListData* out) {
     if (!out) return false;
-    int from = 0, to = 0;
-    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listGroup.size()))
-        return false;
-    int pos = 0;
-    for (const GroupData* g : m_listGroup) {
-        if (pos >= to) break;
-        if (g->m_nGroupId == 1) continue;
-        if (pos >= from) {
+    const int size = (int)m_listGroup.size();
+    const int n = WalkPage(
+        m_listGroup, *out, size, false, [](const GroupData& g) { return g.m_nGroupId != 1; },
+        [&](const GroupData& g) {
             ContactGroupSimpleData d;
-            d.m_strDisplayName = g->m_strDisplayName;
-            d.m_nGroupId = g->m_nGroupId;
+            d.m_strDisplayName = g.m_strDisplayName;
+            d.m_nGroupId = g.m_nGroupId;
             out->m_list.push_back(d);
-        }
-        ++pos;
-    }
-    out->m_nTotalCount = (int)m_listGroup.size() - 1;
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = size - 1;
     return true;
 }
 
 bool CContactGeneralModel::GetContactListById(ContactGeneralItemListData* out, int groupId) {
     if (!out || groupId < 0 || !MyFindGroupById(groupId)) return false;
-    int from = 0, to = 0;
-    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listContact.size()))
-        return false;
     const std::string icon = Directory_GetDefaultIcon(DDIT_CONTACT_LIST);
-    int pos = 0;
-    for (const ItemData* c : m_listContact) {
-        if (groupId == 0 ? c->m_nGroupId == 1 : c->m_nGroupId != groupId) continue;
-        if (pos >= from && pos < to) {
+    const int n = WalkPage(
+        m_listContact, *out, (int)m_listContact.size(), true,
+        [&](const ItemData& c) { return groupId == 0 ? c.m_nGroupId != 1 : c.m_nGroupId == groupId; },
+        [&](const ItemData& c) {
             ContactGeneralItemData d;
-            if (MyID2CGID(&d, *c)) {
-                d.m_strPhoto = icon;
-                out->m_list.push_back(d);
-            }
-        }
-        ++pos;
-    }
-    out->m_nTotalCount = pos;
+            if (!MyID2CGID(&d, c)) return;  // skipped, still counted
+            d.m_strPhoto = icon;
+            out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = n;
     return true;
 }
 
@@ -448,19 +453,13 @@ bool CContactGeneralModel::GetContactListByClickAction(ContactGeneralItemListDat
 
 bool CContactGeneralModel::GetFavorateList(ContactGeneralItemListData* out) {
     if (!out) return false;
-    int from = 0, to = 0;
-    if (!CommonAPI_GetFromAndToIndex(&from, &to, out->m_nIndexFrom, out->m_nCountToGet, (int)m_listContact.size()))
-        return false;
-    int pos = 0;
-    for (const ItemData* c : m_listContact) {
-        if (pos >= to) break;
-        if (!c->m_bFavorite) continue;
-        if (pos >= from) {
+    const int n = WalkPage(
+        m_listContact, *out, (int)m_listContact.size(), false, [](const ItemData& c) { return c.m_bFavorite; },
+        [&](const ItemData& c) {
             ContactGeneralItemData d;
-            if (MyID2CGID(&d, *c)) out->m_list.push_back(d);
-        }
-        ++pos;
-    }
+            if (MyID2CGID(&d, c)) out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
     out->m_nTotalCount = m_nFavorateCount;
     return true;
 }
