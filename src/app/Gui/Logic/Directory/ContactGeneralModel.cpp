@@ -586,10 +586,7 @@ int CContactGeneralModel::MyInsertContact(const ItemData& record, bool save) {
 }
 
 int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemData& data) {
-    if (m_bReloading) {
-        CommonUnits_SetErrorId(-13);
-        return -1;
-    }
+    if (Refused()) return -1;
     if (!MyFindGroupById(groupId)) {
         CommonUnits_SetErrorId(-3);
         return -1;
@@ -613,10 +610,7 @@ int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemDa
 }
 
 int CContactGeneralModel::AddContact(const ContactGeneralItemData& data) {
-    if (m_bReloading) {
-        CommonUnits_SetErrorId(-13);
-        return -1;
-    }
+    if (Refused()) return -1;
     const int id = MyGName2Id(data.m_strGroupName);
     if (id < 0) {
         CommonUnits_SetErrorId(-4);
@@ -626,10 +620,7 @@ int CContactGeneralModel::AddContact(const ContactGeneralItemData& data) {
 }
 
 bool CContactGeneralModel::RemoveContact(const std::string& name) {
-    if (m_bReloading) {
-        CommonUnits_SetErrorId(-13);
-        return false;
-    }
+    if (Refused()) return false;
     // Matched exactly, unlike the look-ups by name.
     auto it = std::find_if(m_listContact.begin(), m_listContact.end(),
                            [&](const ItemData* c) { return c->m_strDisplayName == name; });
@@ -644,6 +635,104 @@ bool CContactGeneralModel::RemoveContact(const std::string& name) {
     m_listContact.erase(it);
     delete c;
     MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::Refused() {
+    if (!m_bReloading) return false;
+    CommonUnits_SetErrorId(-13);
+    return true;
+}
+
+void CContactGeneralModel::MoveContact(ItemData& c, int groupId) {
+    if (c.m_nGroupId == 1) --m_nBlackCount;
+    if (groupId == 1) ++m_nBlackCount;
+    c.m_nGroupId = groupId;
+}
+
+bool CContactGeneralModel::SetContactGroupId(const std::string& name, int groupId) {
+    if (Refused()) return false;
+    ItemData* c = MyFindContact(name);
+    if (!c) {
+        CommonUnits_SetErrorId(-5);
+        return false;
+    }
+    if (!MyFindGroupById(groupId)) {
+        CommonUnits_SetErrorId(-4);
+        return false;
+    }
+    if (c->m_nGroupId == groupId) return false;
+    MoveContact(*c, groupId);
+    MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::Local2Black(const std::string& name) {
+    if (GetContactGroupId(name) == 1) {
+        CommonUnits_SetErrorId(-10);
+        return false;
+    }
+    return SetContactGroupId(name, 1);
+}
+
+bool CContactGeneralModel::Black2Local(const std::string& name) {
+    if (GetContactGroupId(name) != 1) {
+        CommonUnits_SetErrorId(-12);
+        return false;
+    }
+    return SetContactGroupId(name, 0);
+}
+
+bool CContactGeneralModel::MyUpdateAllContactGroupId(int oldId, int newId) {
+    if (oldId == newId) return true;
+    bool moved = false;
+    for (ItemData* c : m_listContact)
+        if (c->m_nGroupId == oldId) {
+            MoveContact(*c, newId);
+            moved = true;
+        }
+    if (moved) MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::SetFavorites(const std::list<std::string>& names, bool favourite, const char* log) {
+    if (Refused()) return false;
+    app_log(kLogModule, kLogInfo, "%s", log);
+    std::list<std::string> left = names;
+    bool changed = false;
+    for (ItemData* c : m_listContact) {
+        if (left.empty()) break;
+        auto it = std::find(left.begin(), left.end(), c->m_strDisplayName);
+        if (it == left.end()) continue;
+        left.erase(it);
+        if (c->m_bFavorite == favourite) continue;
+        c->m_bFavorite = favourite;
+        m_nFavorateCount += favourite ? 1 : -1;
+        changed = true;
+    }
+    app_log(kLogModule, kLogInfo, "Local contact: save XML begin!\n");
+    if (changed) MySetContactDirty(true);
+    app_log(kLogModule, kLogInfo, "Local contact: save XML end!\n");
+    return true;
+}
+
+bool CContactGeneralModel::ToFavorateList(std::list<std::string>& names) {
+    return SetFavorites(names, true, "Local contact: change contact favorate from memory!\n");
+}
+
+bool CContactGeneralModel::RemoveFavorateList(std::list<std::string>& names) {
+    return SetFavorites(names, false, "Local contact: remove favorate list from memory!\n");
+}
+
+bool CContactGeneralModel::RemoveAllFavorates() {
+    if (Refused()) return false;
+    bool changed = false;
+    for (ItemData* c : m_listContact) {
+        changed = changed || c->m_bFavorite;
+        c->m_bFavorite = false;
+    }
+    m_nFavorateCount = 0;
+    if (changed) MySetContactDirty(true);
     return true;
 }
 

@@ -102,6 +102,14 @@ public:
     int AddContactById(int groupId, const ContactGeneralItemData& data);
     int AddBlackContact(const ContactGeneralItemData& data) { return AddContactById(1, data); }
     bool RemoveContact(const std::string& name);
+    // Single moves check no limit.
+    bool SetContactGroupId(const std::string& name, int groupId);
+    bool Local2Black(const std::string& name);
+    bool Black2Local(const std::string& name);
+    bool MyUpdateAllContactGroupId(int oldId, int newId);
+    bool ToFavorateList(std::list<std::string>& names);
+    bool RemoveFavorateList(std::list<std::string>& names);
+    bool RemoveAllFavorates();
     int MyInsertContact(const ItemData& record, bool save);
     int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
 
@@ -119,6 +127,9 @@ public:
 private:
     CContactGeneralModel() = default;
     void SaveDone(bool ok);
+    bool Refused();
+    void MoveContact(ItemData& c, int groupId);
+    bool SetFavorites(const std::list<std::string>& names, bool favourite, const char* log);
     static void TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
                             const std::string& name);
     ~CContactGeneralModel() override = default;

@@ -1,5 +1,6 @@
 // The local contact model: loading at creation, the look-ups call control
 // uses, and the GUI's list queries.
+#include <list>
 #include <string>
 
 #include "CommonUnits/common_units_api.h"
@@ -260,6 +261,42 @@ TEST_F(ContactModelTest, AGroupFileWithoutTheBlacklistIsRepairedAndAnnounced) {
     EXPECT_NE(std::string::npos, file.find("Blacklist"));
     EXPECT_NE(std::string::npos, file.find("All Contacts"));
     EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=2"));
+}
+
+TEST_F(ContactModelTest, MovesAndFavourites) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxBlackCount(1);
+    EXPECT_FALSE(m->Local2Black("spam"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-10), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->Black2Local("Alice"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-12), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->SetContactGroupId("Alice", 7));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-4), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->SetContactGroupId("Alice", 2));  // already there
+    EXPECT_EQ(0, Changes());
+
+    EXPECT_TRUE(m->Local2Black("ALICE"));  // a single move checks no limit
+    EXPECT_EQ(2, m->GetCurrentBlackCount());
+    EXPECT_TRUE(m->IsBlackContactNumber("1001"));
+    EXPECT_TRUE(m->Black2Local("spam"));
+    EXPECT_EQ(0, m->GetContactGroupId("Spam"));
+    EXPECT_TRUE(m->MyUpdateAllContactGroupId(2, 1));  // Carol joins Alice
+    EXPECT_EQ(2, m->GetCurrentBlackCount());
+    EXPECT_EQ(3, Changes());
+
+    std::list<std::string> names = {"Carol", "Alice", "carol", "nobody", "bob"};
+    EXPECT_TRUE(m->ToFavorateList(names));
+    EXPECT_EQ(3, m->GetCurrentFavorateCount());  // "carol" is no exact name; bob was one
+    EXPECT_EQ(5u, names.size());
+    std::list<std::string> drop = {"Alice"};
+    EXPECT_TRUE(m->RemoveFavorateList(drop));
+    EXPECT_EQ(2, m->GetCurrentFavorateCount());
+    EXPECT_TRUE(m->RemoveAllFavorates());
+    EXPECT_EQ(0, m->GetCurrentFavorateCount());
+    EXPECT_EQ(6, Changes());
+    EXPECT_TRUE(m->RemoveAllFavorates());  // nothing to clear: nothing written
+    EXPECT_EQ(6, Changes());
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("is_favorate=\"1\""));
 }
 
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {
