@@ -736,4 +736,71 @@ bool CContactGeneralModel::RemoveAllFavorates() {
     return true;
 }
 
+int CContactGeneralModel::AddGroup(const ContactGroupData& data) {
+    if (Refused()) return -1;
+    return MyAddGroup(data, -1);
+}
+
+int CContactGeneralModel::MyAddGroup(const ContactGroupData& data, int id) {
+    if (MyFindGroupByDisplayName(data.m_strDisplayName)) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    if (GetCurrentGroupCount() >= GetMaxGroupCount()) {
+        CommonUnits_SetErrorId(-9);
+        return -1;
+    }
+    if (id == -1) {
+        id = m_pIdGenerator ? m_pIdGenerator->GenId() : -1;
+        if (id < 0) {
+            CommonUnits_SetErrorId(-3);
+            return -1;
+        }
+    } else if (MyFindGroupById(id)) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    GroupData record;
+    if (!MyCGD2GD(&record, id, data)) return -1;
+    return MyInsertGroup(record, true);
+}
+
+int CContactGeneralModel::MyInsertGroup(const GroupData& record, bool save) {
+    const std::string& name = record.m_strDisplayName;
+    if (name.empty() || GetCurrentGroupCount() >= GetMaxGroupCount()) return -1;
+    if ((!m_listGroup.empty() && m_listGroup.front()->m_strDisplayName == "All Contacts" && name == "All Contacts") ||
+        (m_listGroup.size() >= 2 && m_listGroup.back()->m_strDisplayName == "Blacklist" && name == "Blacklist")) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    int position = 0;
+    auto at = m_listGroup.begin();
+    for (; at != m_listGroup.end(); ++at) {
+        if ((*at)->m_nGroupId == 0) {
+            ++position;
+            continue;
+        }
+        if ((*at)->m_nGroupId == 1) break;
+        const int c = strcasecmp((*at)->m_strDisplayName.c_str(), name.c_str());
+        if (c == 0) {
+            CommonUnits_SetErrorId(-1);
+            return -1;
+        }
+        if (c > 0) break;
+        ++position;
+    }
+    GroupData* g = new GroupData(record);
+    if (record.m_nGroupId == 0) {
+        m_listGroup.push_front(g);
+        position = 0;
+    } else if (record.m_nGroupId == 1) {
+        position = (int)m_listGroup.size();
+        m_listGroup.push_back(g);
+    } else {
+        m_listGroup.insert(at, g);
+    }
+    if (save) MySetGroupDirty(true);
+    return position;
+}
+
 }  // namespace NS_DIRECTORY

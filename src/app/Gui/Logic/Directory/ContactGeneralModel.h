@@ -110,6 +110,9 @@ public:
     bool ToFavorateList(std::list<std::string>& names);
     bool RemoveFavorateList(std::list<std::string>& names);
     bool RemoveAllFavorates();
+    int AddGroup(const ContactGroupData& data);
+    int MyAddGroup(const ContactGroupData& data, int id);
+    int MyInsertGroup(const GroupData& record, bool save);
     int MyInsertContact(const ItemData& record, bool save);
     int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
 

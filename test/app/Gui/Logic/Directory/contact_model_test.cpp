@@ -299,6 +299,39 @@ TEST_F(ContactModelTest, MovesAndFavourites) {
     EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("is_favorate=\"1\""));
 }
 
+TEST_F(ContactModelTest, AddingGroups) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxGroupCount(5);
+    ContactGroupData g;
+    const struct {
+        const char* name;
+        int error;
+    } refused[] = {{"Work", -1}, {"Blacklist", -1}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        g.m_strDisplayName = r.name;
+        EXPECT_EQ(-1, m->AddGroup(g));
+        EXPECT_EQ(CommonUnits_RGetStringByErrorId(r.error), CommonUnits_GetErrorInfo());
+    }
+    // Refused after taking an id: ids are never handed out twice.
+    g.m_strDisplayName = "";
+    EXPECT_EQ(-1, m->AddGroup(g));
+    g.m_strDisplayName = "work";  // equal without case
+    EXPECT_EQ(-1, m->AddGroup(g));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-1), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(0, Changes());
+
+    g.m_strDisplayName = "Golf";
+    EXPECT_EQ(2, m->AddGroup(g));  // after All Contacts and Family
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ(6, m->GetGIdByGName("Golf"));  // the highest id read was 3; 4 and 5 went to the refusals
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(4));
+    g.m_strDisplayName = "More";
+    EXPECT_EQ(-1, m->AddGroup(g));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-9), CommonUnits_GetErrorInfo());
+    EXPECT_NE(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Golf"));
+}
+
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {
     NS_DIRECTORY::CRIdGenerator fresh;
     EXPECT_EQ(0, fresh.GenId());
