@@ -628,13 +628,58 @@ bool CContactGeneralModel::RemoveContact(const std::string& name) {
         CommonUnits_SetErrorId(-5);
         return false;
     }
+    DropContact(it, true);
+    MySetContactDirty(true);
+    return true;
+}
+
+std::list<CContactGeneralModel::ItemData*>::iterator CContactGeneralModel::DropContact(
+    std::list<ItemData*>::iterator it, bool mobileFirst) {
     ItemData* c = *it;
     if (c->m_nGroupId == 1) --m_nBlackCount;
     if (c->m_bFavorite) --m_nFavorateCount;
-    TellCallLog(c->m_strMobileNumber, c->m_strOfficeNumber, c->m_strOtherNumber, std::string());
-    m_listContact.erase(it);
+    if (mobileFirst)
+        TellCallLog(c->m_strMobileNumber, c->m_strOfficeNumber, c->m_strOtherNumber, std::string());
+    else
+        TellCallLog(c->m_strOfficeNumber, c->m_strMobileNumber, c->m_strOtherNumber, std::string());
     delete c;
-    MySetContactDirty(true);
+    return m_listContact.erase(it);
+}
+
+bool CContactGeneralModel::RemoveContactList(std::list<std::string>& names) {
+    if (Refused()) return false;
+    app_log(kLogModule, kLogInfo, "Local contact: remove from memory!\n");
+    std::list<std::string> left = names;
+    bool removed = false;
+    for (auto it = m_listContact.begin(); it != m_listContact.end() && !left.empty();) {
+        auto name = std::find(left.begin(), left.end(), (*it)->m_strDisplayName);
+        if (name == left.end()) {
+            ++it;
+            continue;
+        }
+        left.erase(name);
+        it = DropContact(it, true);
+        removed = true;
+    }
+    app_log(kLogModule, kLogInfo, "Local contact: save to XML begin!\n");
+    if (removed) MySetContactDirty(true);
+    app_log(kLogModule, kLogInfo, "Local contact: save to XML end!\n");
+    return true;
+}
+
+bool CContactGeneralModel::RemoveAllContactsByClickAction(const std::string& clickAction) {
+    if (Refused()) return false;
+    const int id = CommonAPI_ParseIdByClickAction(clickAction, "local_contact_x");
+    bool removed = false;
+    for (auto it = m_listContact.begin(); it != m_listContact.end();) {
+        if (id != 0 && (*it)->m_nGroupId != id) {
+            ++it;
+            continue;
+        }
+        it = DropContact(it, false);
+        removed = true;
+    }
+    if (removed) MySetContactDirty(true);
     return true;
 }
 

@@ -102,6 +102,8 @@ public:
     int AddContactById(int groupId, const ContactGeneralItemData& data);
     int AddBlackContact(const ContactGeneralItemData& data) { return AddContactById(1, data); }
     bool RemoveContact(const std::string& name);
+    bool RemoveContactList(std::list<std::string>& names);
+    bool RemoveAllContactsByClickAction(const std::string& clickAction);
     // Single moves check no limit.
     bool SetContactGroupId(const std::string& name, int groupId);
     bool Local2Black(const std::string& name);
@@ -131,6 +133,8 @@ private:
     CContactGeneralModel() = default;
     void SaveDone(bool ok);
     bool Refused();
+    // Unlinks and frees the contact, with its counts and the call log's note.
+    std::list<ItemData*>::iterator DropContact(std::list<ItemData*>::iterator it, bool mobileFirst);
     void MoveContact(ItemData& c, int groupId);
     bool SetFavorites(const std::list<std::string>& names, bool favourite, const char* log);
     static void TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,

@@ -332,6 +332,28 @@ TEST_F(ContactModelTest, AddingGroups) {
     EXPECT_NE(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Golf"));
 }
 
+TEST_F(ContactModelTest, RemovingSeveralContacts) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    std::list<std::string> names = {"nobody", "carol"};
+    EXPECT_TRUE(m->RemoveContactList(names));  // exact names only: nothing removed
+    EXPECT_EQ(0, Changes());
+    names = {"Carol", "Spam", "Carol"};
+    EXPECT_TRUE(m->RemoveContactList(names));
+    EXPECT_EQ(3u, names.size());  // the caller's list is left alone
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ(0, m->GetCurrentBlackCount());
+    EXPECT_EQ(3, m->GetCurrentContactCount());
+
+    EXPECT_TRUE(m->RemoveAllContactsByClickAction("local_contact_3"));
+    EXPECT_FALSE(m->IsContactExist("bob"));
+    EXPECT_EQ(0, m->GetCurrentFavorateCount());
+    EXPECT_TRUE(m->IsContactExist("Alice"));
+    EXPECT_TRUE(m->RemoveAllContactsByClickAction("local_contact_0"));
+    EXPECT_EQ(0, m->GetCurrentContactCount());
+    EXPECT_EQ(3, Changes());
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("<contact "));
+}
+
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {
     NS_DIRECTORY::CRIdGenerator fresh;
     EXPECT_EQ(0, fresh.GenId());
