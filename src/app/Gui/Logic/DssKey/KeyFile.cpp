@@ -54,7 +54,9 @@ bool CorrectDsskeyType(DSSKEYINFO address, pugi::xml_node& item, bool bsftActive
     bool shared = type == DT_SHARELINE;
     if (shared) {
         type = DT_LINE;
-        line = Xml_GetIntAttr(data, "line", -1) + 1;
+        // A provisioned file may hold any number here: no wrap past INT_MAX.
+        int old = Xml_GetIntAttr(data, "line", -1);
+        line = old < INT_MAX ? old + 1 : old;
         changed = true;
     }
     if (type == DT_LINE && Xml_GetIntAttr(data, "value", 0) == 2 &&
