@@ -9,6 +9,7 @@
 
 #include "SCACallInfo.h"
 #include "host/log.h"
+#include "host/recorder.h"
 
 namespace {
 void Check(bool ok, const char* what) {
@@ -41,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(WithinInput(a.display, data, length), "display is no text of the input");
         Check(WithinInput(a.uri, data, length), "URI is no text of the input");
     }
+    // The reader logs what it skips; the recorder must not grow run over run.
+    host::ClearEvents();
     return 0;
 }
