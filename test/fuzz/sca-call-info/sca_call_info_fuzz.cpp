@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(got.size() <= commas + 1, "more appearances than the text has");
     for (const sca::CallInfoAppearance& a : got) {
         Check(a.index >= 1 && a.index <= sca::kMaxAppearanceIndex, "index out of its bound");
-        Check(a.status >= sca::kStatusIdle && a.status <= sca::kStatusUnknown, "status outside the table");
+        Check(a.status >= CN_BLA_STATUS_IDLE && a.status <= CN_BLA_STATUS_UNKOWN, "status outside the table");
         Check(a.display.size() <= sca::kMaxDisplay, "display past its bound");
         Check(a.uri.size() <= sca::kMaxUri, "URI past its bound");
         Check(WithinInput(a.display, data, length), "display is no text of the input");

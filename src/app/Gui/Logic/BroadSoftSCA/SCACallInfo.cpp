@@ -13,19 +13,19 @@ namespace {
 constexpr int kLogModule = 53;
 
 struct StateName {
-    int status;
+    BLF_STATUS_CODE status;
     const char* name;
 };
 constexpr StateName kStates[] = {
-    {kStatusIdle, "idle"},
-    {kStatusSeized, "seized"},
-    {kStatusProgressing, "progressing"},
-    {kStatusAlerting, "alerting"},
-    {kStatusActive, "active"},
-    {kStatusHeld, "held"},
-    {kStatusHeldPrivate, "held-private"},
-    {kStatusBridgeActive, "bridge-active"},
-    {kStatusBridgeHeld, "bridge-held"},
+    {CN_BLA_STATUS_IDLE, "idle"},
+    {CN_BLA_STATUS_SEIZED, "seized"},
+    {CN_BLA_STATUS_PROGRESSING, "progressing"},
+    {CN_BLA_STATUS_ALERTING, "alerting"},
+    {CN_BLA_STATUS_ACTIVE, "active"},
+    {CN_BLA_STATUS_HELD, "held"},
+    {CN_BLA_STATUS_HELD_PRIVATE, "held-private"},
+    {CN_BLA_STATUS_BRIDGE_ACTIVE, "bridge-active"},
+    {CN_BLA_STATUS_BRIDGE_HELD, "bridge-held"},
 };
 
 // A view into the input; every text read lies within it.
@@ -126,7 +126,7 @@ void ReadAppearance(Span text, std::vector<CallInfoAppearance>& out) {
         } else if ((at = param.Find(kState)) != param.n) {
             Span value = param.From(at + sizeof kState - 1);
             a.status = StatusOfStateName(value.p, value.n);
-            if (a.status == kStatusUnknown)
+            if (a.status == CN_BLA_STATUS_UNKOWN)
                 app_log(kLogModule, 4, "[SCA] unknown appearance-state [%.*s]\n", (int)(value.n < 32 ? value.n : 32),
                         value.p);
         }
@@ -147,10 +147,10 @@ void ReadAppearance(Span text, std::vector<CallInfoAppearance>& out) {
 
 }  // namespace
 
-int StatusOfStateName(const char* name, size_t length) {
+BLF_STATUS_CODE StatusOfStateName(const char* name, size_t length) {
     for (const StateName& s : kStates)
         if (strlen(s.name) == length && memcmp(s.name, name, length) == 0) return s.status;
-    return kStatusUnknown;
+    return CN_BLA_STATUS_UNKOWN;
 }
 
 bool ReadAppearanceUri(const char* value, size_t length, std::string& display, std::string& uri) {

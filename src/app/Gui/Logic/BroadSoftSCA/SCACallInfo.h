@@ -7,21 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace sca {
+#include "DssKey/dsskey_types.h"
 
-// Appearance statuses (the BLF status codes the line keys share).
-enum : int {
-    kStatusIdle = 4,
-    kStatusSeized = 5,
-    kStatusProgressing = 6,
-    kStatusAlerting = 7,
-    kStatusActive = 8,
-    kStatusHeld = 9,
-    kStatusHeldPrivate = 10,
-    kStatusBridgeActive = 11,
-    kStatusBridgeHeld = 12,
-    kStatusUnknown = 13,
-};
+namespace sca {
 
 // A NOTIFY cannot make the phone allocate without bound.
 constexpr int kMaxAppearanceIndex = 1000;
@@ -30,13 +18,13 @@ constexpr size_t kMaxUri = 199;
 
 struct CallInfoAppearance {
     int index = 0;
-    int status = kStatusUnknown;
+    BLF_STATUS_CODE status = CN_BLA_STATUS_UNKOWN;
     std::string display = "Unknown";
     std::string uri = "Unknown";
 };
 
-// The status of a state name; kStatusUnknown for any other or empty name.
-int StatusOfStateName(const char* name, size_t length);
+// The status of a state name; CN_BLA_STATUS_UNKOWN for any other or empty name.
+BLF_STATUS_CODE StatusOfStateName(const char* name, size_t length);
 
 // Reads display and URI from an "appearance-uri=" value. False (both left
 // alone) when the value matches no quoting style.

@@ -11,14 +11,14 @@ constexpr int kLogModule = 53;
 constexpr int kStep = 25;
 
 struct StatusRow {
-    int status;
+    BLF_STATUS_CODE status;
     int priority;
     int lightType;
 };
 constexpr StatusRow kRows[] = {
-    {kStatusIdle, 1000, 0},        {kStatusSeized, 1, 2},       {kStatusProgressing, 8, 2},
-    {kStatusAlerting, 2, 5},       {kStatusActive, 7, 2},       {kStatusHeld, 6, 7},
-    {kStatusHeldPrivate, 5, 7},    {kStatusBridgeActive, 3, 2}, {kStatusBridgeHeld, 4, 15},
+    {CN_BLA_STATUS_IDLE, 1000, 0},        {CN_BLA_STATUS_SEIZED, 1, 2},       {CN_BLA_STATUS_PROGRESSING, 8, 2},
+    {CN_BLA_STATUS_ALERTING, 2, 5},       {CN_BLA_STATUS_ACTIVE, 7, 2},       {CN_BLA_STATUS_HELD, 6, 7},
+    {CN_BLA_STATUS_HELD_PRIVATE, 5, 7},    {CN_BLA_STATUS_BRIDGE_ACTIVE, 3, 2}, {CN_BLA_STATUS_BRIDGE_HELD, 4, 15},
 };
 
 const StatusRow* Row(int status) {
@@ -27,7 +27,7 @@ const StatusRow* Row(int status) {
     return nullptr;
 }
 
-bool Listable(int status) { return status >= kStatusAlerting && status <= kStatusBridgeHeld; }
+bool Listable(int status) { return status >= CN_BLA_STATUS_ALERTING && status <= CN_BLA_STATUS_BRIDGE_HELD; }
 
 }  // namespace
 
@@ -55,21 +55,21 @@ void CSCAStatusManager::InitBSSCAManager(int account) {
     m_iAccount = account;
     delete[] m_peAppearanceStatus;
     m_iAppearanceNum = kStep;
-    m_peAppearanceStatus = new int[kStep];
-    for (int i = 0; i < kStep; ++i) m_peAppearanceStatus[i] = kStatusUnknown;
+    m_peAppearanceStatus = new BLF_STATUS_CODE[kStep];
+    for (int i = 0; i < kStep; ++i) m_peAppearanceStatus[i] = CN_BLA_STATUS_UNKOWN;
     ClearListed();
 }
 
 void CSCAStatusManager::Grow() {
-    int* grown = new int[m_iAppearanceNum + kStep];
+    BLF_STATUS_CODE* grown = new BLF_STATUS_CODE[m_iAppearanceNum + kStep];
     for (int i = 0; i < m_iAppearanceNum + kStep; ++i)
-        grown[i] = i < m_iAppearanceNum ? m_peAppearanceStatus[i] : kStatusIdle;
+        grown[i] = i < m_iAppearanceNum ? m_peAppearanceStatus[i] : CN_BLA_STATUS_IDLE;
     delete[] m_peAppearanceStatus;
     m_peAppearanceStatus = grown;
     m_iAppearanceNum += kStep;
 }
 
-void CSCAStatusManager::SetStatus2Array(int index, int status) {
+void CSCAStatusManager::SetStatus2Array(int index, BLF_STATUS_CODE status) {
     app_log(kLogModule, 6, "CSCAStatusManager::SetStatus2Array index(%d) m_iAppearanceNum(%d)\n", index,
             m_iAppearanceNum);
     // The reader bounds the index, so growth is bounded too.
@@ -81,7 +81,7 @@ void CSCAStatusManager::SetStatus2Array(int index, int status) {
 bool CSCAStatusManager::ParseSCANotify(const char* text, size_t size) {
     if (!text || !size || !*text) return false;
     ClearListed();
-    for (int i = 0; i < m_iAppearanceNum; ++i) m_peAppearanceStatus[i] = kStatusIdle;
+    for (int i = 0; i < m_iAppearanceNum; ++i) m_peAppearanceStatus[i] = CN_BLA_STATUS_IDLE;
     for (const CallInfoAppearance& a : ReadCallInfo(text, size)) {
         SetStatus2Array(a.index, a.status);
         if (!Listable(a.status)) continue;
@@ -97,30 +97,30 @@ bool CSCAStatusManager::ParseSCANotify(const char* text, size_t size) {
     return true;
 }
 
-int CSCAStatusManager::GetStatusByIndex(int index) const {
+BLF_STATUS_CODE CSCAStatusManager::GetStatusByIndex(int index) const {
     for (int i = 0; i < m_iAppearanceNum; ++i)
         app_log(kLogModule, 7, "m_peAppearanceStatus[%d] = [%d]\n", i, m_peAppearanceStatus[i]);
     app_log(kLogModule, 6, "CSCAStatusManager::GetStatusByIndex(%d) m_iAppearanceNum(%d)\n", index, m_iAppearanceNum);
-    return index >= 1 && index <= m_iAppearanceNum ? m_peAppearanceStatus[index - 1] : kStatusUnknown;
+    return index >= 1 && index <= m_iAppearanceNum ? m_peAppearanceStatus[index - 1] : CN_BLA_STATUS_UNKOWN;
 }
 
 int CSCAStatusManager::GetFirstFreeIndex() {
     for (int i = 0; i < m_iAppearanceNum; ++i)
         app_log(kLogModule, 7, "m_peAppearanceStatus[%d] = [%d]\n", i, m_peAppearanceStatus[i]);
-    if (!m_peAppearanceStatus || m_peAppearanceStatus[0] == kStatusUnknown) return 0;
+    if (!m_peAppearanceStatus || m_peAppearanceStatus[0] == CN_BLA_STATUS_UNKOWN) return 0;
     for (int i = 0; i < m_iAppearanceNum; ++i)
-        if (m_peAppearanceStatus[i] == kStatusIdle) return i + 1;
+        if (m_peAppearanceStatus[i] == CN_BLA_STATUS_IDLE) return i + 1;
     const int next = m_iAppearanceNum + 1;
     Grow();
     return next;
 }
 
 void CSCAStatusManager::SetFreeIndex(int index) {
-    if (index >= 1 && index <= m_iAppearanceNum) m_peAppearanceStatus[index - 1] = kStatusIdle;
+    if (index >= 1 && index <= m_iAppearanceNum) m_peAppearanceStatus[index - 1] = CN_BLA_STATUS_IDLE;
 }
 
-int CSCAStatusManager::GetHighSCAStatus() const {
-    int high = kStatusIdle;
+BLF_STATUS_CODE CSCAStatusManager::GetHighSCAStatus() const {
+    BLF_STATUS_CODE high = CN_BLA_STATUS_IDLE;
     for (int i = 0; i < m_iAppearanceNum; ++i)
         if (SCAStatusPriority(m_peAppearanceStatus[i]) < SCAStatusPriority(high)) high = m_peAppearanceStatus[i];
     return high;
@@ -128,7 +128,7 @@ int CSCAStatusManager::GetHighSCAStatus() const {
 
 bool CSCAStatusManager::BeShowSharedCalls() const {
     for (const SCA_Info* info : m_listScaInfo)
-        if (info->status != kStatusHeldPrivate) return true;
+        if (info->status != CN_BLA_STATUS_HELD_PRIVATE) return true;
     return false;
 }
 
@@ -138,7 +138,7 @@ const SCA_Info* CSCAStatusManager::GetScaInfoByIndex(int index) const {
     return nullptr;
 }
 
-const SCA_Info* CSCAStatusManager::GetFirstInfoByStatus(int status) const {
+const SCA_Info* CSCAStatusManager::GetFirstInfoByStatus(BLF_STATUS_CODE status) const {
     for (const SCA_Info* info : m_listScaInfo)
         if (info->status == status) return info;
     return nullptr;

@@ -2,6 +2,7 @@
 // call-info texts.
 #pragma once
 
+#include "DssKey/dsskey_types.h"
 #include "RIRLib.h"
 
 namespace sca {
@@ -10,7 +11,7 @@ struct SCA_Info {
     int index = 0;
     RIR_StringHelper::chReferenceStringT<char> display;
     RIR_StringHelper::chReferenceStringT<char> uri;
-    int status = 13;
+    BLF_STATUS_CODE status = CN_BLA_STATUS_UNKOWN;
 };
 
 // Priority of a status (lower wins) and the light type of its lamp; a
@@ -29,20 +30,20 @@ public:
     // Replaces the states by those of the text (size bytes, ended at its
     // first NUL); false for an empty text.
     bool ParseSCANotify(const char* text, size_t size);
-    int GetStatusByIndex(int index) const;
+    BLF_STATUS_CODE GetStatusByIndex(int index) const;
     int GetFirstFreeIndex();
     void SetFreeIndex(int index);
-    void SetStatus2Array(int index, int status);
-    int GetHighSCAStatus() const;
+    void SetStatus2Array(int index, BLF_STATUS_CODE status);
+    BLF_STATUS_CODE GetHighSCAStatus() const;
     bool BeShowSharedCalls() const;
     const SCA_Info* GetScaInfoByIndex(int index) const;
-    const SCA_Info* GetFirstInfoByStatus(int status) const;
+    const SCA_Info* GetFirstInfoByStatus(BLF_STATUS_CODE status) const;
 
     int Account() const { return m_iAccount; }
     int AppearanceNum() const { return m_iAppearanceNum; }
     const RIR_ListHelper::chObjList_dynamic<SCA_Info*, 16>& Listed() const { return m_listScaInfo; }
-    int CurrentStatus() const { return m_eCurrentStatus; }
-    void SetCurrentStatus(int status) { m_eCurrentStatus = status; }
+    BLF_STATUS_CODE CurrentStatus() const { return m_eCurrentStatus; }
+    void SetCurrentStatus(BLF_STATUS_CODE status) { m_eCurrentStatus = status; }
 
 private:
     void ClearListed();
@@ -50,9 +51,9 @@ private:
 
     int m_iAccount = -1;
     int m_iAppearanceNum = 0;
-    int* m_peAppearanceStatus = nullptr;
+    BLF_STATUS_CODE* m_peAppearanceStatus = nullptr;
     RIR_ListHelper::chObjList_dynamic<SCA_Info*, 16> m_listScaInfo;
-    int m_eCurrentStatus = 13;
+    BLF_STATUS_CODE m_eCurrentStatus = CN_BLA_STATUS_UNKOWN;
 };
 
 }  // namespace sca

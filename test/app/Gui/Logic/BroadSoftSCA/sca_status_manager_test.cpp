@@ -30,7 +30,7 @@ protected:
 
 TEST_F(SCAStatusManagerTest, FreeIndexAndGrowth) {
     EXPECT_EQ(0, manager.GetFirstFreeIndex()) << "no text yet";
-    EXPECT_EQ(sca::kStatusUnknown, manager.GetStatusByIndex(1));
+    EXPECT_EQ(CN_BLA_STATUS_UNKOWN, manager.GetStatusByIndex(1));
     EXPECT_FALSE(Apply(""));
 
     ASSERT_TRUE(Apply(Appearances(1, 2, "active")));
@@ -40,7 +40,7 @@ TEST_F(SCAStatusManagerTest, FreeIndexAndGrowth) {
     ASSERT_TRUE(Apply(Appearances(1, 25, "active")));
     EXPECT_EQ(26, manager.GetFirstFreeIndex()) << "all 25 busy";
     EXPECT_EQ(50, manager.AppearanceNum());
-    EXPECT_EQ(sca::kStatusIdle, manager.GetStatusByIndex(26));
+    EXPECT_EQ(CN_BLA_STATUS_IDLE, manager.GetStatusByIndex(26));
 
     CSCAStatusManager other;
     other.InitBSSCAManager(1);
@@ -49,16 +49,16 @@ TEST_F(SCAStatusManagerTest, FreeIndexAndGrowth) {
     EXPECT_EQ(50, other.AppearanceNum());
     for (int i = 26; i <= 50; ++i) {
         if (i == 30) continue;
-        EXPECT_EQ(sca::kStatusIdle, other.GetStatusByIndex(i)) << i;
+        EXPECT_EQ(CN_BLA_STATUS_IDLE, other.GetStatusByIndex(i)) << i;
     }
-    EXPECT_EQ(sca::kStatusHeld, other.GetStatusByIndex(30));
-    EXPECT_EQ(sca::kStatusUnknown, other.GetStatusByIndex(51));
+    EXPECT_EQ(CN_BLA_STATUS_HELD, other.GetStatusByIndex(30));
+    EXPECT_EQ(CN_BLA_STATUS_UNKOWN, other.GetStatusByIndex(51));
 
     // A text replaces the states: an appearance not mentioned is idle again.
     ASSERT_TRUE(Apply(Appearance(2, "active")));
     EXPECT_EQ(1, manager.GetFirstFreeIndex());
     manager.SetFreeIndex(2);
-    EXPECT_EQ(sca::kStatusIdle, manager.GetStatusByIndex(2));
+    EXPECT_EQ(CN_BLA_STATUS_IDLE, manager.GetStatusByIndex(2));
 
     // A bounded index cannot make the array grow past the bound.
     ASSERT_TRUE(Apply(Appearance(1001, "active") + "," + Appearance(1000, "active")));
@@ -77,7 +77,7 @@ TEST_F(SCAStatusManagerTest, ListsAlertingToBridgeHeldInTextOrder) {
     EXPECT_STREQ("sip:2001@srv", static_cast<const char*>((*it)->uri));
     EXPECT_EQ(5, (*++it)->index);
     EXPECT_EQ(nullptr, manager.GetScaInfoByIndex(3)) << "seized is not listed";
-    EXPECT_EQ(5, manager.GetFirstInfoByStatus(sca::kStatusBridgeHeld)->index);
+    EXPECT_EQ(5, manager.GetFirstInfoByStatus(CN_BLA_STATUS_BRIDGE_HELD)->index);
     EXPECT_TRUE(manager.BeShowSharedCalls());
 
     ASSERT_TRUE(Apply(Appearance(2, "held-private")));
@@ -94,13 +94,13 @@ TEST_F(SCAStatusManagerTest, HighestStatusByPriority) {
         int lightType;
     };
     const Case cases[] = {
-        {Appearance(1, "idle"), sca::kStatusIdle, 0},
-        {Appearance(1, "alerting") + "," + Appearance(2, "held"), sca::kStatusAlerting, 5},
-        {Appearance(1, "held") + "," + Appearance(2, "active"), sca::kStatusHeld, 7},
-        {Appearance(1, "progressing") + "," + Appearance(2, "active"), sca::kStatusActive, 2},
-        {Appearance(1, "bridge-held") + "," + Appearance(2, "held-private"), sca::kStatusBridgeHeld, 15},
-        {Appearance(1, "bridge-active") + "," + Appearance(2, "seized"), sca::kStatusSeized, 2},
-        {Appearance(1, "nonsense"), sca::kStatusIdle, 0},
+        {Appearance(1, "idle"), CN_BLA_STATUS_IDLE, 0},
+        {Appearance(1, "alerting") + "," + Appearance(2, "held"), CN_BLA_STATUS_ALERTING, 5},
+        {Appearance(1, "held") + "," + Appearance(2, "active"), CN_BLA_STATUS_HELD, 7},
+        {Appearance(1, "progressing") + "," + Appearance(2, "active"), CN_BLA_STATUS_ACTIVE, 2},
+        {Appearance(1, "bridge-held") + "," + Appearance(2, "held-private"), CN_BLA_STATUS_BRIDGE_HELD, 15},
+        {Appearance(1, "bridge-active") + "," + Appearance(2, "seized"), CN_BLA_STATUS_SEIZED, 2},
+        {Appearance(1, "nonsense"), CN_BLA_STATUS_IDLE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
