@@ -1,0 +1,851 @@
+#include "ContactGeneralModel.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <map>
+
+#include "CommonUnits/common_units_api.h"
+#include "CommonUnits/media_api.h"
+#include "LocalDirectoryForm.h"
+#include "LocalDirectoryLoad.h"
+#include "Talk/talklogic_api.h"
+#include "gui/calllog.h"
+#include "gui/common_api.h"
+#include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
+#include "plat/plat_fs.h"
+#include "rir/rir_misc.h"
+#include "rir/rir_timer.h"
+
+namespace {
+const int kLogModule = 6;
+const int kLogInfo = 6;
+const int kLogError = 3;
+const unsigned kSaveTimer = 0x144EB;
+const int kSaveRetryMs = 5000;
+
+std::map<int, std::string>& DefaultIcons() {
+    static std::map<int, std::string> icons;
+    return icons;
+}
+}  // namespace
+
+void Directory_SetDefaultIcon(EDirectoryDefaultIconType type, const std::string& path) { DefaultIcons()[type] = path; }
+
+std::string Directory_GetDefaultIcon(EDirectoryDefaultIconType type) {
+    auto it = DefaultIcons().find(type);
+    return it == DefaultIcons().end() ? std::string() : it->second;
+}
+
+namespace NS_DIRECTORY {
+
+CContactGeneralModel* CContactGeneralModel::s_pInstance = nullptr;
+
+CContactGeneralModel* CContactGeneralModel::GetInstance() {
+    if (!s_pInstance) {
+        // Set before MyInit, so code reached from it finds this instance.
+        s_pInstance = new CContactGeneralModel();
+        s_pInstance->MyInit();
+    }
+    return s_pInstance;
+}
+
+void CContactGeneralModel::ReleaseInstance() {
+    if (!s_pInstance) return;
+    s_pInstance->MyFinal();
+    delete s_pInstance;
+    s_pInstance = nullptr;
+}
+
+void CContactGeneralModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
+    app_log(kLogModule, kLogInfo, "CContactGeneralModel::OnTaskActionCallback begin\n");
+    (void)action;  // the reload's take-over comes with the save action
+}
+
+int CContactGeneralModel::SetMaxGroupCount(int n) {
+    std::swap(n, m_nMaxGroupCount);
+    return n;
+}
+int CContactGeneralModel::SetMaxContactCount(int n) {
+    std::swap(n, m_nMaxContactCount);
+    return n;
+}
+int CContactGeneralModel::SetMaxBlackCount(int n) {
+    std::swap(n, m_nMaxBlackCount);
+    return n;
+}
+
+bool CContactGeneralModel::MyInit() {
+    if (!m_pMenuList) m_pMenuList = new std::list<MenuItemData*>();
+    // The search action and its helper come with the local search.
+    if (!m_pIdGenerator) m_pIdGenerator = new CRIdGenerator();
+    m_nMaxGroupCount = 50;
+    m_nMaxContactCount = 1000;
+    m_nMaxBlackCount = 30;
+    const bool groups = MyLoadGroupFromXmlFile("contact_group_list.xml");
+    const bool contacts = MyLoadContactFromXmlFile("contact_list.xml");
+    return groups && contacts;
+}
+
+bool CContactGeneralModel::MyFinal() {
+    delete m_pIdGenerator;
+    m_pIdGenerator = nullptr;
+    timerKillThreadTimer(kSaveTimer);
+    const bool contacts = MyClearContactList();
+    const bool groups = MyClearGroupList();
+    const bool menu = MyClearMenuList();
+    return contacts && groups && menu;
+}
+
+bool CContactGeneralModel::MyClearContactList() {
+    for (ItemData* item : m_listContact) delete item;
+    m_listContact.clear();
+    CallLog_ResetLogContactName();
+    m_nBlackCount = 0;
+    m_nFavorateCount = 0;
+    return true;
+}
+
+bool CContactGeneralModel::MyClearGroupList() {
+    for (GroupData* group : m_listGroup) delete group;
+    m_listGroup.clear();
+    return true;
+}
+
+bool CContactGeneralModel::MyClearMenuList() {
+    if (!m_pMenuList) return false;
+    for (MenuItemData* item : *m_pMenuList) delete item;
+    delete m_pMenuList;
+    m_pMenuList = nullptr;
+    return true;
+}
+
+bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& file) {
+    const std::string path = DataPath(file);
+    std::vector<LocalGroupData> groups;
+    bool result = true;
+    bool changed = false;
+    int highest = -1;
+    if (!RIR_MiscHelper::pathFileExist(path.c_str())) {
+        // The defaults hold in memory even when their file cannot be written.
+        std::vector<LocalGroupData> defaults;
+        for (const LocalGroupData& g : DefaultGroups()) defaults.push_back(ToFileForm(g));
+        m_store.Write(path, RenderGroupFile(defaults));
+        GroupTake take = TakeGroups(DefaultGroups(), m_nMaxGroupCount, groups);
+        highest = take.highestId;
+    } else {
+        std::string text;
+        std::vector<LocalGroupData> records;
+        if (!m_store.Read(path, text) || !ParseGroupFile(text.data(), text.size(), records)) {
+            // Only the built-in groups, so the blacklist and the menu stay
+            // right; the file is kept until a real change.
+            app_log(kLogModule, kLogError, "Local directory: %s has no group list, only the built-in groups are used\n",
+                    path.c_str());
+            m_store.NoteUnreadable(path);
+            records.clear();
+            result = false;
+        }
+        for (LocalGroupData& r : records) ToModelForm(r);
+        GroupTake take = TakeGroups(records, m_nMaxGroupCount, groups);
+        result = result && take.all;
+        changed = result && take.changed;
+        if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+        highest = take.highestId;
+    }
+    MyClearGroupList();
+    for (const LocalGroupData& g : groups) m_listGroup.push_back(new GroupData(g));
+    if (m_pIdGenerator) m_pIdGenerator->SetBegin(std::max(highest, 1));
+    if (changed) MySetGroupDirty(true);
+    return result;
+}
+
+bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
+    const std::string path = DataPath(file);
+    std::string text;
+    std::vector<LocalItemData> records;
+    if (!m_store.Read(path, text)) return false;
+    if (!ParseContactFile(text.data(), text.size(), records)) {
+        app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
+        m_store.NoteUnreadable(path);
+        return false;
+    }
+    for (LocalItemData& r : records) ToModelForm(r);
+    std::vector<LocalItemData> kept;
+    ContactTake take = TakeContacts(
+        records, [this](int id) { return MyFindGroupById(id) != nullptr; }, m_nMaxContactCount, m_nMaxBlackCount,
+        kept);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    MyClearContactList();
+    for (const LocalItemData& c : kept) m_listContact.push_back(new ItemData(c));
+    m_nBlackCount = take.blackCount;
+    m_nFavorateCount = take.favoriteCount;
+    return take.all;
+}
+
+CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContact(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (ItemData* c : m_listContact)
+        if (strcasecmp(c->m_strDisplayName.c_str(), name.c_str()) == 0) return c;
+    return nullptr;
+}
+
+CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContactByNumber(const std::string& number,
+                                                                            const std::string& /*server*/) {
+    if (number.empty()) return nullptr;
+    for (ItemData* c : m_listContact)
+        if (c->m_strMobileNumber == number || c->m_strOfficeNumber == number || c->m_strOtherNumber == number)
+            return c;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGroupById(int id) {
+    if (id == -1) return nullptr;
+    for (GroupData* g : m_listGroup)
+        if (g->m_nGroupId == id) return g;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGroupByDisplayName(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (GroupData* g : m_listGroup)
+        if (g->m_strDisplayName == name) return g;
+    return nullptr;
+}
+
+CContactGeneralModel::GroupData* CContactGeneralModel::MyFindGDataByIndex(int index) {
+    if (index < 0 || index >= (int)m_listGroup.size()) return nullptr;
+    auto it = m_listGroup.begin();
+    std::advance(it, index);
+    return *it;
+}
+
+std::string CContactGeneralModel::MyGId2Name(int id) {
+    GroupData* g = MyFindGroupById(id);
+    return g ? g->m_strDisplayName : std::string();
+}
+
+bool CContactGeneralModel::MyID2CGID(ContactGeneralItemData* out, const ItemData& in) {
+    if (!out) return false;
+    const std::string group = MyGId2Name(in.m_nGroupId);
+    if (group.empty()) return false;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strGroupName = group;
+    out->m_strOfficeNumber = in.m_strOfficeNumber;
+    out->m_strMobileNumber = in.m_strMobileNumber;
+    out->m_strOtherNumber = in.m_strOtherNumber;
+    out->m_strRing = CommonUnits_IsRingExist(in.m_strRing) ? in.m_strRing : std::string();
+    out->m_strPhoto =
+        CommonUnits_IsContactImageExist(in.m_strPhoto) ? in.m_strPhoto : CommonUnits_GetDefaultContactImage();
+    out->m_nLine = in.m_nLine;
+    out->m_nSelectedPhoto = in.m_nSelectedPhoto;
+    return true;
+}
+
+bool CContactGeneralModel::MyCGID2ID(ItemData* out, int groupId, const ContactGeneralItemData& in, bool favourite) {
+    if (!out || groupId == -1) {
+        CommonUnits_SetErrorId(-100);
+        return false;
+    }
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strOfficeNumber = in.m_strOfficeNumber;
+    out->m_strMobileNumber = in.m_strMobileNumber;
+    out->m_strOtherNumber = in.m_strOtherNumber;
+    out->m_strRing = in.m_strRing;
+    out->m_strPhoto = in.m_strPhoto;
+    out->m_nLine = in.m_nLine;
+    out->m_nSelectedPhoto = in.m_nSelectedPhoto;
+    out->m_nGroupId = groupId;
+    out->m_bFavorite = favourite;
+    return true;
+}
+
+bool CContactGeneralModel::MyCGD2GD(GroupData* out, int id, const ContactGroupData& in) {
+    if (!out) {
+        CommonUnits_SetErrorId(-100);
+        return false;
+    }
+    if (id < 0) {
+        CommonUnits_SetErrorId(-3);
+        return false;
+    }
+    out->m_nGroupId = id;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strRing = in.m_strRing;
+    out->m_bReadOnly = MyIsGroupReadOnly(id);
+    return true;
+}
+
+bool CContactGeneralModel::MyGD2CGD(ContactGroupData* out, const GroupData& in) {
+    if (!out) return false;
+    out->m_strDisplayName = in.m_strDisplayName;
+    out->m_strRing = CommonUnits_IsRingExist(in.m_strRing) ? in.m_strRing : std::string();
+    return true;
+}
+
+bool CContactGeneralModel::IsContactExist(const std::string& name) { return MyFindContact(name) != nullptr; }
+
+int CContactGeneralModel::GetContactGroupId(const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c ? c->m_nGroupId : -1;
+}
+
+bool CContactGeneralModel::GetContactData(ContactGeneralItemData* out, const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c && MyID2CGID(out, *c);
+}
+
+bool CContactGeneralModel::GetContactDataByNumber(ContactGeneralItemData* out, const char* number) {
+    if (!out || !number) return false;
+    ItemData* c = MyFindContactByNumber(number, std::string());
+    return c && MyID2CGID(out, *c);
+}
+
+std::string CContactGeneralModel::GetContactNameByPhoneNumber(const char* number) {
+    if (!number) return std::string();
+    ItemData* c = MyFindContactByNumber(number, std::string());
+    return c ? c->m_strDisplayName : std::string();
+}
+
+std::string CContactGeneralModel::GetContactRingByNumber(const char* number, const char* server) {
+    std::string result;
+    ItemData* c = number ? MyFindContactByNumber(number, server ? server : "") : nullptr;
+    if (c) {
+        app_log(kLogModule, kLogInfo, "pItemData->m_strRing = %s\n", c->m_strRing.c_str());
+        GroupData* g = nullptr;
+        if (!c->m_strRing.empty() && RIR_MiscHelper::pathFileExist(c->m_strRing.c_str())) {
+            result = c->m_strRing;
+            app_log(kLogModule, kLogInfo, "The ring path in contact is: %s\n", result.c_str());
+        } else if ((g = MyFindGroupById(c->m_nGroupId)) != nullptr) {
+            result = g->m_strRing;
+            app_log(kLogModule, kLogInfo, "The ring path in group is: %s\n", result.c_str());
+        }
+    }
+    app_log(kLogModule, kLogInfo, "After locate ring, the path is: %s\n", result.c_str());
+    return result;
+}
+
+std::string CContactGeneralModel::GetContactImageByNumber(const char* number, const char* server) {
+    ItemData* c = number ? MyFindContactByNumber(number, server ? server : "") : nullptr;
+    return c ? c->m_strPhoto : std::string();
+}
+
+bool CContactGeneralModel::IsBlackContactNumber(const char* number) {
+    if (!number) return false;
+    const std::string n(number);
+    for (const ItemData* c : m_listContact)
+        if (c->m_nGroupId == 1 && (c->m_strMobileNumber == n || c->m_strOfficeNumber == n || c->m_strOtherNumber == n))
+            return true;
+    return false;
+}
+
+std::string CContactGeneralModel::GetGroupRingByContact(const std::string& name) {
+    ItemData* c = MyFindContact(name);
+    return c ? MyGId2Name(c->m_nGroupId) : std::string();
+}
+
+bool CContactGeneralModel::IsGroupExist(const std::string& name) { return MyFindGroupByDisplayName(name) != nullptr; }
+
+int CContactGeneralModel::MyGName2Id(const std::string& name) {
+    GroupData* g = MyFindGroupByDisplayName(name);
+    return g ? g->m_nGroupId : -1;
+}
+
+bool CContactGeneralModel::GetGroupDataById(ContactGroupData* out, int id) {
+    if (!out || id < 0) return false;
+    GroupData* g = MyFindGroupById(id);
+    return g && MyGD2CGD(out, *g);
+}
+
+std::string CContactGeneralModel::GetGroupNameByIndex(int index) {
+    GroupData* g = MyFindGDataByIndex(index);
+    return g ? g->m_strDisplayName : std::string();
+}
+
+int CContactGeneralModel::MyGetContactCountByGroupId(int id) {
+    if (id == 0) return (int)m_listContact.size();
+    int n = 0;
+    for (const ItemData* c : m_listContact)
+        if (c->m_nGroupId == id) ++n;
+    return n;
+}
+
+namespace {
+// One page of a list: the eligible elements at running positions [from, to)
+// are handed to add. The walk stops at to unless wholeWalk (to count them
+// all); the count of eligible elements passed is returned, -1 when the window
+// does not fit base.
+template <class Source, class Page, class Eligible, class Add>
+int WalkPage(const Source& source, const Page& out, int base, bool wholeWalk, Eligible eligible, Add add) {
+    int from = 0, to = 0;
+    if (!CommonAPI_GetFromAndToIndex(&from, &to, out.m_nIndexFrom, out.m_nCountToGet, base)) return -1;
+    int pos = 0;
+    for (const auto* e : source) {
+        if (!wholeWalk && pos >= to) break;
+        if (!eligible(*e)) continue;
+        if (pos >= from && pos < to) add(*e);
+        ++pos;
+    }
+    return pos;
+}
+}  // namespace
+
+bool CContactGeneralModel::GetGroupList(ContactGroupListData* out, bool withBlacklist) {
+    if (!out) return false;
+    const int size = (int)m_listGroup.size();
+    const int n = WalkPage(
+        m_listGroup, *out, size, false, [&](const GroupData& g) { return withBlacklist || g.m_nGroupId != 1; },
+        [&](const GroupData& g) {
+            ContactGroupData d;
+            MyGD2CGD(&d, g);
+            out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = size - (withBlacklist ? 0 : 1);
+    return true;
+}
+
+bool CContactGeneralModel::GetGroupSimpleList(ContactGroupSimpleListData* out) {
+    if (!out) return false;
+    const int size = (int)m_listGroup.size();
+    const int n = WalkPage(
+        m_listGroup, *out, size, false, [](const GroupData& g) { return g.m_nGroupId != 1; },
+        [&](const GroupData& g) {
+            ContactGroupSimpleData d;
+            d.m_strDisplayName = g.m_strDisplayName;
+            d.m_nGroupId = g.m_nGroupId;
+            out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = size - 1;
+    return true;
+}
+
+bool CContactGeneralModel::GetContactListById(ContactGeneralItemListData* out, int groupId) {
+    if (!out || groupId < 0 || !MyFindGroupById(groupId)) return false;
+    const std::string icon = Directory_GetDefaultIcon(DDIT_CONTACT_LIST);
+    const int n = WalkPage(
+        m_listContact, *out, (int)m_listContact.size(), true,
+        [&](const ItemData& c) { return groupId == 0 ? c.m_nGroupId != 1 : c.m_nGroupId == groupId; },
+        [&](const ItemData& c) {
+            ContactGeneralItemData d;
+            if (!MyID2CGID(&d, c)) return;  // skipped, still counted
+            d.m_strPhoto = icon;
+            out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = n;
+    return true;
+}
+
+bool CContactGeneralModel::GetContactList(ContactGeneralItemListData* out, const std::string& groupName) {
+    if (!out || groupName.empty()) return false;
+    const int id = MyGName2Id(groupName);
+    return id >= 0 && GetContactListById(out, id);
+}
+
+bool CContactGeneralModel::GetContactListByClickAction(ContactGeneralItemListData* out,
+                                                       const std::string& clickAction) {
+    if (!out || clickAction.empty()) return false;
+    const int id = CommonAPI_ParseIdByClickAction(clickAction, "local_contact_x");
+    return id != -1 && GetContactListById(out, id);
+}
+
+bool CContactGeneralModel::GetFavorateList(ContactGeneralItemListData* out) {
+    if (!out) return false;
+    const int n = WalkPage(
+        m_listContact, *out, (int)m_listContact.size(), false, [](const ItemData& c) { return c.m_bFavorite; },
+        [&](const ItemData& c) {
+            ContactGeneralItemData d;
+            if (MyID2CGID(&d, c)) out->m_list.push_back(d);
+        });
+    if (n < 0) return false;
+    out->m_nTotalCount = m_nFavorateCount;
+    return true;
+}
+
+std::list<MenuItemData*>* CContactGeneralModel::MyGenLocalMenuList() {
+    if (!m_pMenuList) m_pMenuList = new std::list<MenuItemData*>();
+    for (MenuItemData* item : *m_pMenuList) delete item;
+    m_pMenuList->clear();
+    for (const GroupData* g : m_listGroup) {
+        if (g->m_nGroupId == 1) continue;
+        MenuItemData* item = new MenuItemData();
+        item->m_strIdName = "local_contact_" + std::to_string(g->m_nGroupId);
+        item->m_strDisplayName = g->m_strDisplayName;
+        item->m_strClickAction = "OpenSubPage(" + item->m_strIdName + ")";
+        m_pMenuList->push_back(item);
+    }
+    return m_pMenuList;
+}
+
+int CContactGeneralModel::CallOut(const std::string& number, const std::string& name, int account) {
+    return talkLogic_CallOut(number, name, account, nullptr);
+}
+
+void CContactGeneralModel::TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
+                                       const std::string& name) {
+    CallLogUpdateData d;
+    d.m_strNumber1 = n1;
+    d.m_strNumber2 = n2;
+    d.m_strNumber3 = n3;
+    d.m_strDisplayName = name;
+    CallLog_UpdateLog(d);
+}
+
+// Written and announced on every call, not only when the flag changes: after
+// a failed write a later change must still reach the file.
+void CContactGeneralModel::MySetContactDirty(bool dirty) {
+    m_bContactDirty = dirty;
+    if (!dirty) return;
+    SaveContactToXml();
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
+}
+
+void CContactGeneralModel::MySetGroupDirty(bool dirty) {
+    m_bGroupDirty = dirty;
+    if (!dirty) return;
+    SaveGroupToXml();
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
+}
+
+void CContactGeneralModel::SaveDone(bool ok) {
+    if (!ok)
+        timerSetThreadTimer(kSaveTimer, kSaveRetryMs);
+    else if (!m_bContactDirty && !m_bGroupDirty)
+        timerKillThreadTimer(kSaveTimer);
+}
+
+bool CContactGeneralModel::SaveContactToXml() {
+    std::vector<LocalItemData> out;
+    out.reserve(m_listContact.size());
+    for (const ItemData* c : m_listContact) out.push_back(ToFileForm(*c));
+    const bool ok = m_store.Write(DataPath("contact_list.xml"), RenderContactFile(out));
+    if (ok) {
+        m_bContactDirty = false;
+        SetContactUpdateMark(1);
+    }
+    SaveDone(ok);
+    return ok;
+}
+
+bool CContactGeneralModel::SaveGroupToXml() {
+    std::vector<LocalGroupData> out;
+    for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
+    const bool ok = m_store.Write(DataPath("contact_group_list.xml"), RenderGroupFile(out));
+    if (ok) {
+        m_bGroupDirty = false;
+        SetContactUpdateMark(2);
+    }
+    SaveDone(ok);
+    return ok;
+}
+
+bool CContactGeneralModel::OnTimeoutSaveContact(unsigned int timerId) {
+    return timerId == kSaveTimer && SaveContactToXml();
+}
+
+bool CContactGeneralModel::OnTimeoutSaveGroup(unsigned int timerId) {
+    return timerId == kSaveTimer && SaveGroupToXml();
+}
+
+int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& record, bool save) {
+    const bool black = record.m_nGroupId == 1;
+    if (!black && GetCurrentContactCount() >= GetMaxContactCount()) {
+        CommonUnits_SetErrorId(-7);
+        return -1;
+    }
+    if (black && GetMaxBlackCount() <= GetCurrentBlackCount()) {
+        CommonUnits_SetErrorId(-8);
+        return -1;
+    }
+    int position = 0;
+    auto at = m_listContact.begin();
+    for (; at != m_listContact.end(); ++at) {
+        if ((*at)->m_nGroupId == record.m_nGroupId || record.m_nGroupId == 0) ++position;
+        const int c = strcasecmp((*at)->m_strDisplayName.c_str(), record.m_strDisplayName.c_str());
+        if (c == 0) {
+            CommonUnits_SetErrorId(-2);
+            return -1;
+        }
+        if (c > 0) break;
+    }
+    m_listContact.insert(at, new ItemData(record));
+    TellCallLog(record.m_strOfficeNumber, record.m_strMobileNumber, record.m_strOtherNumber,
+                record.m_strDisplayName);
+    if (record.m_bFavorite) ++m_nFavorateCount;
+    if (black) ++m_nBlackCount;
+    if (save) MySetContactDirty(true);
+    return position;
+}
+
+int CContactGeneralModel::MyInsertContact(const ItemData& record, bool save) {
+    ItemData copy = record;
+    if (!MyFindGroupById(copy.m_nGroupId)) copy.m_nGroupId = 0;
+    return MyInsertContactNoCheckGroup(copy, save);
+}
+
+int CContactGeneralModel::AddContactById(int groupId, const ContactGeneralItemData& data) {
+    if (Refused()) return -1;
+    if (!MyFindGroupById(groupId)) {
+        CommonUnits_SetErrorId(-3);
+        return -1;
+    }
+    if (groupId == 1) {
+        if (GetMaxBlackCount() <= GetCurrentBlackCount()) {
+            CommonUnits_SetErrorId(-8);
+            return -1;
+        }
+    } else {
+        app_log(kLogModule, kLogInfo, "Local contact: current contact count: %d\n", GetCurrentContactCount());
+        if (GetMaxContactCount() <= GetCurrentContactCount()) {
+            CommonUnits_SetErrorId(-7);
+            return -1;
+        }
+    }
+    ItemData record;
+    MyCGID2ID(&record, groupId, data, false);
+    record.m_strNameIndex = CommonUnits_ToKeyString(record.m_strDisplayName);
+    return MyInsertContactNoCheckGroup(record, true);
+}
+
+int CContactGeneralModel::AddContact(const ContactGeneralItemData& data) {
+    if (Refused()) return -1;
+    const int id = MyGName2Id(data.m_strGroupName);
+    if (id < 0) {
+        CommonUnits_SetErrorId(-4);
+        return -1;
+    }
+    return AddContactById(id, data);
+}
+
+bool CContactGeneralModel::RemoveContact(const std::string& name) {
+    if (Refused()) return false;
+    // Matched exactly, unlike the look-ups by name.
+    auto it = std::find_if(m_listContact.begin(), m_listContact.end(),
+                           [&](const ItemData* c) { return c->m_strDisplayName == name; });
+    if (it == m_listContact.end()) {
+        CommonUnits_SetErrorId(-5);
+        return false;
+    }
+    DropContact(it, true);
+    MySetContactDirty(true);
+    return true;
+}
+
+std::list<CContactGeneralModel::ItemData*>::iterator CContactGeneralModel::DropContact(
+    std::list<ItemData*>::iterator it, bool mobileFirst) {
+    ItemData* c = *it;
+    if (c->m_nGroupId == 1) --m_nBlackCount;
+    if (c->m_bFavorite) --m_nFavorateCount;
+    if (mobileFirst)
+        TellCallLog(c->m_strMobileNumber, c->m_strOfficeNumber, c->m_strOtherNumber, std::string());
+    else
+        TellCallLog(c->m_strOfficeNumber, c->m_strMobileNumber, c->m_strOtherNumber, std::string());
+    delete c;
+    return m_listContact.erase(it);
+}
+
+bool CContactGeneralModel::RemoveContactList(std::list<std::string>& names) {
+    if (Refused()) return false;
+    app_log(kLogModule, kLogInfo, "Local contact: remove from memory!\n");
+    std::list<std::string> left = names;
+    bool removed = false;
+    for (auto it = m_listContact.begin(); it != m_listContact.end() && !left.empty();) {
+        auto name = std::find(left.begin(), left.end(), (*it)->m_strDisplayName);
+        if (name == left.end()) {
+            ++it;
+            continue;
+        }
+        left.erase(name);
+        it = DropContact(it, true);
+        removed = true;
+    }
+    app_log(kLogModule, kLogInfo, "Local contact: save to XML begin!\n");
+    if (removed) MySetContactDirty(true);
+    app_log(kLogModule, kLogInfo, "Local contact: save to XML end!\n");
+    return true;
+}
+
+bool CContactGeneralModel::RemoveAllContactsByClickAction(const std::string& clickAction) {
+    if (Refused()) return false;
+    const int id = CommonAPI_ParseIdByClickAction(clickAction, "local_contact_x");
+    bool removed = false;
+    for (auto it = m_listContact.begin(); it != m_listContact.end();) {
+        if (id != 0 && (*it)->m_nGroupId != id) {
+            ++it;
+            continue;
+        }
+        it = DropContact(it, false);
+        removed = true;
+    }
+    if (removed) MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::Refused() {
+    if (!m_bReloading) return false;
+    CommonUnits_SetErrorId(-13);
+    return true;
+}
+
+void CContactGeneralModel::MoveContact(ItemData& c, int groupId) {
+    if (c.m_nGroupId == 1) --m_nBlackCount;
+    if (groupId == 1) ++m_nBlackCount;
+    c.m_nGroupId = groupId;
+}
+
+bool CContactGeneralModel::SetContactGroupId(const std::string& name, int groupId) {
+    if (Refused()) return false;
+    ItemData* c = MyFindContact(name);
+    if (!c) {
+        CommonUnits_SetErrorId(-5);
+        return false;
+    }
+    if (!MyFindGroupById(groupId)) {
+        CommonUnits_SetErrorId(-4);
+        return false;
+    }
+    if (c->m_nGroupId == groupId) return false;
+    MoveContact(*c, groupId);
+    MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::Local2Black(const std::string& name) {
+    if (GetContactGroupId(name) == 1) {
+        CommonUnits_SetErrorId(-10);
+        return false;
+    }
+    return SetContactGroupId(name, 1);
+}
+
+bool CContactGeneralModel::Black2Local(const std::string& name) {
+    if (GetContactGroupId(name) != 1) {
+        CommonUnits_SetErrorId(-12);
+        return false;
+    }
+    return SetContactGroupId(name, 0);
+}
+
+bool CContactGeneralModel::MyUpdateAllContactGroupId(int oldId, int newId) {
+    if (oldId == newId) return true;
+    bool moved = false;
+    for (ItemData* c : m_listContact)
+        if (c->m_nGroupId == oldId) {
+            MoveContact(*c, newId);
+            moved = true;
+        }
+    if (moved) MySetContactDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::SetFavorites(const std::list<std::string>& names, bool favourite, const char* log) {
+    if (Refused()) return false;
+    app_log(kLogModule, kLogInfo, "%s", log);
+    std::list<std::string> left = names;
+    bool changed = false;
+    for (ItemData* c : m_listContact) {
+        if (left.empty()) break;
+        auto it = std::find(left.begin(), left.end(), c->m_strDisplayName);
+        if (it == left.end()) continue;
+        left.erase(it);
+        if (c->m_bFavorite == favourite) continue;
+        c->m_bFavorite = favourite;
+        m_nFavorateCount += favourite ? 1 : -1;
+        changed = true;
+    }
+    app_log(kLogModule, kLogInfo, "Local contact: save XML begin!\n");
+    if (changed) MySetContactDirty(true);
+    app_log(kLogModule, kLogInfo, "Local contact: save XML end!\n");
+    return true;
+}
+
+bool CContactGeneralModel::ToFavorateList(std::list<std::string>& names) {
+    return SetFavorites(names, true, "Local contact: change contact favorate from memory!\n");
+}
+
+bool CContactGeneralModel::RemoveFavorateList(std::list<std::string>& names) {
+    return SetFavorites(names, false, "Local contact: remove favorate list from memory!\n");
+}
+
+bool CContactGeneralModel::RemoveAllFavorates() {
+    if (Refused()) return false;
+    bool changed = false;
+    for (ItemData* c : m_listContact) {
+        changed = changed || c->m_bFavorite;
+        c->m_bFavorite = false;
+    }
+    m_nFavorateCount = 0;
+    if (changed) MySetContactDirty(true);
+    return true;
+}
+
+int CContactGeneralModel::AddGroup(const ContactGroupData& data) {
+    if (Refused()) return -1;
+    return MyAddGroup(data, -1);
+}
+
+int CContactGeneralModel::MyAddGroup(const ContactGroupData& data, int id) {
+    if (MyFindGroupByDisplayName(data.m_strDisplayName)) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    if (GetCurrentGroupCount() >= GetMaxGroupCount()) {
+        CommonUnits_SetErrorId(-9);
+        return -1;
+    }
+    if (id == -1) {
+        id = m_pIdGenerator ? m_pIdGenerator->GenId() : -1;
+        if (id < 0) {
+            CommonUnits_SetErrorId(-3);
+            return -1;
+        }
+    } else if (MyFindGroupById(id)) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    GroupData record;
+    if (!MyCGD2GD(&record, id, data)) return -1;
+    return MyInsertGroup(record, true);
+}
+
+int CContactGeneralModel::MyInsertGroup(const GroupData& record, bool save) {
+    const std::string& name = record.m_strDisplayName;
+    if (name.empty() || GetCurrentGroupCount() >= GetMaxGroupCount()) return -1;
+    if ((!m_listGroup.empty() && m_listGroup.front()->m_strDisplayName == "All Contacts" && name == "All Contacts") ||
+        (m_listGroup.size() >= 2 && m_listGroup.back()->m_strDisplayName == "Blacklist" && name == "Blacklist")) {
+        CommonUnits_SetErrorId(-1);
+        return -1;
+    }
+    int position = 0;
+    auto at = m_listGroup.begin();
+    for (; at != m_listGroup.end(); ++at) {
+        if ((*at)->m_nGroupId == 0) {
+            ++position;
+            continue;
+        }
+        if ((*at)->m_nGroupId == 1) break;
+        const int c = strcasecmp((*at)->m_strDisplayName.c_str(), name.c_str());
+        if (c == 0) {
+            CommonUnits_SetErrorId(-1);
+            return -1;
+        }
+        if (c > 0) break;
+        ++position;
+    }
+    GroupData* g = new GroupData(record);
+    if (record.m_nGroupId == 0) {
+        m_listGroup.push_front(g);
+        position = 0;
+    } else if (record.m_nGroupId == 1) {
+        position = (int)m_listGroup.size();
+        m_listGroup.push_back(g);
+    } else {
+        m_listGroup.insert(at, g);
+    }
+    if (save) MySetGroupDirty(true);
+    return position;
+}
+
+}  // namespace NS_DIRECTORY

@@ -1,0 +1,163 @@
+// The local directory in memory: groups, contacts, the blacklist (group 1)
+// and the favourites, with the look-ups call control and the GUI use.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "DirectoryRecords.h"
+#include "LocalDirectoryFile.h"
+#include "LocalDirectoryStore.h"
+#include "TaskAction/TaskAction.h"
+#include "gui/menu.h"
+
+namespace NS_DIRECTORY {
+
+class CRIdGenerator {
+public:
+    int SetBegin(int id) { return m_nLast = id; }
+    int GenId() { return ++m_nLast; }
+
+private:
+    int m_nLast = -1;
+};
+
+class CContactGeneralSearchHelper;
+class CLocalContactSearchAction;
+
+class CContactGeneralModel : public NS_TA::CTaskActionCallbackBase {
+public:
+    using ItemData = LocalItemData;
+    using GroupData = LocalGroupData;
+
+    static CContactGeneralModel* GetInstance();
+    static void ReleaseInstance();
+
+    void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
+
+    int GetMaxGroupCount() const { return m_nMaxGroupCount; }
+    int GetMaxContactCount() const { return m_nMaxContactCount; }
+    int GetMaxBlackCount() const { return m_nMaxBlackCount; }
+    int SetMaxGroupCount(int n);
+    int SetMaxContactCount(int n);
+    int SetMaxBlackCount(int n);
+    int GetCurrentGroupCount() const { return (int)m_listGroup.size(); }
+    int GetCurrentContactCount() const { return (int)m_listContact.size() - m_nBlackCount; }
+    int GetCurrentBlackCount() const { return m_nBlackCount; }
+    int GetCurrentFavorateCount() const { return m_nFavorateCount; }
+    bool IsReloadGroupAndItemByHttp() const { return m_bReloading; }
+
+    bool IsContactExist(const std::string& name);
+    int GetContactGroupId(const std::string& name);
+    bool GetContactData(ContactGeneralItemData* out, const std::string& name);
+    bool GetContactDataByNumber(ContactGeneralItemData* out, const char* number);
+    std::string GetContactNameByPhoneNumber(const char* number);
+    std::string GetContactRingByNumber(const char* number, const char* server);
+    std::string GetContactImageByNumber(const char* number, const char* server);
+    bool IsBlackContactNumber(const char* number);
+    // The name of the contact's group, not its ring: callers rely on it.
+    std::string GetGroupRingByContact(const std::string& name);
+    bool IsGroupExist(const std::string& name);
+    int GetGIdByGName(const std::string& name) { return MyGName2Id(name); }
+    int GetGroupIdByGroupName(const std::string& name) { return MyGName2Id(name); }
+    int MyGName2Id(const std::string& name);
+    bool GetGroupDataById(ContactGroupData* out, int id);
+    std::string GetGroupNameByIndex(int index);
+    bool IsBlacklistIndex(int index) const { return index == (int)m_listGroup.size() - 1; }
+    int MyGetContactCountByGroupId(int id);
+    bool GetGroupList(ContactGroupListData* out, bool withBlacklist);
+    bool GetGroupSimpleList(ContactGroupSimpleListData* out);
+    bool GetContactListById(ContactGeneralItemListData* out, int groupId);
+    bool GetContactList(ContactGeneralItemListData* out, const std::string& groupName);
+    bool GetContactListByClickAction(ContactGeneralItemListData* out, const std::string& clickAction);
+    bool GetFavorateList(ContactGeneralItemListData* out);
+    std::list<MenuItemData*>* MyGenLocalMenuList();
+    int CallOut(const std::string& number, const std::string& name, int account);
+
+    ItemData* MyFindContact(const std::string& name);
+    ItemData* MyFindContactByNumber(const std::string& number, const std::string& server);
+    GroupData* MyFindGroupById(int id);
+    GroupData* MyFindGroupByDisplayName(const std::string& name);
+    GroupData* MyFindGDataByIndex(int index);
+    std::string MyGId2Name(int id);
+    static bool MyIsGroupReadOnly(int id) { return id == 0 || id == 1; }
+    bool MyID2CGID(ContactGeneralItemData* out, const ItemData& in);
+    static bool MyCGID2ID(ItemData* out, int groupId, const ContactGeneralItemData& in, bool favourite);
+    static bool MyCGD2GD(GroupData* out, int id, const ContactGroupData& in);
+    static bool MyGD2CGD(ContactGroupData* out, const GroupData& in);
+
+    bool MyClearContactList();
+    bool MyClearGroupList();
+    bool MyClearMenuList();
+    bool MyInit();
+    bool MyFinal();
+
+    // The files are read from this folder.
+    static std::string DataPath(const std::string& file) { return "/config/data/" + file; }
+    bool MyLoadGroupFromXmlFile(const std::string& file);
+    bool MyLoadContactFromXmlFile(const std::string& file);
+
+    // Editing. A refusal sets an error id and answers -1 (false).
+    int AddContact(const ContactGeneralItemData& data);
+    int AddContactById(int groupId, const ContactGeneralItemData& data);
+    int AddBlackContact(const ContactGeneralItemData& data) { return AddContactById(1, data); }
+    bool RemoveContact(const std::string& name);
+    bool RemoveContactList(std::list<std::string>& names);
+    bool RemoveAllContactsByClickAction(const std::string& clickAction);
+    // Single moves check no limit.
+    bool SetContactGroupId(const std::string& name, int groupId);
+    bool Local2Black(const std::string& name);
+    bool Black2Local(const std::string& name);
+    bool MyUpdateAllContactGroupId(int oldId, int newId);
+    bool ToFavorateList(std::list<std::string>& names);
+    bool RemoveFavorateList(std::list<std::string>& names);
+    bool RemoveAllFavorates();
+    int AddGroup(const ContactGroupData& data);
+    int MyAddGroup(const ContactGroupData& data, int id);
+    int MyInsertGroup(const GroupData& record, bool save);
+    int MyInsertContact(const ItemData& record, bool save);
+    int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
+
+    // Saving: a change is written at once; a failed write keeps the list
+    // dirty and is tried again on the delayed-save timer.
+    void MySetContactDirty(bool dirty);
+    void MySetGroupDirty(bool dirty);
+    bool MyGetContactDirty() const { return m_bContactDirty; }
+    bool MyGetGroupDirty() const { return m_bGroupDirty; }
+    bool SaveContactToXml();
+    bool SaveGroupToXml();
+    bool OnTimeoutSaveContact(unsigned int timerId);
+    bool OnTimeoutSaveGroup(unsigned int timerId);
+
+private:
+    CContactGeneralModel() = default;
+    void SaveDone(bool ok);
+    bool Refused();
+    // Unlinks and frees the contact, with its counts and the call log's note.
+    std::list<ItemData*>::iterator DropContact(std::list<ItemData*>::iterator it, bool mobileFirst);
+    void MoveContact(ItemData& c, int groupId);
+    bool SetFavorites(const std::list<std::string>& names, bool favourite, const char* log);
+    static void TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
+                            const std::string& name);
+    ~CContactGeneralModel() override = default;
+
+    std::list<GroupData*> m_listGroup;
+    std::list<ItemData*> m_listContact;
+    CRIdGenerator* m_pIdGenerator = nullptr;
+    CContactGeneralSearchHelper* m_pSearchHelper = nullptr;
+    std::list<MenuItemData*>* m_pMenuList = nullptr;
+    CLocalContactSearchAction* m_pSearchAction = nullptr;
+    int m_nMaxGroupCount = -1;
+    int m_nMaxContactCount = -1;
+    int m_nMaxBlackCount = -1;
+    int m_nBlackCount = 0;
+    int m_nFavorateCount = 0;
+    bool m_bGroupDirty = false;
+    bool m_bContactDirty = false;
+    bool m_bReloading = false;
+    CLocalFileStore m_store;
+
+    static CContactGeneralModel* s_pInstance;
+};
+
+}  // namespace NS_DIRECTORY

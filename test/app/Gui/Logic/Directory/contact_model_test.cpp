@@ -1,0 +1,365 @@
+// The local contact model: loading at creation, the look-ups call control
+// uses, and the GUI's list queries.
+#include <list>
+#include <string>
+
+#include "CommonUnits/common_units_api.h"
+#include "CommonUnits/media_api.h"
+#include "Directory/ContactGeneralModel.h"
+#include "host_test.h"
+
+namespace {
+
+using NS_DIRECTORY::CContactGeneralModel;
+
+const char* const kGroups =
+    "<root_group>"
+    "<group id_name=\"0\" display_name=\"All Contacts\" read_only=\"1\"/>"
+    "<group id_name=\"2\" display_name=\"Work\" ring=\"/tmp/work.wav\"/>"
+    "<group id_name=\"3\" display_name=\"Family\"/>"
+    "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/>"
+    "</root_group>";
+
+const char* const kContacts =
+    "<root_contact>"
+    "<contact display_name=\"Carol\" office_number=\"2000\" group_id_name=\"2\"/>"
+    "<contact display_name=\"bob\" mobile_number=\"2000\" ring=\"/tmp/bob.wav\" group_id_name=\"3\""
+    " is_favorate=\"1\"/>"
+    "<contact display_name=\"Alice\" office_number=\"1001\" group_id_name=\"2\" default_photo=\"/tmp/gone.png\"/>"
+    "<contact display_name=\"Spam\" other_number=\"666\" group_id_name=\"1\"/>"
+    "<contact display_name=\"Dave\" mobile_number=\"666x\" group_id_name=\"9\"/>"
+    "</root_contact>";
+
+class ContactModelTest : public host::testkit::HostTest {
+protected:
+    void TearDown() override {
+        CContactGeneralModel::ReleaseInstance();
+        host::testkit::HostTest::TearDown();
+    }
+    CContactGeneralModel* Load(const char* groups, const char* contacts) {
+        if (groups) WriteFile("/config/data/contact_group_list.xml", groups);
+        if (contacts) WriteFile("/config/data/contact_list.xml", contacts);
+        return CContactGeneralModel::GetInstance();
+    }
+    template <typename L>
+    static L Page(int from, int count) {
+        L l;
+        l.m_nIndexFrom = from;
+        l.m_nCountToGet = count;
+        return l;
+    }
+};
+
+TEST_F(ContactModelTest, BothFilesMissingGiveTheDefaultGroupsAndTheLimits) {
+    CContactGeneralModel* m = Load(nullptr, nullptr);
+    EXPECT_EQ(5, m->GetCurrentGroupCount());
+    EXPECT_EQ(0, m->GetCurrentContactCount());
+    EXPECT_EQ(50, m->GetMaxGroupCount());
+    EXPECT_EQ(1000, m->GetMaxContactCount());
+    EXPECT_EQ(30, m->GetMaxBlackCount());
+    EXPECT_EQ("All Contacts", m->GetGroupNameByIndex(0));
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(4));
+    EXPECT_TRUE(m->IsBlacklistIndex(m->GetCurrentGroupCount() - 1));
+    EXPECT_NE(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Friend"));
+    EXPECT_EQ(1000, m->SetMaxContactCount(3));
+    EXPECT_EQ(3, m->GetMaxContactCount());
+}
+
+TEST_F(ContactModelTest, AnUnreadableGroupFileGivesTheBuiltInGroupsAndStaysUntouched) {
+    CContactGeneralModel* m = Load("<root_group><group", kContacts);
+    EXPECT_EQ(2, m->GetCurrentGroupCount());
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(1));
+    EXPECT_TRUE(m->IsBlackContactNumber("666"));
+    EXPECT_EQ("<root_group><group", ReadFile("/config/data/contact_group_list.xml"));
+}
+
+TEST_F(ContactModelTest, LookUpsByNameAndNumber) {
+    WriteFile("/tmp/bob.wav", "r");
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    EXPECT_EQ(4, m->GetCurrentContactCount());
+    EXPECT_EQ(1, m->GetCurrentBlackCount());
+    EXPECT_EQ(1, m->GetCurrentFavorateCount());
+
+    const struct {
+        const char* number;
+        const char* name;
+    } byNumber[] = {
+        {"2000", "bob"},  // office of Carol, mobile of bob: bob sorts first
+        {"1001", "Alice"}, {"+1001", ""}, {"1001 ", ""}, {"", ""}, {"666", "Spam"},
+    };
+    for (const auto& c : byNumber) EXPECT_EQ(c.name, m->GetContactNameByPhoneNumber(c.number)) << c.number;
+    EXPECT_EQ("", m->GetContactNameByPhoneNumber(nullptr));
+
+    EXPECT_TRUE(m->IsContactExist("BOB"));
+    EXPECT_TRUE(m->IsGroupExist("Family"));
+    EXPECT_FALSE(m->IsGroupExist("family"));
+    EXPECT_EQ(3, m->GetGroupIdByGroupName("Family"));
+    EXPECT_EQ(0, m->GetContactGroupId("Dave"));  // its group is gone
+    EXPECT_EQ("Family", m->GetGroupRingByContact("Bob"));
+
+    EXPECT_TRUE(m->IsBlackContactNumber("666"));
+    EXPECT_FALSE(m->IsBlackContactNumber("Spam"));
+    EXPECT_FALSE(m->IsBlackContactNumber("2000"));
+    EXPECT_FALSE(m->IsBlackContactNumber(nullptr));
+
+    // Own ring while its file exists, else the group's, even when empty.
+    EXPECT_EQ("/tmp/bob.wav", m->GetContactRingByNumber("2000", ""));
+    EXPECT_EQ("/tmp/work.wav", m->GetContactRingByNumber("1001", ""));
+    plat_fs::Remove("/tmp/bob.wav");
+    EXPECT_EQ("", m->GetContactRingByNumber("2000", ""));
+    EXPECT_EQ("", m->GetContactRingByNumber("9", ""));
+    EXPECT_EQ("/tmp/gone.png", m->GetContactImageByNumber("1001", "pbx"));
+
+    ContactGeneralItemData d;
+    ASSERT_TRUE(m->GetContactDataByNumber(&d, "1001"));
+    EXPECT_EQ("Work", d.m_strGroupName);
+    EXPECT_EQ(CommonUnits_GetDefaultContactImage(), d.m_strPhoto);  // not a known image
+    EXPECT_FALSE(m->GetContactData(&d, "nobody"));
+}
+
+TEST_F(ContactModelTest, ListPagesAndTheMenu) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    Directory_SetDefaultIcon(DDIT_CONTACT_LIST, "/icons/c.png");
+
+    auto all = Page<ContactGeneralItemListData>(0, 10);
+    ASSERT_TRUE(m->GetContactListById(&all, 0));
+    EXPECT_EQ(4, all.m_nTotalCount);
+    std::string names;
+    for (const auto& c : all.m_list) names += c.m_strDisplayName + (c.m_strPhoto == "/icons/c.png" ? "," : "?");
+    EXPECT_EQ("Alice,bob,Carol,Dave,", names);
+
+    auto page = Page<ContactGeneralItemListData>(1, 1);
+    ASSERT_TRUE(m->GetContactListByClickAction(&page, "local_contact_2"));
+    ASSERT_EQ(1u, page.m_list.size());
+    EXPECT_EQ("Carol", page.m_list.front().m_strDisplayName);
+    EXPECT_EQ(2, page.m_nTotalCount);
+    EXPECT_FALSE(m->GetContactListByClickAction(&page, "line_2"));
+    EXPECT_FALSE(m->GetContactListById(&page, 7));
+
+    auto black = Page<ContactGeneralItemListData>(0, 10);
+    ASSERT_TRUE(m->GetContactList(&black, "Blacklist"));
+    ASSERT_EQ(1u, black.m_list.size());
+    EXPECT_EQ("Spam", black.m_list.front().m_strDisplayName);
+
+    auto bad = Page<ContactGeneralItemListData>(9, 1);
+    bad.m_nTotalCount = -5;
+    EXPECT_FALSE(m->GetFavorateList(&bad));
+    EXPECT_EQ(-5, bad.m_nTotalCount);
+    auto fav = Page<ContactGeneralItemListData>(0, 10);
+    ASSERT_TRUE(m->GetFavorateList(&fav));
+    ASSERT_EQ(1u, fav.m_list.size());
+    EXPECT_EQ("bob", fav.m_list.front().m_strDisplayName);
+
+    auto groups = Page<ContactGroupListData>(0, 10);
+    ASSERT_TRUE(m->GetGroupList(&groups, false));
+    EXPECT_EQ(3, groups.m_nTotalCount);
+    EXPECT_EQ(3u, groups.m_list.size());
+    EXPECT_EQ("Work", groups.m_list.back().m_strDisplayName);
+    auto simple = Page<ContactGroupSimpleListData>(1, 1);
+    ASSERT_TRUE(m->GetGroupSimpleList(&simple));
+    ASSERT_EQ(1u, simple.m_list.size());
+    EXPECT_EQ(3, simple.m_list.front().m_nGroupId);  // Family sorts before Work
+
+    std::string menu;
+    for (const MenuItemData* i : *m->MyGenLocalMenuList())
+        menu += i->m_strIdName + "=" + i->m_strDisplayName + "=" + i->m_strClickAction + ";";
+    EXPECT_EQ(
+        "local_contact_0=All Contacts=OpenSubPage(local_contact_0);local_contact_3=Family=OpenSubPage(local_contact_3);"
+        "local_contact_2=Work=OpenSubPage(local_contact_2);",
+        menu);
+    EXPECT_EQ(3u, m->MyGenLocalMenuList()->size());  // rebuilt, not appended
+}
+
+int Changes() {
+    int n = 0;
+    for (const host::Event& e : host::Events())
+        if (e.kind == host::EvKind::Notify && e.id == 0x6B8) ++n;
+    return n;
+}
+
+ContactGeneralItemData Contact(const char* name, const char* group, const char* number) {
+    ContactGeneralItemData d;
+    d.m_strDisplayName = name;
+    d.m_strGroupName = group;
+    d.m_strOfficeNumber = number;
+    return d;
+}
+
+TEST_F(ContactModelTest, AddingAndRemovingContacts) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxContactCount(5);
+    m->SetMaxBlackCount(1);
+    const std::string before = ReadFile("/config/data/contact_list.xml");
+    const struct {
+        ContactGeneralItemData data;
+        int error;
+    } refused[] = {
+        {Contact("ALICE", "Work", "1"), -2},
+        {Contact("Eve", "Nowhere", "1"), -4},
+        {Contact("Eve", "Blacklist", "1"), -8},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.data.m_strDisplayName + "/" + r.data.m_strGroupName);
+        EXPECT_EQ(-1, m->AddContact(r.data));
+        EXPECT_EQ(CommonUnits_RGetStringByErrorId(r.error), CommonUnits_GetErrorInfo());
+    }
+    EXPECT_EQ(-1, m->AddContactById(7, Contact("Eve", "", "1")));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-3), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(before, ReadFile("/config/data/contact_list.xml"));
+    EXPECT_EQ(0, Changes());
+
+    // Bob into {Alice, Carol} of group Work goes to position 2.
+    EXPECT_EQ(2, m->AddContact(Contact("Bob2", "Work", "3000")));
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ("Bob2", m->GetContactNameByPhoneNumber("3000"));
+    EXPECT_EQ(-1, m->AddContact(Contact("Zed", "Work", "1")));  // five outside the blacklist
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-7), CommonUnits_GetErrorInfo());
+
+    EXPECT_FALSE(m->RemoveContact("BOB2"));  // exact names only
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-5), CommonUnits_GetErrorInfo());
+    EXPECT_TRUE(m->RemoveContact("Spam"));
+    EXPECT_EQ(0, m->GetCurrentBlackCount());
+    EXPECT_EQ(2, Changes());
+
+    // What the file holds is what a fresh model reads.
+    CContactGeneralModel::ReleaseInstance();
+    m = CContactGeneralModel::GetInstance();
+    EXPECT_EQ("Bob2", m->GetContactNameByPhoneNumber("3000"));
+    EXPECT_FALSE(m->IsBlackContactNumber("666"));
+}
+
+TEST_F(ContactModelTest, AFailedSaveStaysDirtyAndTheRetryWritesEveryEdit) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    const std::string before = ReadFile("/config/data/contact_list.xml");
+    hostfs::FailNext(hostfs::Fault::Rename, "contact_list");
+    EXPECT_EQ(1, m->AddContact(Contact("Aaron", "Work", "5001")));  // the contact after it counts
+    hostfs::FailNext(hostfs::Fault::Write, "contact_list", 10);
+    EXPECT_GE(m->AddContact(Contact("Zoe", "Family", "5002")), 0);
+    EXPECT_EQ(2, Changes());  // the memory changed
+    EXPECT_TRUE(m->MyGetContactDirty());
+    EXPECT_EQ(before, ReadFile("/config/data/contact_list.xml"));
+    EXPECT_FALSE(plat_fs::Exists("/tmp/contact_update_mark.ini"));
+
+    EXPECT_FALSE(m->OnTimeoutSaveContact(0x144EA));
+    EXPECT_TRUE(m->OnTimeoutSaveContact(0x144EB));
+    EXPECT_FALSE(m->MyGetContactDirty());
+    const std::string after = ReadFile("/config/data/contact_list.xml");
+    EXPECT_NE(std::string::npos, after.find("Aaron"));
+    EXPECT_NE(std::string::npos, after.find("Zoe"));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=1"));
+}
+
+TEST_F(ContactModelTest, AGroupFileWithoutTheBlacklistIsRepairedAndAnnounced) {
+    CContactGeneralModel* m = Load(
+        "<root_group><group id_name=\"0\" display_name=\"Everyone\"/>"
+        "<group id_name=\"2\" display_name=\"Work\"/></root_group>",
+        nullptr);
+    EXPECT_EQ("All Contacts", m->GetGroupNameByIndex(0));
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(2));
+    EXPECT_EQ(1, Changes());
+    const std::string file = ReadFile("/config/data/contact_group_list.xml");
+    EXPECT_NE(std::string::npos, file.find("Blacklist"));
+    EXPECT_NE(std::string::npos, file.find("All Contacts"));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/contact_update_mark.ini").find("type=2"));
+}
+
+TEST_F(ContactModelTest, MovesAndFavourites) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxBlackCount(1);
+    EXPECT_FALSE(m->Local2Black("spam"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-10), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->Black2Local("Alice"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-12), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->SetContactGroupId("Alice", 7));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-4), CommonUnits_GetErrorInfo());
+    EXPECT_FALSE(m->SetContactGroupId("Alice", 2));  // already there
+    EXPECT_EQ(0, Changes());
+
+    EXPECT_TRUE(m->Local2Black("ALICE"));  // a single move checks no limit
+    EXPECT_EQ(2, m->GetCurrentBlackCount());
+    EXPECT_TRUE(m->IsBlackContactNumber("1001"));
+    EXPECT_TRUE(m->Black2Local("spam"));
+    EXPECT_EQ(0, m->GetContactGroupId("Spam"));
+    EXPECT_TRUE(m->MyUpdateAllContactGroupId(2, 1));  // Carol joins Alice
+    EXPECT_EQ(2, m->GetCurrentBlackCount());
+    EXPECT_EQ(3, Changes());
+
+    std::list<std::string> names = {"Carol", "Alice", "carol", "nobody", "bob"};
+    EXPECT_TRUE(m->ToFavorateList(names));
+    EXPECT_EQ(3, m->GetCurrentFavorateCount());  // "carol" is no exact name; bob was one
+    EXPECT_EQ(5u, names.size());
+    std::list<std::string> drop = {"Alice"};
+    EXPECT_TRUE(m->RemoveFavorateList(drop));
+    EXPECT_EQ(2, m->GetCurrentFavorateCount());
+    EXPECT_TRUE(m->RemoveAllFavorates());
+    EXPECT_EQ(0, m->GetCurrentFavorateCount());
+    EXPECT_EQ(6, Changes());
+    EXPECT_TRUE(m->RemoveAllFavorates());  // nothing to clear: nothing written
+    EXPECT_EQ(6, Changes());
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("is_favorate=\"1\""));
+}
+
+TEST_F(ContactModelTest, AddingGroups) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxGroupCount(5);
+    ContactGroupData g;
+    const struct {
+        const char* name;
+        int error;
+    } refused[] = {{"Work", -1}, {"Blacklist", -1}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        g.m_strDisplayName = r.name;
+        EXPECT_EQ(-1, m->AddGroup(g));
+        EXPECT_EQ(CommonUnits_RGetStringByErrorId(r.error), CommonUnits_GetErrorInfo());
+    }
+    // Refused after taking an id: ids are never handed out twice.
+    g.m_strDisplayName = "";
+    EXPECT_EQ(-1, m->AddGroup(g));
+    g.m_strDisplayName = "work";  // equal without case
+    EXPECT_EQ(-1, m->AddGroup(g));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-1), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(0, Changes());
+
+    g.m_strDisplayName = "Golf";
+    EXPECT_EQ(2, m->AddGroup(g));  // after All Contacts and Family
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ(6, m->GetGIdByGName("Golf"));  // the highest id read was 3; 4 and 5 went to the refusals
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(4));
+    g.m_strDisplayName = "More";
+    EXPECT_EQ(-1, m->AddGroup(g));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-9), CommonUnits_GetErrorInfo());
+    EXPECT_NE(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Golf"));
+}
+
+TEST_F(ContactModelTest, RemovingSeveralContacts) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    std::list<std::string> names = {"nobody", "carol"};
+    EXPECT_TRUE(m->RemoveContactList(names));  // exact names only: nothing removed
+    EXPECT_EQ(0, Changes());
+    names = {"Carol", "Spam", "Carol"};
+    EXPECT_TRUE(m->RemoveContactList(names));
+    EXPECT_EQ(3u, names.size());  // the caller's list is left alone
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ(0, m->GetCurrentBlackCount());
+    EXPECT_EQ(3, m->GetCurrentContactCount());
+
+    EXPECT_TRUE(m->RemoveAllContactsByClickAction("local_contact_3"));
+    EXPECT_FALSE(m->IsContactExist("bob"));
+    EXPECT_EQ(0, m->GetCurrentFavorateCount());
+    EXPECT_TRUE(m->IsContactExist("Alice"));
+    EXPECT_TRUE(m->RemoveAllContactsByClickAction("local_contact_0"));
+    EXPECT_EQ(0, m->GetCurrentContactCount());
+    EXPECT_EQ(3, Changes());
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("<contact "));
+}
+
+TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {
+    NS_DIRECTORY::CRIdGenerator fresh;
+    EXPECT_EQ(0, fresh.GenId());
+    NS_DIRECTORY::CRIdGenerator seeded;
+    seeded.SetBegin(4);
+    EXPECT_EQ(5, seeded.GenId());
+}
+
+}  // namespace
