@@ -195,11 +195,10 @@ BLF_STATUS_CODE CSCAStatusManager::GetHighSCAStatusInPhone() const {
 }
 
 int CSCAStatusManager::GetLightTypeByStatus(bool inPhone, BLF_STATUS_CODE status) const {
-    if (status != CN_BLA_STATUS_HELD_PRIVATE || inPhone) return SCAStatusLightType(status);
+    if (status != CN_BLA_STATUS_HELD_PRIVATE || inPhone || GetSessionBySCAStatus(status))
+        return SCAStatusLightType(status);
     // Held privately elsewhere: only this phone's own calls light the key.
-    if (GetSessionBySCAStatus(CN_BLA_STATUS_HELD_PRIVATE)) return SCAStatusLightType(status);
-    BLF_STATUS_CODE own = GetHighSCAStatusInPhone();
-    return own == CN_BLA_STATUS_HELD_PRIVATE ? SCAStatusLightType(own) : GetLightTypeByStatus(true, own);
+    return SCAStatusLightType(GetHighSCAStatusInPhone());
 }
 
 void CSCAStatusManager::LightCtrlSCADsskey(CDssKeyLine* key, BLF_STATUS_CODE status) const {

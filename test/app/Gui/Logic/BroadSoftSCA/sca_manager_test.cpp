@@ -218,6 +218,34 @@ TEST_F(ScaTest, LampsOfTheLineKeysByPriority) {
     EXPECT_EQ(1, CountSeen("log 53 * \"ProcessCallParkNotif[1]\"", mark)) << Transcript(mark);
 }
 
+TEST_F(ScaTest, CallerDataOverridesTheListedParty) {
+    CallInfoText(0, "appearance-index=1;appearance-state=active;appearance-uri=\"\"Ann\"<sip:2002@srv>\","
+                    "appearance-index=2;appearance-state=held");
+    sca::CSCAStatusManager* manager = sca::CSCAManager::GetInstance()->GetManagerByAccount(0);
+    ASSERT_TRUE(manager);
+    manager->AddCallInInfo(0, "Zed", "sip:0@srv");
+    manager->AddCallInInfo(1, "Nobody", "");
+    EXPECT_EQ(nullptr, bsSCA_GetCallInData(0, 0)) << "index 0 ignored";
+    EXPECT_EQ(nullptr, bsSCA_GetCallInData(0, 1)) << "an empty URI ignored";
+    manager->AddCallInInfo(1, "Carol", "sip:3001@srv");
+    manager->AddCallInInfo(1, "Carol B", "sip:3002@srv");
+    manager->AddCallInInfo(2, "Dan", "sip:4001@srv");
+    RString display, uri;
+    ASSERT_TRUE(bsSCA_GetLineIndexCallInfo(0, 1, display, uri));
+    EXPECT_STREQ("Carol B", (const char*)display) << "the entry of an index is updated";
+    EXPECT_STREQ("sip:3002@srv", (const char*)uri);
+
+    // Only the data of listed appearances stays.
+    CallInfoText(0, "appearance-index=2;appearance-state=held");
+    manager->UpDateCallInList();
+    EXPECT_EQ(nullptr, bsSCA_GetCallInData(0, 1));
+    sca::SCA_CallIn_Info* dan = manager->GetCallInInfoByIndex(2, true);
+    ASSERT_TRUE(dan);
+    EXPECT_STREQ("Dan", (const char*)dan->display);
+    EXPECT_EQ(nullptr, bsSCA_GetCallInData(0, 2)) << "taken out of the list";
+    delete dan;
+}
+
 TEST_F(ScaTest, TheStatusMenu) {
     const std::string bob = "appearance-index=1;appearance-state=active;appearance-uri=\"\\\"Bob\\\"<sip:2001@srv>\"";
     // Only held-private appearances: nothing to show.

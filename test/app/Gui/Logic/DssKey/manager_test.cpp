@@ -234,7 +234,6 @@ TEST_F(ManagerTest, ALongPressOpensTheSharedLineMenuOrTheSettingsPage) {
         // The menu opens on a shared line with an active appearance.
         SetAccount(0, "AccountBLAType", r.scaOpens ? 1 : 0);
         if (r.scaOpens) Appearances(0, 1, 1);
-        host::gui::state().scaMenuOpen = false;
         if (r.inCall) Talking(5, "1001");
         uint64_t mark = host::Mark();
         EXPECT_EQ(r.result, dsskey_OnDssKeyLongClick(DSSKEYINFO(DMT_LINEKEY_MODULE, r.key, -1)));
