@@ -22,7 +22,9 @@ constexpr int kAccounts = 6;
 
 CAccount* AccountOf(int id) { return CAccountManager::GetInstance()->GetAccountByAccountId(id); }
 
-bool Shares(BLF_STATUS_CODE status) { return status >= CN_BLA_STATUS_ACTIVE && status <= CN_BLA_STATUS_BRIDGE_HELD; }
+bool Shares(BLF_STATUS_CODE status) {
+    return status >= CN_BLA_STATUS_ACTIVE && status <= CN_BLA_STATUS_BRIDGE_HELD;
+}
 
 }  // namespace
 
@@ -105,7 +107,8 @@ int CSCAManager::OnStatusInfo(msgObject& msg) {
     size_t size = text ? (size_t)msg.GetExtraSize() : 0;
     if (!size || !*text) return 0;
     // The text need not end in a NUL: it is read within its size.
-    app_log(kLogModule, 6, "PHONE_MSG_SCA_CALLSTATUS_INFO=%s\n", std::string(text, strnlen(text, size)).c_str());
+    app_log(kLogModule, 6, "PHONE_MSG_SCA_CALLSTATUS_INFO=%s\n",
+            std::string(text, strnlen(text, size)).c_str());
     if (CSCAStatusManager* manager = self->GetManagerByAccount(account)) manager->ParseSCANotify(text, size);
     return 0;
 }
@@ -121,7 +124,8 @@ void CSCAManager::SeizeLine(void* callInfo, bool seize) {
     } else if (!(type == 2 && !account->GetBLANumber().empty())) {
         return;
     }
-    app_log(kLogModule, 6, "SeizeLine [seize:%d][type:%d][content:%s]\n", seize ? 1 : 0, type, content.c_str());
+    app_log(kLogModule, 6, "SeizeLine [seize:%d][type:%d][content:%s]\n", seize ? 1 : 0, type,
+            content.c_str());
     account->PostSIPClientThreadMsgEx(SIP_MSG_SCA_SEIZE, (unsigned)call->m_iCallId, seize ? 1 : 0,
                                       (int)content.size() + 1, content.c_str());
     if (!seize && type == 1)
@@ -155,7 +159,8 @@ bool CSCAManager::ShowSCAStatus(int account) {
     for (const SCA_Info* info : manager->Listed()) m_tMenuData.list.push_back(*info);
     m_tMenuData.account = object;
     m_tMenuData.showTime =
-        configParser_GetConfigInt(configParser_GetAccountConfigName("AccountSCAShowTime", account).c_str()) * 1000;
+        configParser_GetConfigInt(configParser_GetAccountConfigName("AccountSCAShowTime", account).c_str()) *
+        1000;
     talkUI_EnterSCAMenu(&m_tMenuData);
     app_log(kLogModule, 6, "[SCA] Enter SCA MenuUI Done.\n");
     return true;

@@ -27,7 +27,9 @@ protected:
         scatest::InstallScaSnapshot();
         SetAccount(0, "AccountBLAType", 1);
     }
-    static BLF_STATUS_CODE Status(int index) { return sca::CSCAManager::GetInstance()->GetStatusByIndex(index, 0); }
+    static BLF_STATUS_CODE Status(int index) {
+        return sca::CSCAManager::GetInstance()->GetStatusByIndex(index, 0);
+    }
     static std::vector<host::Event> SeizePosts(uint64_t mark) {
         return host::testkit::Find(EventMatch::PostedTo("app_sipClient0", SIP_MSG_SCA_SEIZE), mark);
     }
@@ -45,19 +47,22 @@ TEST_F(ScaTest, TheCallInfoTextThroughItsMessage) {
         bool needSeize;
     } rows[] = {
         {"backslash style",
-         "<sip:srv>;appearance-index=1;appearance-state=active;appearance-uri=\"\\\"Bob\\\"<sip:2001@srv>\"", 1, true,
-         "Bob", "sip:2001@srv", CN_BLA_STATUS_ACTIVE, false},
-        {"two quotes style", "appearance-index=2;appearance-state=held;appearance-uri=\"\"Ann\"<sip:2002@srv>\"", 2,
-         true, "Ann", "sip:2002@srv", CN_BLA_STATUS_HELD, false},
-        {"three quotes style", "appearance-index=3;appearance-state=alerting;appearance-uri=\"\"\"<sip:2003@srv>\"",
-         3, true, "", "sip:2003@srv", CN_BLA_STATUS_ALERTING, true},
+         "<sip:srv>;appearance-index=1;appearance-state=active;appearance-uri=\"\\\"Bob\\\"<sip:2001@srv>\"",
+         1, true, "Bob", "sip:2001@srv", CN_BLA_STATUS_ACTIVE, false},
+        {"two quotes style",
+         "appearance-index=2;appearance-state=held;appearance-uri=\"\"Ann\"<sip:2002@srv>\"", 2, true, "Ann",
+         "sip:2002@srv", CN_BLA_STATUS_HELD, false},
+        {"three quotes style",
+         "appearance-index=3;appearance-state=alerting;appearance-uri=\"\"\"<sip:2003@srv>\"", 3, true, "",
+         "sip:2003@srv", CN_BLA_STATUS_ALERTING, true},
         {"quote and angle style",
          "appearance-index=4;appearance-state=bridge-active;appearance-uri=\"<sip:2004@srv>\"", 4, true, "",
          "sip:2004@srv", CN_BLA_STATUS_BRIDGE_ACTIVE, false},
-        {"no style keeps Unknown", "appearance-index=5;appearance-state=bridge-held;appearance-uri=sip:2005@srv", 5,
-         true, "Unknown", "Unknown", CN_BLA_STATUS_BRIDGE_HELD, false},
-        {"an unknown state name is 13, not listed", "appearance-index=6;appearance-state=Active", 6, false, "", "",
-         CN_BLA_STATUS_UNKOWN, true},
+        {"no style keeps Unknown",
+         "appearance-index=5;appearance-state=bridge-held;appearance-uri=sip:2005@srv", 5, true, "Unknown",
+         "Unknown", CN_BLA_STATUS_BRIDGE_HELD, false},
+        {"an unknown state name is 13, not listed", "appearance-index=6;appearance-state=Active", 6, false,
+         "", "", CN_BLA_STATUS_UNKOWN, true},
         {"index 0 skipped; several appearances, parameters in any order",
          "appearance-index=0;appearance-state=active,appearance-state=held;appearance-index=7,"
          "appearance-uri=\"<sip:a@srv>\";appearance-state=active;appearance-index=8",
@@ -67,7 +72,8 @@ TEST_F(ScaTest, TheCallInfoTextThroughItsMessage) {
          "appearance-index=9;appearance-state=held",
          9, true, "Unknown", "Unknown", CN_BLA_STATUS_HELD, false},
         {"a 300-character display and URI cut",
-         "appearance-index=10;appearance-state=active;appearance-uri=\"\"" + longDisplay + "\"<" + longUri + ">\"",
+         "appearance-index=10;appearance-state=active;appearance-uri=\"\"" + longDisplay + "\"<" + longUri +
+             ">\"",
          10, true, std::string(99, 'd'), std::string(199, 'u'), CN_BLA_STATUS_ACTIVE, false},
     };
     for (const Row& r : rows) {
@@ -97,7 +103,8 @@ TEST_F(ScaTest, TheCallInfoTextThroughItsMessage) {
     // An account without a manager (none existed at the start): ignored and logged.
     uint64_t mark = host::Mark();
     CallInfoText(3, "appearance-index=1;appearance-state=active");
-    EXPECT_EQ(1, CountSeen("log 53 * \"[SCA] Can't get SCA Manager By Account[3]\"", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("log 53 * \"[SCA] Can't get SCA Manager By Account[3]\"", mark))
+        << Transcript(mark);
     RString display, uri;
     EXPECT_FALSE(bsSCA_GetLineIndexCallInfo(3, 1, display, uri));
     EXPECT_EQ(0, bsSCA_GetFirstFreeIndex(3));
@@ -122,7 +129,8 @@ TEST_F(ScaTest, TheFreeIndexAndGrowth) {
     EXPECT_EQ(0, bsSCA_GetFirstFreeIndex(0));
     CallInfoText(0, "appearance-index=30;appearance-state=held");
     EXPECT_EQ(50, manager->AppearanceNum());
-    for (int i = 26; i <= 50; ++i) EXPECT_EQ(i == 30 ? CN_BLA_STATUS_HELD : CN_BLA_STATUS_IDLE, Status(i)) << i;
+    for (int i = 26; i <= 50; ++i)
+        EXPECT_EQ(i == 30 ? CN_BLA_STATUS_HELD : CN_BLA_STATUS_IDLE, Status(i)) << i;
 }
 
 TEST_F(ScaTest, SeizeAndRelease) {
@@ -149,7 +157,8 @@ TEST_F(ScaTest, SeizeAndRelease) {
     EXPECT_EQ(0, (int)posts[0].l);
     EXPECT_EQ(19u, posts[0].extra.size());
     EXPECT_FALSE(call.m_bLineSeized);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(i == 3 ? CN_BLA_STATUS_IDLE : CN_BLA_STATUS_ACTIVE, Status(i)) << i;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(i == 3 ? CN_BLA_STATUS_IDLE : CN_BLA_STATUS_ACTIVE, Status(i)) << i;
 
     // A call off the shared line, or of a type-1 account without an appearance, sends nothing.
     mark = host::Mark();
@@ -180,7 +189,8 @@ TEST_F(ScaTest, LampsOfTheLineKeysByPriority) {
     // Alerting wins over held: red fast, the page key flashing.
     uint64_t mark = host::Mark();
     CallInfoText(0, "appearance-index=1;appearance-state=held,appearance-index=2;appearance-state=alerting");
-    EXPECT_EQ("gui dsskeyUI_TurnOnLight key=0 colour=0 flash=3 mode=0 module=-1", LastLamp(mark)) << Transcript(mark);
+    EXPECT_EQ("gui dsskeyUI_TurnOnLight key=0 colour=0 flash=3 mode=0 module=-1", LastLamp(mark))
+        << Transcript(mark);
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnPageBtnLight *", mark)) << Transcript(mark);
     EXPECT_EQ(CN_BLA_STATUS_ALERTING, first->GetSCAStatus());
     EXPECT_EQ(CN_BLA_STATUS_ALERTING, sca::CSCAManager::GetInstance()->GetCurrentSCAStatus(0));
@@ -209,7 +219,8 @@ TEST_F(ScaTest, LampsOfTheLineKeysByPriority) {
                                " colour=0 flash=1 *",
                            mark))
         << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=" + std::to_string(unbound->GetDsskeyID()) + " *", mark))
+    EXPECT_EQ(
+        0, CountSeen("gui dsskeyUI_TurnOnLight key=" + std::to_string(unbound->GetDsskeyID()) + " *", mark))
         << Transcript(mark);
 
     // A park notice marks the account's bound line keys.
@@ -219,8 +230,9 @@ TEST_F(ScaTest, LampsOfTheLineKeysByPriority) {
 }
 
 TEST_F(ScaTest, CallerDataOverridesTheListedParty) {
-    CallInfoText(0, "appearance-index=1;appearance-state=active;appearance-uri=\"\"Ann\"<sip:2002@srv>\","
-                    "appearance-index=2;appearance-state=held");
+    CallInfoText(0,
+                 "appearance-index=1;appearance-state=active;appearance-uri=\"\"Ann\"<sip:2002@srv>\","
+                 "appearance-index=2;appearance-state=held");
     sca::CSCAStatusManager* manager = sca::CSCAManager::GetInstance()->GetManagerByAccount(0);
     ASSERT_TRUE(manager);
     manager->AddCallInInfo(0, "Zed", "sip:0@srv");
@@ -247,7 +259,8 @@ TEST_F(ScaTest, CallerDataOverridesTheListedParty) {
 }
 
 TEST_F(ScaTest, TheStatusMenu) {
-    const std::string bob = "appearance-index=1;appearance-state=active;appearance-uri=\"\\\"Bob\\\"<sip:2001@srv>\"";
+    const std::string bob =
+        "appearance-index=1;appearance-state=active;appearance-uri=\"\\\"Bob\\\"<sip:2001@srv>\"";
     // Only held-private appearances: nothing to show.
     CallInfoText(0, "appearance-index=1;appearance-state=held-private");
     uint64_t mark = host::Mark();
