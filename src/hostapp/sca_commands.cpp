@@ -2,49 +2,36 @@
 //   call bsSCA_GetFirstFreeIndex ACCOUNT
 //   call bsSCA_BeNeedToSeizeLine ACCOUNT INDEX
 //   call bsSCA_ShowSCAStatus ACCOUNT
-#include <climits>
 #include <string>
 
 #include "BroadSoftSCA/sca_api.h"
 #include "call_table.h"
 #include "logic_start.h"
-#include "script.h"
 
 namespace hostapp {
 
 namespace {
-bool Int(const std::string& word, int& v) {
-    long long n;
-    if (!ParseNumber(word, n, INT_MIN, INT_MAX)) return false;
-    v = (int)n;
-    return true;
+template <class R>
+Row OnAccount(R (*fn)(int)) {
+    return {"ACCOUNT", 1, [fn](const Call& c, std::string& r) {
+                int account;
+                if (!IntArg(c.words[0], account)) return false;
+                r = std::to_string((int)fn(account));
+                return true;
+            }};
 }
 }  // namespace
 
 void DefineScaCommands(Script&) {
     AddCallRows({
-        {"bsSCA_GetFirstFreeIndex",
-         {"ACCOUNT", 1,
-          [](const Call& c, std::string& r) {
-              int account;
-              if (!Int(c.words[0], account)) return false;
-              r = std::to_string(bsSCA_GetFirstFreeIndex(account));
-              return true;
-          }}},
+        {"bsSCA_GetFirstFreeIndex", OnAccount(bsSCA_GetFirstFreeIndex)},
+        {"bsSCA_ShowSCAStatus", OnAccount(bsSCA_ShowSCAStatus)},
         {"bsSCA_BeNeedToSeizeLine",
          {"ACCOUNT INDEX", 2,
           [](const Call& c, std::string& r) {
               int account, index;
-              if (!Int(c.words[0], account) || !Int(c.words[1], index)) return false;
+              if (!IntArg(c.words[0], account) || !IntArg(c.words[1], index)) return false;
               r = bsSCA_BeNeedToSeizeLine(account, index) ? "1" : "0";
-              return true;
-          }}},
-        {"bsSCA_ShowSCAStatus",
-         {"ACCOUNT", 1,
-          [](const Call& c, std::string& r) {
-              int account;
-              if (!Int(c.words[0], account)) return false;
-              r = bsSCA_ShowSCAStatus(account) ? "1" : "0";
               return true;
           }}},
     });
