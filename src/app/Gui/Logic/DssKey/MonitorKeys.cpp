@@ -19,6 +19,21 @@ namespace {
 bool DialogPickupOn(int line) {
     return configParser_GetConfigInt(configParser_GetAccountConfigName("AccountDialogPickup", line).c_str()) == 1;
 }
+
+bool IsMonitorStatus(int status) {
+    switch (status) {
+        case CN_BLF_STATUS_IDLE:
+        case CN_BLF_STATUS_RINGING:
+        case CN_BLF_STATUS_TALKING:
+        case CN_BLF_STATUS_UNKOWN:
+        case CN_BLF_STATUS_HOLD:
+        case CN_BLF_STATUS_CALLOUT:
+        case CN_BLF_STATUS_PARKED:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 CDssKey* dsskey_CreateMonitorKey(DssKey_Type type) {
@@ -76,6 +91,9 @@ void CDssKeyBLFBase::ForceUpdate(int bLight, int bNotify) {
     bool notifyType = configParser_GetConfigInt("BLfNotifyType") != 0;
     int id = GetDsskeyID(), module = GetRavoModuleIndex();
     int mode = GetModeOfRemoteStatus();
+    int remote = GetRemoteStatusNoMode();
+    // Not a status of these keys (an appearance state, say): the lamp stays.
+    if (!IsMonitorStatus(remote)) return;
     if (bLight) dsskeyUI_TurnOffLight(id, module);
     auto light = [&](DSS_KEY_COLOR_TYPE colour, DSS_KEY_FLUSH_TYPE flash) {
         dsskeyUI_TurnOnLight(id, colour, flash, 0, module);
@@ -83,7 +101,6 @@ void CDssKeyBLFBase::ForceUpdate(int bLight, int bNotify) {
     auto pageOff = [&] {
         if (bLight) dsskeyUI_TurnOffPageBtnLight(m_tKeyInfo);
     };
-    int remote = GetRemoteStatusNoMode();
     switch (remote) {
         case CN_BLF_STATUS_IDLE:
             DSSKEY_INFO("light-CN_BLF_STATUS_IDLE\n");
@@ -119,8 +136,7 @@ void CDssKeyBLFBase::ForceUpdate(int bLight, int bNotify) {
             light(DSS_KEY_COLOR_RED, DSS_KEY_FLUSH_SLOW);
             break;
         default:
-            // Not a status of these keys (an appearance state, say): the lamp stays.
-            return;
+            break;
     }
     if (!bNotify) return;
     int uiStatus = MapStatusToUI(remote);

@@ -247,4 +247,47 @@ TEST_F(DialKeyTest, TheCallParkPressParksRetrievesOrHolds) {
     EXPECT_TRUE(Call()->m_bLocalHold) << Transcript(mark);
 }
 
+
+TEST_F(DialKeyTest, ABoundSpeedDialFollowsItsCallAndLetsGoAlone) {
+    LoadLines({Item(DT_LINE, "", 0), Item(DT_SPEEDDIAL, "3001", 0), Item(DT_SPEEDDIAL, "3002", 0)});
+    auto* speed = dynamic_cast<CDssKeyBindSession*>(Key(1));
+    auto* other = dynamic_cast<CDssKeyBindSession*>(Key(2));
+    ASSERT_TRUE(speed && other);
+    uint64_t mark = host::Mark();
+    ASSERT_TRUE(speed->OnKeyPress());
+    host::RunUntilIdle();
+    CBaseSession* call = SM()->GetFocusedSession();
+    ASSERT_TRUE(call);
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    EXPECT_EQ(speed, binder->GetDsskeyBySession(call, false));
+    EXPECT_EQ(Key(0), binder->GetDsskeyBySession(call, true));
+    // The bind refresh on its 1 ms timer: the key in use by the call, lit as the call.
+    host::Advance(1);
+    ASSERT_EQ(1, speed->GetLineStatuses().size()) << Transcript(mark);
+    EXPECT_EQ(DS_SESSION_NORMAL_USING, speed->GetLineStatuses().begin()->value);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=1 flash=0 *", mark)) << Transcript(mark);
+
+    // The call's second place is taken: another key is refused.
+    EXPECT_FALSE(binder->AddBinder(call, other, false));
+    EXPECT_EQ(nullptr, binder->GetSessionByDsskey(other));
+
+    // Dropping the speed dial leaves the line key bound and lit.
+    mark = host::Mark();
+    EXPECT_TRUE(binder->DeleteBindByDsskey(speed));
+    host::Advance(1);
+    EXPECT_EQ(nullptr, binder->GetSessionByDsskey(speed));
+    EXPECT_EQ(call, binder->GetSessionByDsskey(Key(0)));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=1 *", mark)) << Transcript(mark);
+
+    // The call's end turns the line key's lamp off.
+    mark = host::Mark();
+    SM()->ExitAllSession(nullptr);
+    host::Advance(50);
+    std::string last;
+    for (const std::string& l : host::testkit::Lines(mark))
+        if (l.find("gui dsskeyUI_TurnO") != std::string::npos && l.find(" key=0 ") != std::string::npos) last = l;
+    EXPECT_NE(std::string::npos, last.find("dsskeyUI_TurnOffLight key=0")) << Transcript(mark);
+}
+
 }  // namespace
