@@ -88,7 +88,6 @@ void CDssKeyBLFBase::UpdateRemoteStatus(char status) {
 }
 
 void CDssKeyBLFBase::ForceUpdate(int bLight, int bNotify) {
-    bool notifyType = configParser_GetConfigInt("BLfNotifyType") != 0;
     int id = GetDsskeyID(), module = GetRavoModuleIndex();
     int mode = GetModeOfRemoteStatus();
     int remote = GetRemoteStatusNoMode();
@@ -104,7 +103,8 @@ void CDssKeyBLFBase::ForceUpdate(int bLight, int bNotify) {
     switch (remote) {
         case CN_BLF_STATUS_IDLE:
             DSSKEY_INFO("light-CN_BLF_STATUS_IDLE\n");
-            if (bLight && mode != 0x40 && mode != 0x20 && !notifyType &&
+            // The switches matter only here: read them only for an idle party.
+            if (bLight && mode != 0x40 && mode != 0x20 && configParser_GetConfigInt("BLfNotifyType") == 0 &&
                 configParser_GetConfigInt("BLFLedOffInIdle") == 0)
                 light(DSS_KEY_COLOR_GREEN, DSS_KEY_FLUSH_NONE);
             pageOff();

@@ -290,4 +290,113 @@ TEST_F(DialKeyTest, ABoundSpeedDialFollowsItsCallAndLetsGoAlone) {
     EXPECT_NE(std::string::npos, last.find("dsskeyUI_TurnOffLight key=0")) << Transcript(mark);
 }
 
+TEST_F(DialKeyTest, WhenTheCallParkKeyMayFetchFromItsOrbit) {
+    enum Calls { kNone, kDialing, kPredial, kTalking, kRinging };
+    struct Row {
+        const char* name;
+        Calls calls;
+        int line;  // the key's account
+        const char* value;
+        int status;
+        bool fetch;
+    } rows[] = {
+        {"no call", kNone, 0, "700", 0x00, true},
+        {"no call, an orbit status out of range", kNone, 0, "700", 0x05, true},
+        {"no value", kNone, 0, "", 0x00, false},
+        {"dialing on the key's account", kDialing, 0, "700", 0x01, true},
+        {"predial on the key's account", kPredial, 0, "700", 0x01, true},
+        {"talking on the key's account", kTalking, 0, "700", 0x02, true},
+        {"ringing on the key's account", kRinging, 0, "700", 0x01, false},
+        {"ringing on another account", kRinging, 1, "700", 0x01, true},
+        {"a call, an orbit status out of range", kDialing, 0, "700", 0x05, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Fresh(&r == rows);
+        auto* key = dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, r.value, r.line));
+        ASSERT_TRUE(key);
+        key->UpdateRemoteStatus((char)r.status);
+        switch (r.calls) {
+            case kNone: break;
+            case kDialing: CTalklogicManager::GetInstance()->EnterDialUI(0); break;
+            case kPredial: CTalklogicManager::GetInstance()->EnterPredialUI('5', -1); break;
+            case kTalking: ASSERT_NE(-1, Talking(5)); break;
+            case kRinging: Income(5); break;
+        }
+        host::RunUntilIdle();
+        EXPECT_EQ(r.fetch, key->CanFetchPark());
+    }
+}
+
+TEST_F(DialKeyTest, TheCallParkKeyParksARingingCallOfItsAccountOrATalkOfTheSameRegistration) {
+    // Ringing: only on the key's own account.
+    Income(5);
+    EXPECT_TRUE(dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, "700", 0))->IsCallParkUsable());
+    EXPECT_FALSE(dynamic_cast<CDssKeyCallPark*>(BindKey(4, DT_CALLPARK, "700", 1))->IsCallParkUsable());
+
+    // Talking on account 0 with the key on account 1: account 1 must be the same
+    // registration, its register name and its server each alike.
+    struct Row {
+        const char* user;
+        const char* server;
+        bool usable;
+    } rows[] = {
+        {"alice", "pbx.example", true},
+        {"alicep", "bx.example", false},  // the same text when joined
+        {"alice", "other.example", false},
+        {"bob", "pbx.example", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.user) + "@" + r.server);
+        Fresh(false);
+        WriteAccount(1, r.user, r.server);
+        host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 1);
+        host::RunUntilIdle();
+        auto* key = dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, "700", 1));
+        ASSERT_NE(-1, Talking(5));
+        EXPECT_EQ(r.usable, key->IsCallParkUsable());
+        // A busy orbit takes no park.
+        key->UpdateRemoteStatus(0x01);
+        EXPECT_FALSE(key->IsCallParkUsable());
+    }
+}
+
+TEST_F(DialKeyTest, TheCallParkKeyPicksUpARingingOrbitByCodeOrByDialog) {
+    for (int dialog : {0, 1}) {
+        SCOPED_TRACE(dialog);
+        Fresh(dialog == 0);
+        SetAccount(0, "AccountDialogPickup", dialog);
+        CDssKeyBindSession* key = BindKey(3, DT_CALLPARK, "700", 0);
+        key->UpdateRemoteStatus((char)0x81);
+        uint64_t mark = host::Mark();
+        EXPECT_TRUE(key->OnKeyPress());
+        host::Advance(200);
+        EXPECT_EQ(1, Invites(mark)) << Transcript(mark);
+        const char* target = dialog ? "text=\"sip:700@pbx.example;BLF-Index=3\\0\"" : "text=\"sip:700@pbx.example\\0\"";
+        EXPECT_EQ(1, CountSeen(std::string("post app_Dalmor->app_sipClient0 0x40003 * ") + target, mark))
+            << Transcript(mark);
+    }
+}
+
+TEST_F(DialKeyTest, WhileAPageIsOutOnlyItsOwnKeyReachesIt) {
+    CDssKeyBindSession* first = BindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+    CDssKeyBindSession* second = BindKey(4, DT_PAGING, "224.0.1.21:10020", -1);
+    ASSERT_TRUE(first->OnKeyPress());
+    host::Advance(50);
+    CBaseSession* page = SM()->GetFocusedSession();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(first));
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(second->OnKeyPress());
+    host::Advance(50);
+    EXPECT_EQ(0, CountSeen("device paging_*", mark)) << Transcript(mark);
+    EXPECT_EQ(page, SM()->GetFocusedSession());
+    EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(second));
+    // The page's own key goes to its session: no second page starts.
+    mark = host::Mark();
+    first->OnKeyPress();
+    host::Advance(50);
+    EXPECT_EQ(0, CountSeen("device paging_start *", mark)) << Transcript(mark);
+}
+
 }  // namespace
