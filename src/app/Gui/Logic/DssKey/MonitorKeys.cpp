@@ -5,6 +5,7 @@
 #include "Account/AccountManager.h"
 #include "Account/account_api.h"
 #include "DssKeyFactory.h"
+#include "KeyRecord.h"
 #include "Talk/BaseSession.h"
 #include "Talk/RingingRoutine.h"
 #include "Talk/SessionManager.h"
@@ -171,10 +172,7 @@ std::string CDssKeyBLF::GetCallOutNumber() {
 
 void CDssKeyBLF::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    data->type = GetDsskeyType();
-    data->keyIndex = GetDsskeyID();
-    data->line = GetRealAccount();
-    data->value = m_strValue;
+    keyrecord::Fill(this, data);
     data->extension = m_strExtension;
     data->status = MapStatusToUI(GetRemoteStatusNoMode());
     data->label = m_strLabel.empty() ? m_strValue : m_strLabel;
@@ -214,17 +212,9 @@ std::string CDssKeyBLFList::GetCallOutNumber() {
 
 void CDssKeyBLFList::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    data->type = GetDsskeyType();
-    data->keyIndex = GetDsskeyID();
-    data->line = GetRealAccount();
-    data->value = m_strValue;
+    keyrecord::Fill(this, data);
     data->status = MapStatusToUI(m_cStatus);
-    if (m_strLabel.empty()) {
-        data->label = "BLF List";
-    } else {
-        data->label = m_strLabel;
-        data->labelFlag = 0;
-    }
+    keyrecord::LabelOrDefault(m_strLabel, data, "BLF List");
 }
 
 void CDssKeyBLFList::ResetDsskeyInfo() {
@@ -252,20 +242,12 @@ std::string CDssKeyIntercom::GetCallOutNumber() {
 
 void CDssKeyIntercom::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    data->type = GetDsskeyType();
-    data->keyIndex = GetDsskeyID();
-    data->line = GetRealAccount();
-    data->value = m_strValue;
+    keyrecord::Fill(this, data);
     if (configParser_GetConfigInt("SubscribeIntercom") != 0) {
         data->status = MapStatusToUI(GetRemoteStatusNoMode());
     } else {
         data->status = 0;
         m_cStatus = 0;
     }
-    if (m_strLabel.empty()) {
-        data->label = "Intercom";
-    } else {
-        data->label = m_strLabel;
-        data->labelFlag = 0;
-    }
+    keyrecord::LabelOrDefault(m_strLabel, data, "Intercom");
 }

@@ -144,7 +144,10 @@ TEST_F(DialKeyTest, KeyRecordLabelsAsATable) {
         {DT_VOICEMAIL, "", "", "Voice Mail", -1},     {DT_PICKUP, "1", "", "Pick Up", -1},
         {DT_GROUPPICKUP, "", "", "Group Pick Up", -1}, {DT_PAGING, "224.0.1.20:1", "", "224.0.1.20:1", 0},
         {DT_PAGING, "", "", "Paging", -1},            {DT_MEET_ME, "6000", "", "Meet-me", -1},
-        {DT_MEET_ME, "6000", "Room", "Room", 0},
+        {DT_MEET_ME, "6000", "Room", "Room", 0},      {DT_BLF, "2001", "", "2001", 0},
+        {DT_BLF, "2001", "Alice", "Alice", 0},         {DT_BLFLIST, "2001", "", "BLF List", -1},
+        {DT_BLFLIST, "2001", "Bob", "Bob", 0},         {DT_INTERCOM, "2001", "", "Intercom", -1},
+        {DT_INTERCOM, "2001", "Desk", "Desk", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.type) + " " + r.shown);

@@ -308,42 +308,23 @@ TEST_F(MonitorKeyTest, TheIntercomKeyDialsAndShowsByItsSwitches) {
     EXPECT_EQ(4, invites[0].l & 4) << Transcript(mark);
 }
 
-TEST_F(MonitorKeyTest, KeyRecordsAsATable) {
-    struct Row {
-        int type;
-        const char* value;
-        const char* label;
-        const char* shown;
-        int flag;  // -1: as stored
-    } rows[] = {
-        {DT_BLF, "2001", "", "2001", 0},          {DT_BLF, "2001", "Alice", "Alice", 0},
-        {DT_BLFLIST, "2001", "", "BLF List", -1}, {DT_BLFLIST, "2001", "Bob", "Bob", 0},
-        {DT_INTERCOM, "2001", "", "Intercom", -1}, {DT_INTERCOM, "2001", "Desk", "Desk", 0},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(std::to_string(r.type) + " " + r.shown);
-        KeyItem item = Item(r.type, r.value, 1, r.label);
+TEST_F(MonitorKeyTest, KeyRecordStatusesAndExtension) {
+    // Unknown at first; an intercom key not subscribed shows idle. (Labels:
+    // with the dialling keys' records.)
+    for (int type : {DT_BLF, DT_BLFLIST, DT_INTERCOM}) {
+        SCOPED_TRACE(type);
+        KeyItem item = Item(type, "2001", 1);
         item.extension = "*88";
         LoadLines({item});
         DssKeyLogicData data;
-        data.labelFlag = 7;
         Key(0)->GetDataForUI(&data);
-        EXPECT_EQ(r.type, (int)data.type);
-        EXPECT_EQ(0, data.keyIndex);
-        EXPECT_EQ(1, data.line);
-        EXPECT_EQ(r.value, data.value);
-        EXPECT_EQ(r.shown, data.label);
-        EXPECT_EQ(r.flag == -1 ? 7 : r.flag, data.labelFlag);
-        // Unknown at first; an intercom key not subscribed shows idle.
-        EXPECT_EQ(r.type == DT_INTERCOM ? 0 : 3, data.status);
-        if (r.type == DT_BLF) {
-            EXPECT_EQ("*88", data.extension);
-        }
+        EXPECT_EQ(type == DT_INTERCOM ? 0 : 3, data.status);
+        EXPECT_EQ(type == DT_BLF ? "*88" : "", data.extension);
     }
     // The key screen's statuses of the remote states.
-    auto* blf = Monitor(0);
+    CDssKeyBLFBase* key = Monitor(0);
     const std::pair<int, int> ui[] = {{0, 0}, {1, 1}, {2, 2}, {20, 2}, {19, 4}, {21, 5}, {3, 3}, {5, 3}, {0x41, 3}};
-    for (const auto& p : ui) EXPECT_EQ(p.second, blf->MapStatusToUI(p.first)) << p.first;
+    for (const auto& p : ui) EXPECT_EQ(p.second, key->MapStatusToUI(p.first)) << p.first;
 }
 
 }  // namespace
