@@ -194,6 +194,9 @@ bool CDssKeyBLFList::OnKeyPress() {
 }
 
 std::string CDssKeyBLFList::GetCallOutNumber() {
+    // A pickup type left from an earlier press would log a later plain call
+    // as a received one.
+    m_tCallOutParam.iCallOutType = TCT_NORMAL;
     int status = GetRemoteStatus();
     if (status != 1 && status != CN_BLF_STATUS_TALKING) return !m_strExtension.empty() ? m_strExtension : m_strValue;
     CAccount* account = CAccountManager::GetInstance()->GetAccountByAccountId(m_iLineId);

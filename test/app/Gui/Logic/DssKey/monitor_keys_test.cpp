@@ -244,6 +244,8 @@ TEST_F(MonitorKeyTest, TheBLFListKeyRedrawsRepeatsAndDialsItsCodes) {
         member->SetExt(r.extension);
         member->UpdateRemoteStatus((char)r.status);
         EXPECT_EQ(r.number, member->GetCallOutNumber());
+        // Only a ringing member is picked up; the type does not stay for the next call.
+        EXPECT_EQ(r.status == 0x01 ? TCT_PICKUP : TCT_NORMAL, member->m_tCallOutParam.iCallOutType);
     }
     member->SetExt("");
     member->UpdateRemoteStatus(0x00);
