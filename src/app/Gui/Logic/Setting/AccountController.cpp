@@ -32,8 +32,6 @@ int AccountOf(const std::string& action) {
 
 }  // namespace
 
-bool IsPageLine(int line) { return line >= 0 && line <= 5; }
-
 bool CAccountController::GetAccountByClickAction(AccountDetailData* data, const std::string& action) const {
     if (data == nullptr) return false;
     int n = AccountOf(action);

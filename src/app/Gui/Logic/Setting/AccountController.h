@@ -56,7 +56,4 @@ public:
     void SetAccountByClickAction(const std::string& action, const AccountDetailData& data);
 };
 
-// The line or account of a page: true for 0 to 5.
-bool IsPageLine(int line);
-
 }  // namespace NS_SETTING

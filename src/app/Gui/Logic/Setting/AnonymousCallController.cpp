@@ -1,7 +1,6 @@
 #include "AnonymousCallController.h"
 
 #include "Account/AccountManager.h"
-#include "AccountController.h"
 #include "CommonUnits/FeatureCode.h"
 #include "PageKeys.h"
 #include "gui/common_api.h"

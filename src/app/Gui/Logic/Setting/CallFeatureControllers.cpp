@@ -1,7 +1,6 @@
 #include "CallFeatureControllers.h"
 
 #include "Account/AccountManager.h"
-#include "AccountController.h"
 #include "CommonUnits/common_units_api.h"
 #include "PageKeys.h"
 #include "gui/common_api.h"

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "AccountController.h"
 #include "PageKeys.h"
 #include "msgdefs/msgdefs.h"
 #include "rir/rir_registry.h"

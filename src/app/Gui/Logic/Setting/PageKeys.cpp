@@ -8,6 +8,8 @@
 
 namespace NS_SETTING {
 
+bool IsPageLine(int line) { return line >= 0 && line <= 5; }
+
 std::string AccountKey(const char* key, int account) { return configParser_GetAccountConfigName(key, account); }
 int KeyInt(const std::string& key) { return configParser_GetConfigInt(key.c_str()); }
 std::string KeyText(const std::string& key) { return configParser_GetConfigString(key.c_str()); }

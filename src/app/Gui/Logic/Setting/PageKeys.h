@@ -8,6 +8,10 @@
 
 namespace NS_SETTING {
 
+// The account or line of a page: 0 to 5. Outside, getters answer false and
+// setters write nothing, so no stray account key or file appears.
+bool IsPageLine(int line);
+
 std::string AccountKey(const char* key, int account);
 int KeyInt(const std::string& key);
 std::string KeyText(const std::string& key);

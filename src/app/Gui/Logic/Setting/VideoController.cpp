@@ -1,6 +1,5 @@
 #include "VideoController.h"
 
-#include "AccountController.h"
 #include "PageKeys.h"
 #include "gui/common_api.h"
 #include "msgdefs/msgdefs.h"

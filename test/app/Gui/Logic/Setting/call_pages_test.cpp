@@ -1,6 +1,7 @@
 // The call feature pages, the auto-answer icon and the anonymous call page.
 #include <functional>
 
+#include "AccountController.h"
 #include "AnonymousCallController.h"
 #include "CallFeatureControllers.h"
 #include "setting_call_support.h"
@@ -212,6 +213,23 @@ TEST_F(CallFeatureTest, AutoAnswerIconFollowsTheDefaultAccount) {
     ASSERT_EQ(2, CAdvancedCallFeatureController::GetInstance()->GetDefaultAccountID());
     EXPECT_TRUE(IconShown());
 
+    // The account page switches it off on the default account, which is
+    // reloaded and registers again: the icon follows.
+    AccountDetailData account;
+    ASSERT_TRUE(CAccountController::GetInstance()->GetAccountByClickAction(&account, "account_2"));
+    account.m_bAutoAnswer = false;
+    CAccountController::GetInstance()->SetAccountByClickAction("account_2", account);
+    host::RunUntilIdle();
+    Register(2);
+    EXPECT_EQ(2, CAdvancedCallFeatureController::GetInstance()->GetDefaultAccountID());
+    EXPECT_FALSE(IconShown());
+    account.m_bAutoAnswer = true;
+    CAccountController::GetInstance()->SetAccountByClickAction("account_2", account);
+    host::RunUntilIdle();
+    Register(2);
+    EXPECT_EQ(2, CAdvancedCallFeatureController::GetInstance()->GetDefaultAccountID());
+    EXPECT_TRUE(IconShown());
+
     uint64_t mark = host::Mark();
     for (int line : {-1, 6}) {
         d.m_nLineIndex = line;
@@ -363,9 +381,12 @@ TEST_F(AnonymousCallTest, RestartedSettingsHandleEachMessageOnce) {
     uint64_t mark = host::Mark();
     StatusChanged(2, 3);
     EXPECT_EQ(1, CountSeen("log 8 6 \"CAnonymousCallController::MyHandleAccountStatusMessage\"", mark));
+    mark = host::Mark();
     host::Post("app_Dalmor", ACCOUNT_DEFAULT_CHANGED, 0, 0, nullptr, 0, "account");
     host::RunUntilIdle();
     EXPECT_TRUE(IconShown());
+    // One refresh: the icon added once.
+    EXPECT_EQ(1, CountSeen("log 22 6 \"CStatusManager: add 3, \"", mark)) << Transcript(mark);
 }
 
 }  // namespace
