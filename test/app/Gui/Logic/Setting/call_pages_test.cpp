@@ -326,27 +326,32 @@ TEST_F(AnonymousCallTest, SaveSendsTheCodeTheSendFlagChooses) {
 }
 
 TEST_F(AnonymousCallTest, RegistrationResyncsByTheSwitches) {
-    hostcfg::Set(settest::Acct("AccountAnonymousCallSwitch"), 1);
-    hostcfg::Set(settest::Acct("AccountAnonymousCallOnCode"), "*61");
-    hostcfg::Set(settest::Acct("AccountAnonymousCallOffCode"), "*62");
-    hostcfg::Set(settest::Acct("AccountRejectAnonymousRejectOnCode"), "*77");
-    hostcfg::Set(settest::Acct("AccountRejectAnonymousRejectOffCode"), "*78");
-    hostcfg::Set(settest::Acct("AccountSendAnonymous"), 0);
+    // Account 3 comes up after start-up, so its first registration is the
+    // one the sender skips.
+    WriteAccount(3, "dave");
+    hostcfg::Set(settest::Acct("AccountAnonymousCallSwitch", 3), 1);
+    hostcfg::Set(settest::Acct("AccountAnonymousCallOnCode", 3), "*61");
+    hostcfg::Set(settest::Acct("AccountAnonymousCallOffCode", 3), "*62");
+    hostcfg::Set(settest::Acct("AccountRejectAnonymousRejectOnCode", 3), "*77");
+    hostcfg::Set(settest::Acct("AccountRejectAnonymousRejectOffCode", 3), "*78");
+    hostcfg::Set(settest::Acct("AccountSendAnonymous", 3), 0);
+    CAccountManager::GetInstance()->InitializeObject();
+    host::RunUntilIdle();
 
     uint64_t mark = host::Mark();
-    StatusChanged(2, 4);
-    EXPECT_EQ(1, CountSeen("log 8 6 \"Skip Anonymous code sending on init. LineId[2]\"", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen(cutest::kAnyInvite, mark));
+    Register(3);
+    EXPECT_EQ(1, CountSeen("log 8 6 \"Skip Anonymous code sending on init. LineId[3]\"", mark)) << Transcript(mark);
+    EXPECT_EQ(0, Dialled("*61", mark, 3) + Dialled("*62", mark, 3) + Dialled("*78", mark, 3));
 
     mark = host::Mark();
-    StatusChanged(2, 3);
-    EXPECT_EQ(1, Dialled("*61", mark)) << Transcript(mark);
-    EXPECT_EQ(1, Dialled("*78", mark));
+    StatusChanged(3, 3);
+    EXPECT_EQ(1, Dialled("*61", mark, 3)) << Transcript(mark);
+    EXPECT_EQ(1, Dialled("*78", mark, 3));
     EXPECT_EQ(2, CountSeen(cutest::kAnyInvite, mark));
 
     mark = host::Mark();
-    StatusChanged(2, 2);
-    StatusChanged(2, 5);
+    StatusChanged(3, 2);
+    StatusChanged(3, 5);
     EXPECT_EQ(0, CountSeen(cutest::kAnyInvite, mark));
 
     // A direct-IP account is no server account.
