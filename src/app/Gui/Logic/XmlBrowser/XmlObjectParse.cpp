@@ -85,6 +85,13 @@ void FreeList(QPList<T*>& list) {
     list.clear();
 }
 
+// Frees the items of the record's lists, then the record.
+template <typename R, typename... Lists>
+void FreeRecord(R* record, Lists R::*... lists) {
+    (FreeList(record->*lists), ...);
+    delete record;
+}
+
 // A new heap item appended to the list (the list owns it from then on).
 template <typename T>
 T* Append(QPList<T*>& list) {
@@ -555,66 +562,32 @@ bool CXMLObjectParser::ParseConfiguration(pugi::xml_node root) {
 }
 
 void ReleaseStatusData(XBStatusData* data) {
-    if (!data) return;
-    FreeList(data->m_listItem);
-    delete data;
+    if (data) FreeRecord(data, &XBStatusData::m_listItem);
 }
 
 void ReleaseParseData(XMLParseData* result) {
     if (!result) return;
     void* p = result->m_pData;
-    if (p) {
-        switch (result->m_eType) {
-            case XMT_TEXTMENU: {
-                auto* d = static_cast<XBTextMenuData*>(p);
-                FreeList(d->m_listItem);
-                delete d;
-                break;
-            }
-            case XMT_TEXTSCREEN: delete static_cast<XBTextScreenData*>(p); break;
-            case XMT_INPUT: {
-                auto* d = static_cast<XBInputData*>(p);
-                FreeList(d->m_listField);
-                delete d;
-                break;
-            }
-            case XMT_DIRECTORY: {
-                auto* d = static_cast<XBDirectoryData*>(p);
-                FreeList(d->m_listItem);
-                delete d;
-                break;
-            }
-            case XMT_EXECUTE: {
-                auto* d = static_cast<XBExecuteData*>(p);
-                FreeList(d->m_listItem);
-                delete d;
-                break;
-            }
-            case XMT_STATUS: ReleaseStatusData(static_cast<XBStatusData*>(p)); break;
-            case XMT_CONFIG: {
-                auto* d = static_cast<XBConfigData*>(p);
-                FreeList(d->m_listItem);
-                delete d;
-                break;
-            }
-            case XMT_IMAGEMENU:
-            case XMT_IMAGESCREEN: {
-                auto* d = static_cast<XBImageScreenData*>(p);
-                FreeList(d->m_listImage);
-                FreeList(d->m_uriList.m_listURI);
-                delete d;
-                break;
-            }
-            case XMT_FORMATTEDTEXT: {
-                auto* d = static_cast<XBFormattedTextData*>(p);
-                FreeList(d->m_listHeader);
-                FreeList(d->m_listScroll);
-                FreeList(d->m_listFooter);
-                delete d;
-                break;
-            }
-            default: break;
+    switch (p ? result->m_eType : XMT_UNKNOWN) {
+        case XMT_TEXTMENU: FreeRecord(static_cast<XBTextMenuData*>(p), &XBTextMenuData::m_listItem); break;
+        case XMT_TEXTSCREEN: delete static_cast<XBTextScreenData*>(p); break;
+        case XMT_INPUT: FreeRecord(static_cast<XBInputData*>(p), &XBInputData::m_listField); break;
+        case XMT_DIRECTORY: FreeRecord(static_cast<XBDirectoryData*>(p), &XBDirectoryData::m_listItem); break;
+        case XMT_EXECUTE: FreeRecord(static_cast<XBExecuteData*>(p), &XBExecuteData::m_listItem); break;
+        case XMT_STATUS: ReleaseStatusData(static_cast<XBStatusData*>(p)); break;
+        case XMT_CONFIG: FreeRecord(static_cast<XBConfigData*>(p), &XBConfigData::m_listItem); break;
+        case XMT_IMAGEMENU:
+        case XMT_IMAGESCREEN: {
+            auto* d = static_cast<XBImageScreenData*>(p);
+            FreeList(d->m_uriList.m_listURI);
+            FreeRecord(d, &XBImageScreenData::m_listImage);
+            break;
         }
+        case XMT_FORMATTEDTEXT:
+            FreeRecord(static_cast<XBFormattedTextData*>(p), &XBFormattedTextData::m_listHeader,
+                       &XBFormattedTextData::m_listScroll, &XBFormattedTextData::m_listFooter);
+            break;
+        default: break;
     }
     delete result;
 }
