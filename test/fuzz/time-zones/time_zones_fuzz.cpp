@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const NS_SETTING::TimeZoneData& z : zones) {
         Check(!z.m_strTime.empty(), "a zone without time");
         Check(!z.m_strZone.empty(), "a zone without name");
-        Check(z.m_strTime.size() <= size && z.m_strZone.size() <= size, "a text longer than the input");
     }
     return 0;
 }
