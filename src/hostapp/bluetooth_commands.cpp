@@ -41,6 +41,16 @@ Row WithMac(int (*fn)(const char*)) {
             }};
 }
 
+// A 0|1 word and a MAC as text.
+Row FlagWithMac(const char* usage, int (*fn)(const char*, bool)) {
+    return {usage, 1, [fn](const Call& c, std::string& result) {
+                bool on;
+                if (!Flag(c.words[0], on) || c.text.empty()) return false;
+                result = std::to_string(fn(c.text.c_str(), on));
+                return true;
+            }};
+}
+
 }  // namespace
 
 void DefineBluetoothCommands(Script&) {
@@ -61,14 +71,7 @@ void DefineBluetoothCommands(Script&) {
               result = std::to_string(Bluetooth_DeleteDevice(c.text.empty() ? nullptr : c.text.c_str()));
               return true;
           }}},
-        {"Bluetooth_AdjustDevicePos",
-         {"UP text=MAC", 1,
-          [](const Call& c, std::string& result) {
-              bool up;
-              if (!Flag(c.words[0], up) || c.text.empty()) return false;
-              result = std::to_string(Bluetooth_AdjustDevicePos(c.text.c_str(), up));
-              return true;
-          }}},
+        {"Bluetooth_AdjustDevicePos", FlagWithMac("UP text=MAC", Bluetooth_AdjustDevicePos)},
         {"Bluetooth_ConnectDevice", WithMac(Bluetooth_ConnectDevice)},
         {"Bluetooth_DisconnectDevice", WithMac(Bluetooth_DisconnectDevice)},
         {"Bluetooth_AnswerPin",
@@ -81,14 +84,7 @@ void DefineBluetoothCommands(Script&) {
               result = std::to_string(Bluetooth_AnswerPin(c.text.substr(0, amp).c_str(), c.text.c_str() + amp + 1));
               return true;
           }}},
-        {"Bluetooth_SetAutoConnect",
-         {"0|1 text=MAC", 1,
-          [](const Call& c, std::string& result) {
-              bool on;
-              if (!Flag(c.words[0], on) || c.text.empty()) return false;
-              result = std::to_string(Bluetooth_SetAutoConnect(c.text.c_str(), on));
-              return true;
-          }}},
+        {"Bluetooth_SetAutoConnect", FlagWithMac("0|1 text=MAC", Bluetooth_SetAutoConnect)},
         {"Bluetooth_HSPlayRing", Request(Bluetooth_HSPlayRing)},
         {"Bluetooth_GetDeviceList",
          {"", 0,

@@ -3,6 +3,7 @@
 // waiting request, automatic reconnection in turn, the headset's ring, calls
 // and buttons. Everything runs on "bluetooththread"; what needs call control
 // or the voice channel is asked on "app_Dalmor" by a post.
+#include <algorithm>
 #include <cstring>
 
 #include "BlueToothManager.h"

@@ -297,6 +297,7 @@ TEST_F(BluetoothConnectTest, AutomaticReconnectionTriesEachPairedPositionInTurn)
     mark = host::Mark();
     host::Advance(5000);
     EXPECT_TRUE(Seen("log 22 6 \"Begin auto connect, paried num is = 3\"", mark)) << Transcript(mark);
+    EXPECT_TRUE(Seen(AutoLine(kA), mark)) << "the count starts again from the first position";
 }
 
 TEST_F(BluetoothConnectTest, TurningOffTheLastAutoConnectStopsTheTimer) {
