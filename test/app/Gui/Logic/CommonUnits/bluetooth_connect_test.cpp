@@ -478,6 +478,30 @@ TEST_P(BluetoothButtonTest, TheButtonIsAHookKeyDecidedOnTheGuiThread) {
     }
 }
 
+// A headset found connected again while the call's audio is on it: the
+// voice channel moves the audio off and back on, before 2646 arrives.
+TEST_F(BluetoothConnectTest, AConnectionMovesTheCallsAudioWhenTheChannelIsTheBluetoothHeadset) {
+    Start({Headset(kA)}, true);
+    Connect(kA);
+    Income(7);
+    talkLogic_AnswerCall(7);
+    VOICE_PARAM media = host::testkit::MediaBlock();
+    host::Post("app_Dalmor", PHONE_MSG_CALL_ESTABLISHED, 7, 0, &media, (int)sizeof media, "sip");
+    host::Advance(50);
+    voice_OnChannelKeyPress(VOICE_KEY_HEADSET);
+    host::RunUntilIdle();
+    ASSERT_TRUE(voice_IsBluetoothMode());
+    uint64_t mark = host::Mark();
+    Request([] { return Bluetooth_ConnectDevice(kA); });
+    EXPECT_TRUE(SeenInOrder({"post bluetooththread->app_Dalmor 0xA67 BLUETOOTH_MSG_GUI_REQUEST w=2 l=0",
+                             "notify 0xA56 BLUETOOTH_HS_STATUS_CHANGED * w=1 l=0",
+                             "post app_Dalmor->vaServer 0x7000C VPM_MSG_HANDSET *",
+                             "post app_Dalmor->vaServer 0x70017 VPM_MSG_BT_HEADSET *"},
+                            mark))
+        << Transcript(mark);
+    EXPECT_TRUE(voice_IsBluetoothMode());
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, BluetoothButtonTest,
                          testing::Values(ButtonRow{true, true, "33554565"}, ButtonRow{true, false, "33554564"},
                                          ButtonRow{false, true, "33554564"}, ButtonRow{false, false, "33554564"}));
