@@ -81,12 +81,7 @@ protected:
     }
     // An incoming call from "Bob", ringing.
     static void Income(int callId) {
-        host::testkit::SipParty p;
-        p.display = "Bob";
-        p.user = "1001";
-        p.server = "pbx.test";
-        sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
-        host::Post("app_Dalmor", PHONE_MSG_CALL_INCOME, (WPARAM)callId, 0, &rec, (int)sizeof rec, "sip");
+        PostIncomingCall(callId);
         host::RunUntilIdle();
     }
     bool m_calls = false;

@@ -11,7 +11,6 @@
 #include "bluetooth_support.h"
 #include "common_units_test_support.h"
 #include "config/config_parser.h"
-#include "records.h"
 #include "voice_api.h"
 
 using namespace cutest;
@@ -105,12 +104,7 @@ TEST_F(BluetoothThreadTest, CallControlAndTheVoiceChannelAreAskedOnTheGuiThread)
     ASSERT_TRUE(host::WaitIdle());
     EXPECT_TRUE(Bluetooth_IsConnected()) << Transcript(mark);
     // A call rings on the headset; its button is decided on "app_Dalmor".
-    host::testkit::SipParty p;
-    p.display = "Bob";
-    p.user = "1001";
-    p.server = "pbx.test";
-    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
-    host::Post("app_Dalmor", PHONE_MSG_CALL_INCOME, 7, 0, &rec, (int)sizeof rec, "sip");
+    PostIncomingCall(7);
     ASSERT_TRUE(host::WaitIdle());
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(host::bt::FireEvent(BT_PF_HS_ANSWER_REQUEST));
     ASSERT_TRUE(host::WaitIdle());
