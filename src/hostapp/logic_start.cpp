@@ -36,6 +36,9 @@
 #ifdef HAVE_CALL_PARK
 #include "CallPark/callpark_api.h"
 #endif
+#ifdef HAVE_XML_BROWSER
+#include "XmlBrowser/xmlbrowser_api.h"
+#endif
 
 namespace hostapp {
 
@@ -70,6 +73,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
+#endif
+#ifdef HAVE_XML_BROWSER
+    DefineXmlBrowserCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -115,6 +121,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();
+#endif
+#ifdef HAVE_XML_BROWSER
+        xmlbrowser_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();

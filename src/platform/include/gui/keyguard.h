@@ -7,6 +7,8 @@
 
 bool keyGuard_IsEnable();
 bool keyGuard_IsLock();
+// Locks (true) or unlocks the keypad.
+void keyGuard_Lock(bool lock);
 int keyGuard_GetKeyGuardType();
 // Numbers that may be dialled while the keys are locked.
 bool keyGuard_IsEmergencyNumber(const std::string& number);

@@ -1,0 +1,18 @@
+// GUI modules the XML browser's commands reach: key lock, call log, directory.
+#include "gui/calllog.h"
+#include "gui/directory_ui.h"
+#include "gui/keyguard.h"
+#include "gui_record.h"
+
+using host::gui::Call;
+
+void keyGuard_Lock(bool lock) { Call("keyGuard_Lock", {{"lock", host::gui::Bool(lock)}}); }
+
+bool NS_CALLLOG::CCallLogModel::RemoveAllLogsByClickAction(const std::string& clickAction) {
+    Call("CCallLogModel::RemoveAllLogsByClickAction", {{"action", host::gui::Text(clickAction)}});
+    return true;
+}
+
+void DM_EnterRemoteDir(int type, int index, bool flag) {
+    Call("DM_EnterRemoteDir", {{"type", host::gui::Int(type)}, {"index", host::gui::Int(index)}, {"flag", host::gui::Bool(flag)}});
+}
