@@ -28,4 +28,5 @@ void DefineCallParkCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
+void DefineDirectoryCommands(Script& s);
 }  // namespace hostapp
