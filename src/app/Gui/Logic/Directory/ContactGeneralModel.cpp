@@ -630,6 +630,7 @@ void CContactGeneralModel::SaveDone(bool ok) {
 }
 
 bool CContactGeneralModel::SaveContactToXml() {
+    if (!m_bContactDirty) return true;
     std::vector<LocalItemData> out;
     out.reserve(m_listContact.size());
     for (const ItemData* c : m_listContact) out.push_back(ToFileForm(*c));
@@ -643,6 +644,7 @@ bool CContactGeneralModel::SaveContactToXml() {
 }
 
 bool CContactGeneralModel::SaveGroupToXml() {
+    if (!m_bGroupDirty) return true;
     std::vector<LocalGroupData> out;
     for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
     const bool ok = m_store.Write(DataPath("contact_group_list.xml"), RenderGroupFile(out));
