@@ -6,6 +6,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/ContactLocalSaveAction.h"
 #include "Directory/DirectoryControllers.h"
 #include "Directory/directory_api.h"
 #include "TaskAction/TaskActionThread.h"
@@ -244,6 +245,28 @@ TEST_F(DirectoryEntriesTest, UnInitWritesWhatAFailedSaveLeftDirty) {
     EXPECT_GE(m->AddContact(Contact("Fay", "6")), 0);
     hostfs::FailNext(hostfs::Fault::Rename, "contact_list");
     EXPECT_FALSE(Directory_UnInit());
+}
+
+TEST_F(DirectoryEntriesTest, AnOlderReloadResultComingBackLastIsDropped) {
+    CContactGeneralModel* m = CContactGeneralModel::GetInstance();
+    auto result = [](unsigned serial, const char* name) {
+        NS_DIRECTORY::CContactLocalSaveAction* a = Directory_CreateLocalSaveAction();
+        std::list<NS_DIRECTORY::LocalItemData> items(1);
+        items.front().m_strDisplayName = name;
+        items.front().m_strOfficeNumber = "1";
+        items.front().m_nGroupId = 0;
+        a->SetItemList(items);
+        a->SetItemDirty(true);
+        a->SetSerial(serial);
+        a->SetTaskActionErrorType(NS_TA::TA_OK);
+        return a;
+    };
+    m->OnTaskActionCallback(result(2, "Newer"));
+    m->OnTaskActionCallback(result(1, "Older"));
+    EXPECT_EQ("Newer", Directory_GetContactNameByNumber("1"));
+    EXPECT_EQ(1, Count(DIRECTORY_LOCAL_CHANGED, 0));
+    EXPECT_EQ(2, Count(DIRECTORY_LOCAL_RELOAD, 2));
+    EXPECT_EQ(3, Directory_GetLocalGroupCount());  // the groups were no part of it
 }
 
 }  // namespace
