@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
@@ -212,21 +213,24 @@ bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailur
 }
 
 bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
-    for (LocalItemData& r : records) ToModelForm(r);
+    ToModelForm(records);
     std::vector<LocalItemData> kept;
+    std::unordered_set<int> ids;
+    for (const GroupData* g : m_listGroup) ids.insert(g->m_nGroupId);
     ContactTake take = TakeContacts(
-        records, [this](int id) { return MyFindGroupById(id) != nullptr; }, m_nMaxContactCount, m_nMaxBlackCount,
+        records, [&ids](int id) { return id != -1 && ids.count(id) != 0; }, m_nMaxContactCount, m_nMaxBlackCount,
         kept);
     if (take.lastError) CommonUnits_SetErrorId(take.lastError);
     MyClearContactList();
     std::list<SuperSearchItemData> names;
-    for (const LocalItemData& c : kept) {
-        m_listContact.push_back(new ItemData(c));
+    for (LocalItemData& c : kept) {
+        m_listContact.push_back(new ItemData(std::move(c)));
+        const ItemData& taken = *m_listContact.back();
         if (!tellCallLog) continue;
-        for (const std::string* n : {&c.m_strMobileNumber, &c.m_strOfficeNumber, &c.m_strOtherNumber}) {
+        for (const std::string* n : {&taken.m_strMobileNumber, &taken.m_strOfficeNumber, &taken.m_strOtherNumber}) {
             if (n->empty()) continue;
             SuperSearchItemData d;
-            d.m_strDisplayName = c.m_strDisplayName;
+            d.m_strDisplayName = taken.m_strDisplayName;
             d.m_strNumber = *n;
             names.push_back(d);
         }
@@ -242,7 +246,7 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     std::string text;
     std::vector<LocalItemData> records;
     if (!m_store.Read(path, text)) return false;
-    if (!ParseContactFile(text.data(), text.size(), records)) {
+    if (!ParseContactFileInPlace(text, records)) {
         app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
         m_store.NoteUnreadable(path);
         return false;

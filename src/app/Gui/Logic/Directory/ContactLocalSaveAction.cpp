@@ -46,60 +46,44 @@ bool CContactLocalSaveAction::Save() {
     return group && item;
 }
 
-// Empty names and names repeated byte for byte are dropped here; the
-// take-over applies the model reader's own rules to the rest.
-bool CContactLocalSaveAction::LoadGroup() {
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadGroup begin\n");
-    m_listGroup.clear();
-    if (!m_bGroupDirty) return false;
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadGroup GroupFile[%s]\n", m_strGroupFile.c_str());
+namespace {
+// One file into its list: empty names and names repeated byte for byte are
+// dropped here; the take-over applies the model reader's own rules to the
+// rest. The texts name the member ("LoadGroup") and its file ("GroupFile").
+template <typename Record>
+bool LoadList(NS_TA::CTaskAction& action, const char* member, const char* file, bool wanted, const std::string& path,
+              bool (*parse)(const char*, size_t, std::vector<Record>&), std::list<Record>& out) {
+    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::%s begin\n", member);
+    out.clear();
+    if (!wanted) return false;
+    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::%s %s[%s]\n", member, file, path.c_str());
     try {
         std::string text;
-        std::vector<LocalGroupData> records;
-        if (!plat_fs::ReadFile(m_strGroupFile.c_str(), text) || !ParseGroupFile(text.data(), text.size(), records)) {
-            SetTaskActionErrorType(NS_TA::TA_FILE_EMPTY);
+        std::vector<Record> records;
+        if (!plat_fs::ReadFile(path.c_str(), text) || !parse(text.data(), text.size(), records)) {
+            action.SetTaskActionErrorType(NS_TA::TA_FILE_EMPTY);
             return false;
         }
         std::set<std::string> seen;
-        for (LocalGroupData& r : records)
-            if (!r.m_strDisplayName.empty() && seen.insert(r.m_strDisplayName).second)
-                m_listGroup.push_back(std::move(r));
+        for (Record& r : records)
+            if (!r.m_strDisplayName.empty() && seen.insert(r.m_strDisplayName).second) out.push_back(std::move(r));
     } catch (const std::bad_alloc&) {
-        app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadGroup Fail to load file[%s]\n",
-                m_strGroupFile.c_str());
-        m_listGroup.clear();
-        SetTaskActionErrorType(NS_TA::TA_FILE_OPEN_FAILED);
+        app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::%s Fail to load file[%s]\n", member, path.c_str());
+        out.clear();
+        action.SetTaskActionErrorType(NS_TA::TA_FILE_OPEN_FAILED);
         return false;
     }
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadGroup end\n");
+    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::%s end\n", member);
     return true;
+}
+}  // namespace
+
+bool CContactLocalSaveAction::LoadGroup() {
+    return LoadList(*this, "LoadGroup", "GroupFile", m_bGroupDirty, m_strGroupFile, ParseGroupFile, m_listGroup);
 }
 
 bool CContactLocalSaveAction::LoadItem() {
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadItem begin\n");
-    m_listItem.clear();
-    if (!m_bItemDirty) return false;
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadItem File[%s]\n", m_strItemFile.c_str());
-    try {
-        std::string text;
-        std::vector<LocalItemData> records;
-        if (!plat_fs::ReadFile(m_strItemFile.c_str(), text) || !ParseContactFile(text.data(), text.size(), records)) {
-            SetTaskActionErrorType(NS_TA::TA_FILE_EMPTY);
-            return false;
-        }
-        std::set<std::string> seen;
-        for (LocalItemData& r : records)
-            if (!r.m_strDisplayName.empty() && seen.insert(r.m_strDisplayName).second)
-                m_listItem.push_back(std::move(r));
-    } catch (const std::bad_alloc&) {
-        app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadItem Fail to load file[%s]\n",
-                m_strItemFile.c_str());
-        m_listItem.clear();
-        SetTaskActionErrorType(NS_TA::TA_FILE_OPEN_FAILED);
-        return false;
-    }
-    app_log(kLogModule, kLogInfo, "CContactLocalSaveAction::LoadItem end\n");
-    return true;
+    return LoadList(*this, "LoadItem", "File", m_bItemDirty, m_strItemFile, ParseContactFile, m_listItem);
 }
 
 bool CContactLocalSaveAction::SaveGroup() {

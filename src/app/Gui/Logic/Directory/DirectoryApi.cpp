@@ -144,7 +144,8 @@ int OnDirectoryMessage(RIR_MsgQueueHelper::msgObject& msg) {
 }
 
 int OnTimerOut(RIR_MsgQueueHelper::msgObject& msg) {
-    if (msg.message != TM_TIMER) return -1;
+    // Every library's timers come here: they load no model.
+    if (msg.message != TM_TIMER || !CContactGeneralModel::HasInstance()) return -1;
     const bool group = CContactGroupController::GetInstance()->OnTimeoutSaveGroup((unsigned)msg.wParam);
     CContactGeneralModel* m = Model();
     const bool contact = m && m->OnTimeoutSaveContact((unsigned)msg.wParam);
