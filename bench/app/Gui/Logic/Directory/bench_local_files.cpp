@@ -111,7 +111,13 @@ void BM_ModelLoad(benchmark::State& state) {
     ContactRoot();
     NS_DIRECTORY::CContactGeneralModel* m = NS_DIRECTORY::CContactGeneralModel::GetInstance();
     m->SetMaxContactCount(10000);
-    for (auto _ : state) benchmark::DoNotOptimize(m->ReloadContactXml());
+    for (auto _ : state) {
+        // Into an empty list, as at start-up.
+        state.PauseTiming();
+        m->MyClearContactList();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(m->ReloadContactXml());
+    }
     if (m->GetCurrentContactCount() != 8000) state.SkipWithError("not every contact outside the blacklist was taken");
     NS_DIRECTORY::CContactGeneralModel::ReleaseInstance();
 }

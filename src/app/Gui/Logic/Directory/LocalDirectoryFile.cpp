@@ -112,6 +112,9 @@ bool ParseList(const char* data, size_t size, const char* root, const char* chil
     if (!parsed) return false;
     pugi::xml_node top = doc.child(root);
     if (!top) return false;
+    size_t count = 0;
+    for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) ++count;
+    out.reserve(count);
     for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) {
         out.emplace_back();
         read(n, out.back());
