@@ -6,20 +6,13 @@
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/ContactGeneralModel.h"
-#include "TaskAction/TaskActionThread.h"
-#include "host_test.h"
+#include "directory_fixture.h"
 
 namespace {
 
 using NS_DIRECTORY::CContactGeneralModel;
 
-const char* const kGroups =
-    "<root_group>"
-    "<group id_name=\"0\" display_name=\"All Contacts\" read_only=\"1\"/>"
-    "<group id_name=\"2\" display_name=\"Work\" ring=\"/tmp/work.wav\"/>"
-    "<group id_name=\"3\" display_name=\"Family\"/>"
-    "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/>"
-    "</root_group>";
+using dirtest::kGroups;
 
 const char* const kContacts =
     "<root_contact>"
@@ -31,14 +24,8 @@ const char* const kContacts =
     "<contact display_name=\"Dave\" mobile_number=\"666x\" group_id_name=\"9\"/>"
     "</root_contact>";
 
-class ContactModelTest : public host::testkit::HostTest {
+class ContactModelTest : public dirtest::DirectoryTest {
 protected:
-    void TearDown() override {
-        CContactGeneralModel::ReleaseInstance();
-        // The task-action pool the model starts: its workers end with the platform.
-        NS_TA::CTaskActionThreadManager::RemoveInstance();
-        host::testkit::HostTest::TearDown();
-    }
     CContactGeneralModel* Load(const char* groups, const char* contacts) {
         if (groups) WriteFile("/config/data/contact_group_list.xml", groups);
         if (contacts) WriteFile("/config/data/contact_list.xml", contacts);

@@ -9,8 +9,7 @@
 #include "Directory/ContactLocalSaveAction.h"
 #include "Directory/DirectoryControllers.h"
 #include "Directory/directory_api.h"
-#include "TaskAction/TaskActionThread.h"
-#include "host_test.h"
+#include "directory_fixture.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
 
@@ -18,12 +17,7 @@ namespace {
 
 using NS_DIRECTORY::CContactGeneralModel;
 
-const char* const kGroups =
-    "<root_group>"
-    "<group id_name=\"0\" display_name=\"All Contacts\" read_only=\"1\"/>"
-    "<group id_name=\"2\" display_name=\"Work\" ring=\"/tmp/work.wav\"/>"
-    "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/>"
-    "</root_group>";
+using dirtest::kGroups;
 
 const char* const kContacts =
     "<root_contact>"
@@ -33,18 +27,12 @@ const char* const kContacts =
     "<contact display_name=\"Ham\" other_number=\"777\" group_id_name=\"2\"/>"
     "</root_contact>";
 
-class DirectoryEntriesTest : public host::testkit::HostTest {
+class DirectoryEntriesTest : public dirtest::DirectoryTest {
 protected:
     void SetUp() override {
-        host::testkit::HostTest::SetUp();
+        dirtest::DirectoryTest::SetUp();
         WriteFile("/config/data/contact_group_list.xml", kGroups);
         WriteFile("/config/data/contact_list.xml", kContacts);
-    }
-    void TearDown() override {
-        CContactGeneralModel::ReleaseInstance();
-        // The task-action pool the model starts: its workers end with the platform.
-        NS_TA::CTaskActionThreadManager::RemoveInstance();
-        host::testkit::HostTest::TearDown();
     }
     static int Count(UINT id, LPARAM l, uint64_t since = 0) {
         int n = 0;
@@ -100,15 +88,15 @@ TEST_F(DirectoryEntriesTest, CallControlsLookUps) {
     plat_fs::Remove("/tmp/bob.wav");
     EXPECT_EQ("/tmp/work.wav", Directory_GetContactRingByNumber("2000", ""));
 
-    EXPECT_EQ(3, Directory_GetLocalGroupCount());
-    EXPECT_EQ("Work", Directory_GetGroupNameByIndex(1));
-    EXPECT_EQ("", Directory_GetGroupNameByIndex(3));
-    EXPECT_TRUE(Directory_IsBlacklistIndex(2));
+    EXPECT_EQ(4, Directory_GetLocalGroupCount());
+    EXPECT_EQ("Work", Directory_GetGroupNameByIndex(2));
+    EXPECT_EQ("", Directory_GetGroupNameByIndex(4));
+    EXPECT_TRUE(Directory_IsBlacklistIndex(3));
     EXPECT_EQ(2, Directory_GetGIdByGName("Work"));
     ContactGroupListData groups;
     groups.m_nCountToGet = 10;
     ASSERT_TRUE(Directory_GetGroupList(&groups));
-    EXPECT_EQ(2u, groups.m_list.size());  // without the blacklist
+    EXPECT_EQ(3u, groups.m_list.size());  // without the blacklist
     ContactGroupData g;
     EXPECT_TRUE(NS_DIRECTORY::CContactGroupController::GetInstance()->GetGroupDataByClickAction(&g, "local_contact_2"));
     EXPECT_EQ("Work", g.m_strDisplayName);
@@ -187,7 +175,7 @@ TEST_F(DirectoryEntriesTest, AReloadOfAMissingFileChangesNothing) {
     // The synchronous reload likewise keeps the lists when a file is unreadable.
     WriteFile("/config/data/contact_group_list.xml", "<root_group><group");
     EXPECT_FALSE(Directory_ReloadConfigureFile());
-    EXPECT_EQ(3, Directory_GetLocalGroupCount());
+    EXPECT_EQ(4, Directory_GetLocalGroupCount());
     EXPECT_EQ("Bob", Directory_GetContactNameByNumber("2000"));
     WriteFile("/config/data/contact_group_list.xml", kGroups);
     WriteFile("/config/data/contact_list.xml", "<root_contact><contact display_name=\"New\" office_number=\"1\"/></root_contact>");
@@ -266,7 +254,7 @@ TEST_F(DirectoryEntriesTest, AnOlderReloadResultComingBackLastIsDropped) {
     EXPECT_EQ("Newer", Directory_GetContactNameByNumber("1"));
     EXPECT_EQ(1, Count(DIRECTORY_LOCAL_CHANGED, 0));
     EXPECT_EQ(2, Count(DIRECTORY_LOCAL_RELOAD, 2));
-    EXPECT_EQ(3, Directory_GetLocalGroupCount());  // the groups were no part of it
+    EXPECT_EQ(4, Directory_GetLocalGroupCount());  // the groups were no part of it
 }
 
 }  // namespace

@@ -4,20 +4,17 @@
 #include "CommonUnits/common_units_api.h"
 #include "Directory/ContactGeneralModel.h"
 #include "Directory/directory_api.h"
-#include "TaskAction/TaskActionThread.h"
-#include "host_test.h"
+#include "directory_fixture.h"
 
 namespace {
 
 using NS_DIRECTORY::CContactGeneralModel;
 
-class ReloadThreadedTest : public host::testkit::HostTest {
+class ReloadThreadedTest : public dirtest::DirectoryTest {
 protected:
     void TearDown() override {
-        ASSERT_TRUE(host::WaitIdle(10000));
-        CContactGeneralModel::ReleaseInstance();
-        NS_TA::CTaskActionThreadManager::RemoveInstance();
-        host::testkit::HostTest::TearDown();
+        EXPECT_TRUE(host::WaitIdle(10000));
+        dirtest::DirectoryTest::TearDown();
     }
 };
 
