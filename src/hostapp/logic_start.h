@@ -29,4 +29,6 @@ void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
 void DefineDirectoryCommands(Script& s);
+// Rows of the "call" command for shared call appearance (sca_commands.cpp).
+void DefineScaCommands(Script& s);
 }  // namespace hostapp
