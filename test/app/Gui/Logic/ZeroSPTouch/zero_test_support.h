@@ -1,0 +1,40 @@
+// Fixture of the zero-touch tests: the scripted download backend, and every
+// test ending with the driver, the wizard and the pool gone.
+#pragma once
+
+#include <string>
+
+#include "AutopControl.h"
+#include "TaskActionThread.h"
+#include "ZeroController.h"
+#include "config/hostcfg.h"
+#include "host/download.h"
+#include "host/gui_state.h"
+#include "host_test.h"
+#include "rir/rir_registry.h"
+#include "zero_api.h"
+
+namespace zerotest {
+
+inline std::string Page(const std::string& page, bool modal) {
+    return "gui ZeroSPTouch_OpenDlg page=\"" + page + "\" modal=" + (modal ? "1" : "0");
+}
+
+inline int AutopNow() { return rirGetRegistryInt("/config/user/user.ini", "Zero", "bAutopNow", -1); }
+
+class ZeroTest : public host::testkit::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        host::download::UseScripted(true);
+    }
+    void TearDown() override {
+        ExitAutop();
+        if (CZeroController::Existing()) CZeroController::ReleaseInstance();
+        NS_TA::CTaskActionThreadManager::RemoveInstance();
+        HostTest::TearDown();
+    }
+    static void Idle() { host::RunUntilIdle(); }
+};
+
+}  // namespace zerotest
