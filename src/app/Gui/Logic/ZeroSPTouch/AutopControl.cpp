@@ -250,25 +250,16 @@ int CAutopControl::ConnectServer() {
     return m_bUseCommonFile ? ConnectWithCfg(url.c_str()) : ConnectWithMac(url.c_str());
 }
 
-int CAutopControl::ConnectWithCfg(const char* url) {
-    if (url == nullptr || url[0] == 0) return 0;
-    m_bUseCommonFile = true;
-    std::string target = url;
-    PacketCfg(target, GetConfigFileByPhone());
-    ZERO_INFO("now try connect cfg config\n");
-    if (target.empty()) {
-        Fail("server URL too long");
-        return 1;
-    }
-    return ReadyToConnect(target.c_str());
-}
+int CAutopControl::ConnectWithCfg(const char* url) { return ConnectWithFile(url, true); }
 
-int CAutopControl::ConnectWithMac(const char* url) {
+int CAutopControl::ConnectWithMac(const char* url) { return ConnectWithFile(url, false); }
+
+int CAutopControl::ConnectWithFile(const char* url, bool common) {
     if (url == nullptr || url[0] == 0) return 0;
-    m_bUseCommonFile = false;
+    m_bUseCommonFile = common;
     std::string target = url;
-    PacketCfg(target, GetConfigMacFile());
-    ZERO_INFO("now try connect mac config\n");
+    PacketCfg(target, common ? GetConfigFileByPhone() : GetConfigMacFile());
+    ZERO_INFO(common ? "now try connect cfg config\n" : "now try connect mac config\n");
     if (target.empty()) {
         Fail("server URL too long");
         return 1;

@@ -47,6 +47,8 @@ public:
 
 private:
     friend void ExitAutop();
+    // The common file (true) or the MAC file appended to url, then probed.
+    int ConnectWithFile(const char* url, bool common);
     void HoldPassword(const std::string& password);
     void Fail(const char* why);
     void Unregister();

@@ -38,14 +38,6 @@ protected:
                 out.push_back(e.name + " " + e.Arg("url") + " user=" + e.Arg("user"));
         return out;
     }
-    // The raw extra data of the posts of 0xB000A to "autoServer".
-    static std::vector<std::string> StartUrls(uint64_t mark) {
-        std::vector<std::string> out;
-        for (const host::Event& e : host::EventsSince(mark))
-            if (e.kind == host::EvKind::Post && e.to == "autoServer" && e.id == 0xB000A)
-                out.emplace_back(e.extra.begin(), e.extra.end());
-        return out;
-    }
     static void Run(bool launched = true) {
         zero_Enter(launched);
         Idle();

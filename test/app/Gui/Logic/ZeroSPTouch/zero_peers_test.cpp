@@ -54,13 +54,6 @@ protected:
         zero_Enter(true);
         host::RunUntilIdle();
     }
-    static std::vector<std::string> StartUrls(uint64_t mark) {
-        std::vector<std::string> out;
-        for (const host::Event& e : host::EventsSince(mark))
-            if (e.kind == host::EvKind::Post && e.to == "autoServer" && e.id == 0xB000A)
-                out.emplace_back(e.extra.begin(), e.extra.end());
-        return out;
-    }
     static bool HasAuthorization(const std::string& request) { return request.find("Authorization: Basic ") != std::string::npos; }
 
     HttpServer service_;

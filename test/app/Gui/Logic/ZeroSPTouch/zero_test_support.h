@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "AutopControl.h"
 #include "TaskActionThread.h"
@@ -18,6 +19,15 @@ namespace zerotest {
 
 inline std::string Page(const std::string& page, bool modal) {
     return "gui ZeroSPTouch_OpenDlg page=\"" + page + "\" modal=" + (modal ? "1" : "0");
+}
+
+// The raw extra data of the posts of 0xB000A to "autoServer" since mark.
+inline std::vector<std::string> StartUrls(uint64_t mark) {
+    std::vector<std::string> out;
+    for (const host::Event& e : host::EventsSince(mark))
+        if (e.kind == host::EvKind::Post && e.to == "autoServer" && e.id == 0xB000A)
+            out.emplace_back(e.extra.begin(), e.extra.end());
+    return out;
 }
 
 inline int AutopNow() { return rirGetRegistryInt("/config/user/user.ini", "Zero", "bAutopNow", -1); }
