@@ -42,6 +42,7 @@ struct State {
     std::map<int, std::string> inputChars;  // talkUI_GetInputChar by key code; else the key's
                                             // printable ASCII character, else ""
     std::map<int, std::string> talkTime;    // talkUI_GetTalkTimeBySessionId; "" when absent
+    bool scaMenuOpen = false;               // talkUI_EnterSCAMenu opens, the user or Exit closes
 
     // Menu controller.
     bool menuAvailable = true;  // GetInstance() is null when false
@@ -88,6 +89,12 @@ struct State {
     // Door phones.
     std::vector<DoorPhoneInfo> doorPhones;
     std::string doorPhonePhoto;
+
+    // Language helper: the installed languages by name, in the helper's
+    // order; GetLanguageHelper() is null without it.
+    std::vector<std::string> languages;
+    bool languageListFails = false;  // GetAllLangInfo answers false
+    bool languageHelper = true;
 };
 
 // The state the GUI functions answer from. GUI calls run on "app_Dalmor", which

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "BroadSoftSCA/sca_doubles.h"
 #include "DssKey/DssKeyPending.h"
 #include "DssKey/KeyList.h"
 #include "DssKey/dsskey_doubles.h"
@@ -46,7 +45,8 @@ protected:
         host::ResetPlatform();
         dsskeytest::InstallDsskeySnapshot();
     }
-    static int Applied(uint64_t mark) { return CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 *", mark); }
+    // Key 1 redrawn with a status from the array.
+    static int Applied(uint64_t mark) { return CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 *", mark); }
     // What the manager's handler answers for one message.
     static int Reply(UINT id, WPARAM w, LPARAM l, const std::string& data = "", bool withData = false) {
         msgObject msg(id, w, l);
@@ -70,15 +70,17 @@ TEST_F(ManagerTest, ABurstOfArraysIsAppliedOnceAfterItSettlesOrAfterASecond) {
     EXPECT_EQ(0, Applied(mark)) << Transcript(mark);
     host::Advance(1);
     EXPECT_EQ(1, Applied(mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 status=1", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=1", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=0 flash=4 *", mark));
     host::Advance(2000);
     EXPECT_EQ(1, Applied(mark));
 
     // An array every 200 ms for two seconds: applied at 1000 ms, and the next
-    // array starts a cycle of its own.
+    // array starts a cycle of its own (with a status of its own, so that the
+    // key shows it).
     mark = host::Mark();
     for (int t = 0; t < 2000; t += 200) {
-        Array(2);
+        Array(t < 1000 ? 2 : 0);
         if (t == 800) {
             host::Advance(199);
             EXPECT_EQ(0, Applied(mark));
@@ -90,6 +92,7 @@ TEST_F(ManagerTest, ABurstOfArraysIsAppliedOnceAfterItSettlesOrAfterASecond) {
     }
     // The second cycle's slow timer, armed at 1000 ms, ends it at 2000 ms.
     EXPECT_EQ(2, Applied(mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=0", mark));
     host::Advance(1000);
     EXPECT_EQ(2, Applied(mark));
 
@@ -123,13 +126,17 @@ TEST_F(ManagerTest, StartUpLoadsCopiesAsksAndAnnounces) {
 
 TEST_F(ManagerTest, CableAccountAndExtensionMessages) {
     StartKeys();
+    Array(1);
+    host::Advance(300);
     uint64_t mark = host::Mark();
     host::Broadcast(BROAD_MSG_CABLE_DISCONNECTED, 0, 0, "device");
     host::RunUntilIdle();
     // Both BLF keys go to unknown; the line key and the speed dial do not follow the remote side.
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 status=3", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=2 status=3", mark));
-    EXPECT_EQ(2, CountSeen("logic *UpdateRemoteStatus *", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=3", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=2 * status=3", mark));
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_RefreshDsskey *", mark));
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_TurnOffLight *", mark));
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight *", mark));
     EXPECT_EQ(0, CountSeen("post * 0x4000E *", mark));
     host::Broadcast(BROAD_MSG_CABLE_CONNECTED, 0, 0, "device");
     host::RunUntilIdle();
@@ -232,14 +239,18 @@ TEST_F(ManagerTest, ALongPressOpensTheSharedLineMenuOrTheSettingsPage) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        doubles::SetSCAShowStatus(r.scaOpens);
+        // The menu opens on a shared line with an active appearance.
+        SetAccount(0, "AccountBLAType", r.scaOpens ? 1 : 0);
+        if (r.scaOpens) Appearances(0, 1, 1);
         if (r.inCall) Talking(5, "1001");
         uint64_t mark = host::Mark();
         EXPECT_EQ(r.result, dsskey_OnDssKeyLongClick(DSSKEYINFO(DMT_LINEKEY_MODULE, r.key, -1)));
         EXPECT_EQ(r.page ? 1 : 0,
                   CountSeen("gui dsskeyUI_EnterDssKeyConfigPage * key=" + std::to_string(r.key) + " module=-1*", mark))
             << Transcript(mark);
-        EXPECT_EQ(r.asked ? 1 : 0, CountSeen("logic bsSCA_ShowSCAStatus account=0 *", mark));
+        EXPECT_EQ(r.asked ? 1 : 0, CountSeen("log 53 * \"[SCA] Try to show SCA MenuUI. AccountID[0]\"", mark))
+            << Transcript(mark);
+        EXPECT_EQ(r.asked && r.scaOpens ? 1 : 0, CountSeen("gui talkUI_EnterSCAMenu *", mark));
         if (r.inCall) talkLogic_ExitSession(5);
         host::RunUntilIdle();
     }
