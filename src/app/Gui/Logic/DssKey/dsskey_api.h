@@ -221,6 +221,7 @@ protected:
     std::string m_strAutoDTMF;
 };
 
+#include "FeatureKeys.h"
 #include "DssKeyManager.h"
 
 #include <list>

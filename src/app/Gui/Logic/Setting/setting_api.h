@@ -37,6 +37,8 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 
 // Unread text messages of the account; 0 without a message store.
 int Setting_GetAccountUnRead(int accountId);
+// Unread received text messages of every account; 0 without a message store.
+int Setting_GetTotalUnReadMessage();
 
 // -1 when the format cannot be read.
 extern "C" int Setting_GetCurDateFormatType();
