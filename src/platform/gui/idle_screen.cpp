@@ -1,9 +1,9 @@
 // The idle screen's notices: each call is recorded.
 #include "gui/idle_screen.h"
 
+#include "gui/message_ui.h"
 #include "gui_record.h"
 #include "host/gui_state.h"
-#include "gui/message_ui.h"
 
 using host::gui::Call;
 

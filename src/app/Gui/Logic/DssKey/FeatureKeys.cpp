@@ -292,7 +292,9 @@ CDssKeyCustom::CDssKeyCustom() {
 }
 
 // A key reconfigured while it sends leaves no timer behind.
-CDssKeyCustom::~CDssKeyCustom() { timerKillThreadTimer((UINT_PTR)&m_iInterval); }
+CDssKeyCustom::~CDssKeyCustom() {
+    if (m_bTimerSet) timerKillThreadTimer((UINT_PTR)&m_iInterval);
+}
 
 int CDssKeyCustom::GetCustomStatus() {
     CBaseSession* session = Focused();
@@ -316,12 +318,13 @@ bool CDssKeyCustom::OnKeyPress() {
     m_iCustomStatus = GetCustomStatus();
     if (m_iCustomStatus == 0) return false;
     // The position stays: a press while sending only restarts the wait.
-    timerSetThreadTimer((UINT_PTR)&m_iInterval, m_iInterval);
+    m_bTimerSet = timerSetThreadTimer((UINT_PTR)&m_iInterval, m_iInterval);
     return true;
 }
 
 void CDssKeyCustom::Stop() {
     m_iPosition = -1;
+    m_bTimerSet = false;
     timerKillThreadTimer((UINT_PTR)&m_iInterval);
 }
 

@@ -104,6 +104,7 @@ private:
     int m_iCustomStatus = 0;
     int m_iInterval = 180;  // its address is the timer id
     int m_iPosition = -1;
+    bool m_bTimerSet = false;
 };
 
 class __attribute__((visibility("default"))) CDssKeyRecord : public CDssKey {
