@@ -1,5 +1,7 @@
 #include "call_table.h"
 
+#include <algorithm>
+
 #include "host/host.h"
 #include "host/recorder.h"
 
@@ -15,7 +17,11 @@ void AddCallRows(const std::map<std::string, Row>& rows) {
 }
 
 void DefineCallCommand(Script& s) {
-    s.Define("call", 5, {"text", "name"}, [&s](Args& a, std::string& error) {
+    std::vector<std::string> known = {"text", "name"};
+    for (const auto& r : CallTable())
+        for (const std::string& f : r.second.fields)
+            if (std::find(known.begin(), known.end(), f) == known.end()) known.push_back(f);
+    s.Define("call", 5, known, [&s](Args& a, std::string& error) {
         auto it = a.words.empty() ? CallTable().end() : CallTable().find(a.words[0]);
         if (it == CallTable().end()) {
             error = "call FUNCTION ARG... [text=] [name=]: unknown function";
@@ -23,10 +29,16 @@ void DefineCallCommand(Script& s) {
         }
         const Row& row = it->second;
         Call c{std::vector<std::string>(a.words.begin() + 1, a.words.end()), a.Field("text"),
-               a.Field("name")};
+               a.Field("name"), {}};
+        bool fieldsOk = true;
+        for (const auto& f : a.fields) {
+            if (f.first == "text" || f.first == "name") continue;
+            fieldsOk = fieldsOk && std::find(row.fields.begin(), row.fields.end(), f.first) != row.fields.end();
+            c.fields[f.first] = f.second;
+        }
         std::string result;
         size_t most = row.maxArgs ? row.maxArgs : row.args;
-        if (c.words.size() < row.args || c.words.size() > most || !row.run(c, result)) {
+        if (!fieldsOk || c.words.size() < row.args || c.words.size() > most || !row.run(c, result)) {
             error = std::string("call ") + it->first + " " + row.usage;
             return false;
         }

@@ -1,6 +1,6 @@
 // The host program's "call" command: one table of entry points, filled per
 // logic library from a commands file of its own.
-//   call FUNCTION ARG... [text=] [name=]
+//   call FUNCTION ARG... [text=] [name=] [the row's own fields]
 // records "stimulus call FUNCTION -> N" (kept for expect-reply), "-> void",
 // or, for a row that answers a text, "-> "TEXT"" (quoted, no reply number).
 #pragma once
@@ -18,6 +18,9 @@ namespace hostapp {
 struct Call {
     std::vector<std::string> words;
     std::string text, name;
+    // The row's own fields given on the line.
+    std::map<std::string, std::string> fields;
+    bool Has(const std::string& k) const { return fields.count(k) != 0; }
 };
 
 struct Row {
@@ -29,6 +32,8 @@ struct Row {
     size_t maxArgs = 0;
     // The result is a text, not a number.
     bool text = false;
+    // Fields of this row beside text= and name=.
+    std::vector<std::string> fields = {};
 };
 
 // The rows of every library (a library adds its own before the command runs).

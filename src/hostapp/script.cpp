@@ -118,7 +118,7 @@ void Script::CheckAt(int line, bool ok, const std::string& what) {
         if (!quiet_) out_ << "  ok: " << what << "\n";
     } else {
         ++failed_;
-        out_ << "FAILED (" << source_ << ":" << line << "): " << what << "\n";
+        out_ << "FAILED (" << source_ << ":" << line << "): " << host::Scrub(what) << "\n";
     }
 }
 
@@ -174,6 +174,8 @@ bool Script::ParseArgs(const Entry& cmd, const std::vector<std::string_view>& to
             }
         } else if (eq != std::string::npos && IsFieldName(std::string_view(t).substr(0, eq))) {
             a.fields[t.substr(0, eq)] = Unescape(t.substr(eq + 1));
+            // A password given on a line is masked wherever the line shows.
+            if (t.compare(0, eq, "password") == 0) host::AddSecret(a.fields["password"]);
         } else {
             a.words.push_back(Unescape(t));
         }

@@ -4,9 +4,17 @@
 //   call CStatusController::GetPhoneStatusData    the five identity texts
 //   call CResetAndRebootController::RebootNow N
 //   call CAutoProvisionController::BeginAutoProvision
+//   call CAccountController::SetAccountByClickAction ACTION [label= display= register= user= password=
+//        server1= server2= proxy= stun= enable= proxyon= stunon= autoanswer=]   fields left out keep the stored value
+//   call CCallForwardController::SetForwardDataByType KIND ACCOUNT [on=0|1] [target=T]
+//   call CDndController::SetDndData ACCOUNT [on=0|1]
+//   call CCallWaitingController::SetCallWaitingData [on=] [tone=] [oncode=] [offcode=]
 #include <climits>
 #include <string>
 
+#include "AccountController.h"
+#include "CallFeatureControllers.h"
+#include "ForwardDndControllers.h"
 #include "ProvisionControllers.h"
 #include "Setting/setting_api.h"
 #include "StatusController.h"
@@ -22,6 +30,44 @@ namespace {
 bool Number(const std::string& word, long long& v) { return ParseNumber(word, v, LONG_MIN, LONG_MAX); }
 
 std::string Bool(bool b) { return b ? "1" : "0"; }
+
+// A 0|1 field when given; false for any other value.
+bool Flag(const Call& c, const char* name, bool& out) {
+    if (!c.Has(name)) return true;
+    const std::string& v = c.fields.at(name);
+    if (v != "0" && v != "1") return false;
+    out = v == "1";
+    return true;
+}
+void Text(const Call& c, const char* name, std::string& out) {
+    if (c.Has(name)) out = c.fields.at(name);
+}
+bool Int(const std::string& word, int& v) {
+    long long n;
+    if (!Number(word, n) || n < INT_MIN || n > INT_MAX) return false;
+    v = (int)n;
+    return true;
+}
+
+bool SetAccount(const Call& c) {
+    auto* page = NS_SETTING::CAccountController::GetInstance();
+    AccountDetailData d;
+    if (!page->GetAccountByClickAction(&d, c.words[0])) return false;
+    Text(c, "label", d.m_strLabel);
+    Text(c, "display", d.m_strDisplayName);
+    Text(c, "register", d.m_strRegisterName);
+    Text(c, "user", d.m_strUserName);
+    Text(c, "password", d.m_strPassword);
+    Text(c, "server1", d.m_strSipServer1);
+    Text(c, "server2", d.m_strSipServer2);
+    Text(c, "proxy", d.m_strOutboundProxy);
+    Text(c, "stun", d.m_strStunServer);
+    if (!Flag(c, "enable", d.m_bEnabled) || !Flag(c, "proxyon", d.m_bOutboundProxyOn) ||
+        !Flag(c, "stunon", d.m_bStunOn) || !Flag(c, "autoanswer", d.m_bAutoAnswer))
+        return false;
+    page->SetAccountByClickAction(c.words[0], d);
+    return true;
+}
 
 }  // namespace
 
@@ -67,6 +113,52 @@ void DefineSettingCommands(Script&) {
               r = Bool(NS_SETTING::CResetAndRebootController::GetInstance()->RebootNow((int)n));
               return true;
           }}},
+        {"CAccountController::SetAccountByClickAction",
+         {"ACTION [label= display= register= user= password= server1= server2= proxy= stun= enable= proxyon= "
+          "stunon= autoanswer=]",
+          1, [](const Call& c, std::string&) { return SetAccount(c); }, 0, false,
+          {"label", "display", "register", "user", "password", "server1", "server2", "proxy", "stun", "enable",
+           "proxyon", "stunon", "autoanswer"}}},
+        {"CCallForwardController::SetForwardDataByType",
+         {"KIND ACCOUNT [on=0|1] [target=T]", 2,
+          [](const Call& c, std::string& r) {
+              int kind, account;
+              if (!Int(c.words[0], kind) || !Int(c.words[1], account)) return false;
+              auto* page = NS_SETTING::CCallForwardController::GetInstance();
+              ForwardData d;
+              page->GetForwardDataByType(&d, (ForwardType)kind, account);
+              if (!Flag(c, "on", d.m_bEnabled)) return false;
+              Text(c, "target", d.m_strTarget);
+              r = Bool(page->SetForwardDataByType((ForwardType)kind, d, account));
+              return true;
+          },
+          0, false, {"on", "target"}}},
+        {"CDndController::SetDndData",
+         {"ACCOUNT [on=0|1]", 1,
+          [](const Call& c, std::string& r) {
+              int account;
+              if (!Int(c.words[0], account)) return false;
+              auto* page = NS_SETTING::CDndController::GetInstance();
+              DndData d;
+              page->GetDndData(&d, account);
+              if (!Flag(c, "on", d.m_bOn)) return false;
+              r = Bool(page->SetDndData(d, account));
+              return true;
+          },
+          0, false, {"on"}}},
+        {"CCallWaitingController::SetCallWaitingData",
+         {"[on=0|1] [tone=0|1] [oncode=] [offcode=]", 0,
+          [](const Call& c, std::string&) {
+              auto* page = NS_SETTING::CCallWaitingController::GetInstance();
+              CallWaitingData d;
+              if (!page->GetCallWaitingData(&d)) return false;
+              if (!Flag(c, "on", d.m_bOn) || !Flag(c, "tone", d.m_bPlayTone)) return false;
+              Text(c, "oncode", d.m_strOnCode);
+              Text(c, "offcode", d.m_strOffCode);
+              page->SetCallWaitingData(d);
+              return true;
+          },
+          0, false, {"on", "tone", "oncode", "offcode"}}},
         {"CAutoProvisionController::BeginAutoProvision",
          {"", 0, [](const Call&, std::string& r) {
               r = Bool(NS_SETTING::CAutoProvisionController::GetInstance()->BeginAutoProvision());

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <map>
 
+#include "AnonymousCallController.h"
+#include "CallFeatureControllers.h"
 #include "NetworkController.h"
 #include "ProvisionControllers.h"
 #include "UserModeController.h"
@@ -43,12 +45,18 @@ const UINT kHandledIds[] = {BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_TIMEZONE_UPDATE, 
 }  // namespace
 
 void Setting_Init() {
-    // Pages whose handlers must run from the start; the message pages and the
-    // call pages join here in front of the network page as they land.
+    // Pages whose handlers must run from the start; the message pages join
+    // here in front of the call pages as they land.
+    CAutoAnswerController::GetInstance();
+    CAnonymousCallController::GetInstance();
     CNetworkController::GetInstance();
 }
 
-void Setting_Final() { CNetworkController::ReleaseInstance(); }
+void Setting_Final() {
+    CAutoAnswerController::ReleaseInstance();
+    CAnonymousCallController::ReleaseInstance();
+    CNetworkController::ReleaseInstance();
+}
 
 extern "C" void Setting_RegisterMessage() {
     for (UINT id : kHandledIds) RirMsgHandler_RegisterMsgHandle(id, id, OnSettingMessage);
