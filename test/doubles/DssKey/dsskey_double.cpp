@@ -28,8 +28,6 @@ const char* ClassName(int type) {
         case 10: return "CDssKeyCallPark";
         case 12: return "CDssKeyVoiceMail";
         case 13: return "CDssKeySpeedDial";
-        case 14: return "CDssKeyIntercom";
-        case 16: return "CDssKeyBLF";
         case 17: return "CDssKeyURL";
         case 22: return "CDssKeyXMLGroup";
         case 23: return "CDssKeyGroupPickUp";
@@ -37,7 +35,6 @@ const char* ClassName(int type) {
         case 27: return "CDssKeyXMLBrowser";
         case 34: return "CDssKeyHotDesking";
         case 38: return "CDssKeyLDAP";
-        case 39: return "CDssKeyBLFList";
         case 41: return "CDssKeyZero";
         case 42: return "CDssKeyACD";
         case 45: return "CDssKeyLocalGroup";
@@ -85,35 +82,8 @@ public:
         Base::LightCtrl(lightType, flag);
     }
 };
-
-template <class Base>
-class BoundStandIn : public StandIn<Base> {
-public:
-    using StandIn<Base>::StandIn;
-    ~BoundStandIn() override { this->UnbindBeforeDestruction(); }
-    std::string GetCallOutNumber() override {
-        Rec(this, "GetCallOutNumber");
-        return this->m_strValue;
-    }
-    void ProcessUnbindDsskey() override {
-        Rec(this, "ProcessUnbindDsskey");
-        Base::ProcessUnbindDsskey();
-    }
-    void SetTalkStatus(Dsskey_Status status) override {
-        Rec(this, "SetTalkStatus", {{"status", std::to_string((int)status)}});
-        Base::SetTalkStatus(status);
-    }
-};
 }  // namespace
 
-CDssKeyBLFBase::CDssKeyBLFBase() = default;
-CDssKeyBLFBase::~CDssKeyBLFBase() { UnbindBeforeDestruction(); }
-void CDssKeyBLFBase::InitDssKeyImpl(DssKeyLogicData& data) {
-    CDssKeyBindSession::InitDssKeyImpl(data);
-    m_strExtension = data.extension;
-}
-
-CDssKey* dsskey_CreateMonitorKey(DssKey_Type type) { return new BoundStandIn<CDssKeyBLFBase>(type); }
 CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateCallCentreKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }

@@ -4,6 +4,7 @@
 #include "Account/AccountManager.h"
 #include "Account/account_api.h"
 #include "DssKeyFactory.h"
+#include "KeyRecord.h"
 #include "Talk/BaseSession.h"
 #include "Talk/CallInfo.h"
 #include "Talk/DsskeyBindManager.h"
@@ -20,25 +21,9 @@
 #include "gui/ui_manager.h"
 #include "rir/rir_registry.h"
 
+using keyrecord::LabelOrDefault;
+
 namespace {
-// The record every dialling key fills; an empty own label leaves the
-// caller's choice.
-void FillRecord(CDssKeyBindSession* key, DssKeyLogicData* data) {
-    data->type = key->GetDsskeyType();
-    data->keyIndex = key->GetDsskeyID();
-    data->line = key->GetRealAccount();
-    data->value = key->GetValue();
-}
-
-void LabelOrDefault(const std::string& own, DssKeyLogicData* data, const char* fallback) {
-    if (!own.empty()) {
-        data->label = own;
-        data->labelFlag = 0;
-    } else {
-        data->label = fallback;
-    }
-}
-
 bool NoFocusedSession() { return CSessionManager::GetInstance()->GetFocusedSession() == nullptr; }
 
 CSingleSession* FocusedCall() { return dynamic_cast<CSingleSession*>(CSessionManager::GetInstance()->GetFocusedSession()); }
@@ -200,7 +185,7 @@ bool CDssKeyCallPark::ParkInTalking() {
 
 void CDssKeyCallPark::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     LabelOrDefault(m_strLabel, data, "Call Park");
     data->status = GetRemoteStatus() != 3 ? 1 : 0;
 }
@@ -214,7 +199,7 @@ bool CDssKeySpeedDial::OnKeyPress() { return !m_strValue.empty() && CallOutByDss
 
 void CDssKeySpeedDial::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     data->label = m_strLabel.empty() ? m_strValue : m_strLabel;
     data->labelFlag = 0;
 }
@@ -238,7 +223,7 @@ std::string CDssKeyVoiceMail::GetCallOutNumber() {
 
 void CDssKeyVoiceMail::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     LabelOrDefault(m_strLabel, data, "Voice Mail");
 }
 
@@ -262,7 +247,7 @@ std::string CDssKeyPickUp::GetCallOutNumber() {
 
 void CDssKeyPickUp::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     LabelOrDefault(m_strLabel, data, "Pick Up");
 }
 
@@ -280,7 +265,7 @@ std::string CDssKeyGroupPickUp::GetCallOutNumber() {
 
 void CDssKeyGroupPickUp::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     LabelOrDefault(m_strLabel, data, "Group Pick Up");
 }
 
@@ -305,7 +290,7 @@ bool CDssKeyPaging::OnKeyPress() {
 
 void CDssKeyPaging::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     if (m_strLabel.empty() && m_strValue.empty()) {
         data->label = "Paging";
         return;
@@ -331,7 +316,7 @@ bool CDssKeyMeetMeConference::OnKeyPress() {
 
 void CDssKeyMeetMeConference::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    FillRecord(this, data);
+    keyrecord::Fill(this, data);
     data->extension = m_strAutoDTMF;
     LabelOrDefault(m_strLabel, data, "Meet-me");
 }

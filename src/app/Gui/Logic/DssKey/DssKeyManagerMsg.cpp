@@ -251,9 +251,10 @@ void CDssKeyManager::ReSetRemoteStatus(bool) {
         for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
             CDssKey* key = module->GetDSSKey(k, false);
             if (!key || !key->IsStatusCtrlByRemote()) continue;
-            // The BLF-list keys are reset with the BLF list.
-            if (key->GetDsskeyType() == DT_BLFLIST) continue;
-            key->UpdateRemoteStatus(CN_BLF_STATUS_UNKOWN);
+            if (auto* member = dynamic_cast<CDssKeyBLFList*>(key))
+                member->ResetDsskeyInfo();
+            else
+                key->UpdateRemoteStatus(CN_BLF_STATUS_UNKOWN);
         }
     }
 }

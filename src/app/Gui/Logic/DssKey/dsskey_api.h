@@ -119,18 +119,69 @@ private:
     BLF_STATUS_CODE m_eSCAStatus = CN_BLA_STATUS_UNKOWN;
 };
 
-// The base of the monitored-extension keys (BLF, BLF list, intercom).
+// The base of the monitored-extension keys (BLF, BLF list, intercom): the
+// lamp follows the watched extension's status byte (bits 0-4 the status,
+// 5-6 the mode, 7 the pickup flag).
 class __attribute__((visibility("default"))) CDssKeyBLFBase : public CDssKeyBindSession {
 public:
     CDssKeyBLFBase();
     ~CDssKeyBLFBase() override;
+    // Offers the press to a ringing call first.
+    bool OnKeyPress() override;
+    void UpdateRemoteStatus(char status) override;
     void InitDssKeyImpl(DssKeyLogicData& data) override;
+    virtual void ForceUpdate(int bLight, int bNotify);
+
+    int MapStatusToUI(int status);
+    int GetRemoteStatusNoMode() const { return m_cStatus & 0x1F; }
+    int GetModeOfRemoteStatus() const { return m_cStatus & 0x60; }
+    int GetPickupStatus() const { return m_cStatus & 0x80; }
+    int GetRemoteStatus() const { return m_cStatus & 0x7F; }
     int GetLineID() const { return m_iLineId; }
     std::string GetExtension() const { return m_strExtension; }
 
 protected:
     std::string m_strExtension;
     unsigned char m_cStatus = 3;
+};
+
+class __attribute__((visibility("default"))) CDssKeyBLF : public CDssKeyBLFBase {
+public:
+    CDssKeyBLF();
+    ~CDssKeyBLF() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
+};
+
+// A member of a BLF list: label, number and status come from the list.
+class __attribute__((visibility("default"))) CDssKeyBLFList : public CDssKeyBLFBase {
+public:
+    CDssKeyBLFList();
+    ~CDssKeyBLFList() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
+
+    void SetLabel(const std::string& label) { m_strLabel = label; }
+    void SetValue(const std::string& value) { m_strValue = value; }
+    void SetExt(const std::string& ext) { m_strExtension = ext; }
+    void SetRemoteName(const RIR_StringHelper::chReferenceStringT<char>& name) { m_strRemoteName = (const char*)name; }
+    const char* GetRemoteName() const { return m_strRemoteName.c_str(); }
+    // Back to an empty member; the remote name stays.
+    void ResetDsskeyInfo();
+
+private:
+    std::string m_strRemoteName;
+};
+
+class __attribute__((visibility("default"))) CDssKeyIntercom : public CDssKeyBLFBase {
+public:
+    CDssKeyIntercom();
+    ~CDssKeyIntercom() override;
+    bool OnKeyPress() override;
+    void GetDataForUI(DssKeyLogicData* data) override;
+    std::string GetCallOutNumber() override;
 };
 
 // Keys that dial a number made from their value.

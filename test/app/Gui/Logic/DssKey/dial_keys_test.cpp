@@ -144,7 +144,10 @@ TEST_F(DialKeyTest, KeyRecordLabelsAsATable) {
         {DT_VOICEMAIL, "", "", "Voice Mail", -1},     {DT_PICKUP, "1", "", "Pick Up", -1},
         {DT_GROUPPICKUP, "", "", "Group Pick Up", -1}, {DT_PAGING, "224.0.1.20:1", "", "224.0.1.20:1", 0},
         {DT_PAGING, "", "", "Paging", -1},            {DT_MEET_ME, "6000", "", "Meet-me", -1},
-        {DT_MEET_ME, "6000", "Room", "Room", 0},
+        {DT_MEET_ME, "6000", "Room", "Room", 0},      {DT_BLF, "2001", "", "2001", 0},
+        {DT_BLF, "2001", "Alice", "Alice", 0},         {DT_BLFLIST, "2001", "", "BLF List", -1},
+        {DT_BLFLIST, "2001", "Bob", "Bob", 0},         {DT_INTERCOM, "2001", "", "Intercom", -1},
+        {DT_INTERCOM, "2001", "Desk", "Desk", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.type) + " " + r.shown);
@@ -245,6 +248,158 @@ TEST_F(DialKeyTest, TheCallParkPressParksRetrievesOrHolds) {
         << Transcript(mark);
     ASSERT_TRUE(Call());
     EXPECT_TRUE(Call()->m_bLocalHold) << Transcript(mark);
+}
+
+
+TEST_F(DialKeyTest, ABoundSpeedDialFollowsItsCallAndLetsGoAlone) {
+    LoadLines({Item(DT_LINE, "", 0), Item(DT_SPEEDDIAL, "3001", 0), Item(DT_SPEEDDIAL, "3002", 0)});
+    auto* speed = dynamic_cast<CDssKeyBindSession*>(Key(1));
+    auto* other = dynamic_cast<CDssKeyBindSession*>(Key(2));
+    ASSERT_TRUE(speed && other);
+    uint64_t mark = host::Mark();
+    ASSERT_TRUE(speed->OnKeyPress());
+    host::RunUntilIdle();
+    CBaseSession* call = SM()->GetFocusedSession();
+    ASSERT_TRUE(call);
+    CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+    EXPECT_EQ(speed, binder->GetDsskeyBySession(call, false));
+    EXPECT_EQ(Key(0), binder->GetDsskeyBySession(call, true));
+    // The bind refresh on its 1 ms timer: the key in use by the call, lit as the call.
+    host::Advance(1);
+    ASSERT_EQ(1, speed->GetLineStatuses().size()) << Transcript(mark);
+    EXPECT_EQ(DS_SESSION_NORMAL_USING, speed->GetLineStatuses().begin()->value);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=1 flash=0 *", mark)) << Transcript(mark);
+
+    // The call's second place is taken: another key is refused.
+    EXPECT_FALSE(binder->AddBinder(call, other, false));
+    EXPECT_EQ(nullptr, binder->GetSessionByDsskey(other));
+
+    // Dropping the speed dial leaves the line key bound and lit.
+    mark = host::Mark();
+    EXPECT_TRUE(binder->DeleteBindByDsskey(speed));
+    host::Advance(1);
+    EXPECT_EQ(nullptr, binder->GetSessionByDsskey(speed));
+    EXPECT_EQ(call, binder->GetSessionByDsskey(Key(0)));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=1 *", mark)) << Transcript(mark);
+
+    // The call's end turns the line key's lamp off.
+    mark = host::Mark();
+    SM()->ExitAllSession(nullptr);
+    host::Advance(50);
+    std::string last;
+    for (const std::string& l : host::testkit::Lines(mark))
+        if (l.find("gui dsskeyUI_TurnO") != std::string::npos && l.find(" key=0 ") != std::string::npos) last = l;
+    EXPECT_NE(std::string::npos, last.find("dsskeyUI_TurnOffLight key=0")) << Transcript(mark);
+}
+
+TEST_F(DialKeyTest, WhenTheCallParkKeyMayFetchFromItsOrbit) {
+    enum Calls { kNone, kDialing, kPredial, kTalking, kRinging };
+    struct Row {
+        const char* name;
+        Calls calls;
+        int line;  // the key's account
+        const char* value;
+        int status;
+        bool fetch;
+    } rows[] = {
+        {"no call", kNone, 0, "700", 0x00, true},
+        {"no call, an orbit status out of range", kNone, 0, "700", 0x05, true},
+        {"no value", kNone, 0, "", 0x00, false},
+        {"dialing on the key's account", kDialing, 0, "700", 0x01, true},
+        {"predial on the key's account", kPredial, 0, "700", 0x01, true},
+        {"talking on the key's account", kTalking, 0, "700", 0x02, true},
+        {"ringing on the key's account", kRinging, 0, "700", 0x01, false},
+        {"ringing on another account", kRinging, 1, "700", 0x01, true},
+        {"a call, an orbit status out of range", kDialing, 0, "700", 0x05, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Fresh(&r == rows);
+        auto* key = dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, r.value, r.line));
+        ASSERT_TRUE(key);
+        key->UpdateRemoteStatus((char)r.status);
+        switch (r.calls) {
+            case kNone: break;
+            case kDialing: CTalklogicManager::GetInstance()->EnterDialUI(0); break;
+            case kPredial: CTalklogicManager::GetInstance()->EnterPredialUI('5', -1); break;
+            case kTalking: ASSERT_NE(-1, Talking(5)); break;
+            case kRinging: Income(5); break;
+        }
+        host::RunUntilIdle();
+        EXPECT_EQ(r.fetch, key->CanFetchPark());
+    }
+}
+
+TEST_F(DialKeyTest, TheCallParkKeyParksARingingCallOfItsAccountOrATalkOfTheSameRegistration) {
+    // Ringing: only on the key's own account.
+    Income(5);
+    EXPECT_TRUE(dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, "700", 0))->IsCallParkUsable());
+    EXPECT_FALSE(dynamic_cast<CDssKeyCallPark*>(BindKey(4, DT_CALLPARK, "700", 1))->IsCallParkUsable());
+
+    // Talking on account 0 with the key on account 1: account 1 must be the same
+    // registration, its register name and its server each alike.
+    struct Row {
+        const char* user;
+        const char* server;
+        bool usable;
+    } rows[] = {
+        {"alice", "pbx.example", true},
+        {"alicep", "bx.example", false},  // the same text when joined
+        {"alice", "other.example", false},
+        {"bob", "pbx.example", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.user) + "@" + r.server);
+        Fresh(false);
+        WriteAccount(1, r.user, r.server);
+        host::Broadcast(BROAD_MSG_CONFIG_CHANGE, ST_ACCOUNT, 1);
+        host::RunUntilIdle();
+        auto* key = dynamic_cast<CDssKeyCallPark*>(BindKey(3, DT_CALLPARK, "700", 1));
+        ASSERT_NE(-1, Talking(5));
+        EXPECT_EQ(r.usable, key->IsCallParkUsable());
+        // A busy orbit takes no park.
+        key->UpdateRemoteStatus(0x01);
+        EXPECT_FALSE(key->IsCallParkUsable());
+    }
+}
+
+TEST_F(DialKeyTest, TheCallParkKeyPicksUpARingingOrbitByCodeOrByDialog) {
+    for (int dialog : {0, 1}) {
+        SCOPED_TRACE(dialog);
+        Fresh(dialog == 0);
+        SetAccount(0, "AccountDialogPickup", dialog);
+        CDssKeyBindSession* key = BindKey(3, DT_CALLPARK, "700", 0);
+        key->UpdateRemoteStatus((char)0x81);
+        uint64_t mark = host::Mark();
+        EXPECT_TRUE(key->OnKeyPress());
+        host::Advance(200);
+        EXPECT_EQ(1, Invites(mark)) << Transcript(mark);
+        const char* target = dialog ? "text=\"sip:700@pbx.example;BLF-Index=3\\0\"" : "text=\"sip:700@pbx.example\\0\"";
+        EXPECT_EQ(1, CountSeen(std::string("post app_Dalmor->app_sipClient0 0x40003 * ") + target, mark))
+            << Transcript(mark);
+    }
+}
+
+TEST_F(DialKeyTest, WhileAPageIsOutOnlyItsOwnKeyReachesIt) {
+    CDssKeyBindSession* first = BindKey(3, DT_PAGING, "224.0.1.20:10020", -1);
+    CDssKeyBindSession* second = BindKey(4, DT_PAGING, "224.0.1.21:10020", -1);
+    ASSERT_TRUE(first->OnKeyPress());
+    host::Advance(50);
+    CBaseSession* page = SM()->GetFocusedSession();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(first));
+    uint64_t mark = host::Mark();
+    EXPECT_FALSE(second->OnKeyPress());
+    host::Advance(50);
+    EXPECT_EQ(0, CountSeen("device paging_*", mark)) << Transcript(mark);
+    EXPECT_EQ(page, SM()->GetFocusedSession());
+    EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(second));
+    // The page's own key goes to its session: no second page starts.
+    mark = host::Mark();
+    first->OnKeyPress();
+    host::Advance(50);
+    EXPECT_EQ(0, CountSeen("device paging_start *", mark)) << Transcript(mark);
 }
 
 }  // namespace

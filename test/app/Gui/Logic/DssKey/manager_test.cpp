@@ -46,7 +46,8 @@ protected:
         host::ResetPlatform();
         dsskeytest::InstallDsskeySnapshot();
     }
-    static int Applied(uint64_t mark) { return CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 *", mark); }
+    // Key 1 redrawn with a status from the array.
+    static int Applied(uint64_t mark) { return CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 *", mark); }
     // What the manager's handler answers for one message.
     static int Reply(UINT id, WPARAM w, LPARAM l, const std::string& data = "", bool withData = false) {
         msgObject msg(id, w, l);
@@ -70,15 +71,17 @@ TEST_F(ManagerTest, ABurstOfArraysIsAppliedOnceAfterItSettlesOrAfterASecond) {
     EXPECT_EQ(0, Applied(mark)) << Transcript(mark);
     host::Advance(1);
     EXPECT_EQ(1, Applied(mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 status=1", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=1", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=1 colour=0 flash=4 *", mark));
     host::Advance(2000);
     EXPECT_EQ(1, Applied(mark));
 
     // An array every 200 ms for two seconds: applied at 1000 ms, and the next
-    // array starts a cycle of its own.
+    // array starts a cycle of its own (with a status of its own, so that the
+    // key shows it).
     mark = host::Mark();
     for (int t = 0; t < 2000; t += 200) {
-        Array(2);
+        Array(t < 1000 ? 2 : 0);
         if (t == 800) {
             host::Advance(199);
             EXPECT_EQ(0, Applied(mark));
@@ -90,6 +93,7 @@ TEST_F(ManagerTest, ABurstOfArraysIsAppliedOnceAfterItSettlesOrAfterASecond) {
     }
     // The second cycle's slow timer, armed at 1000 ms, ends it at 2000 ms.
     EXPECT_EQ(2, Applied(mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=0", mark));
     host::Advance(1000);
     EXPECT_EQ(2, Applied(mark));
 
@@ -123,13 +127,17 @@ TEST_F(ManagerTest, StartUpLoadsCopiesAsksAndAnnounces) {
 
 TEST_F(ManagerTest, CableAccountAndExtensionMessages) {
     StartKeys();
+    Array(1);
+    host::Advance(300);
     uint64_t mark = host::Mark();
     host::Broadcast(BROAD_MSG_CABLE_DISCONNECTED, 0, 0, "device");
     host::RunUntilIdle();
     // Both BLF keys go to unknown; the line key and the speed dial do not follow the remote side.
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=1 status=3", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic CDssKeyBLF::UpdateRemoteStatus key=2 status=3", mark));
-    EXPECT_EQ(2, CountSeen("logic *UpdateRemoteStatus *", mark));
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=1 * status=3", mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=16 key=2 * status=3", mark));
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_RefreshDsskey *", mark));
+    EXPECT_EQ(2, CountSeen("gui dsskeyUI_TurnOffLight *", mark));
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight *", mark));
     EXPECT_EQ(0, CountSeen("post * 0x4000E *", mark));
     host::Broadcast(BROAD_MSG_CABLE_CONNECTED, 0, 0, "device");
     host::RunUntilIdle();

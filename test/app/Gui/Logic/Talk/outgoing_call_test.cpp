@@ -969,14 +969,17 @@ TEST_F(OutgoingCallTest, TheDialPlanRewritesUnlessTheParametersSayNo) {
 }
 
 TEST_F(OutgoingCallTest, ABLFKeyWithAnIndexPicksUpWithoutBindingTheKey) {
+    // The watched extension rings with the pickup flag, and the account picks
+    // up by dialog: the key's own index goes with the call.
+    configParser_SetConfigInt(configParser_GetAccountConfigName("AccountDialogPickup", 0).c_str(), 1);
     CDssKeyBindSession* blf = BindKey(4, DT_BLF, "1001", 0);
-    blf->m_tCallOutParam.iBLFIndex = 3;
+    blf->UpdateRemoteStatus((char)0x81);
     uint64_t mark = host::Mark();
     EXPECT_TRUE(CTalklogicManager::GetInstance()->CallOutByDsskey(blf, false, ""));
     host::RunUntilIdle();
     auto invites = Invites(mark);
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
-    EXPECT_EQ("sip:1001@pbx.example;BLF-Index=3", Target(invites[0]));
+    EXPECT_EQ("sip:1001@pbx.example;BLF-Index=4", Target(invites[0]));
     EXPECT_EQ(nullptr, CDsskeyBindManager::GetInstance()->GetSessionByDsskey(blf));
 }
 
