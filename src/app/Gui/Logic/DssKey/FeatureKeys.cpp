@@ -3,6 +3,7 @@
 #include "Account/AccountManager.h"
 #include "DssKeyFactory.h"
 #include "FWD_DND/fwd_dnd_api.h"
+#include "KeyRecord.h"
 #include "Setting/setting_api.h"
 #include "Talk/BaseSession.h"
 #include "Talk/CallInfo.h"
@@ -46,13 +47,7 @@ void FillRecord(const CDssKey* key, DssKeyLogicData* data, const char* fallback,
     data->type = key->GetDsskeyType();
     data->keyIndex = key->GetDsskeyID();
     if (withValue) data->value = key->GetValue();
-    std::string own = key->GetLabel();
-    if (!own.empty()) {
-        data->label = own;
-        data->labelFlag = 0;
-    } else {
-        data->label = fallback;
-    }
+    keyrecord::LabelOrDefault(key->GetLabel(), data, fallback);
 }
 
 void FeatureLamp(const CDssKey* key, bool on) {
