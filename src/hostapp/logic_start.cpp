@@ -23,6 +23,10 @@
 #include "DssKey/dsskey_api.h"
 #include "dsskey_snapshot.h"
 #endif
+#ifdef HAVE_SCA_LOGIC
+#include "BroadSoftSCA/sca_api.h"
+#include "sca_snapshot.h"
+#endif
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
@@ -50,6 +54,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_DSSKEY_LOGIC
     DefineDsskeyCommands(s);
+#endif
+#ifdef HAVE_SCA_LOGIC
+    DefineScaCommands(s);
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
@@ -93,6 +100,10 @@ void DefineLogicCommands(Script& s) {
 #endif
         // The DSS keys and shared call appearance start before the common
         // units, the Bluetooth headset after them.
+#ifdef HAVE_SCA_LOGIC
+        scatest::InstallScaSnapshot();
+        bsSCA_Init();
+#endif
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
         Bluetooth_Init();

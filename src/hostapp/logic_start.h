@@ -28,4 +28,6 @@ void DefineCallParkCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
+// Rows of the "call" command for shared call appearance (sca_commands.cpp).
+void DefineScaCommands(Script& s);
 }  // namespace hostapp

@@ -124,7 +124,8 @@ void DefinePlatformModuleCommands(Script& s) {
     });
     // gui top idle|talk|menu|xmlbrowser|zero|other, gui input TEXT, gui keyguard
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
-    // gui page N opens|closed, gui talktime SESSION TEXT: what the GUI answers.
+    // gui page N opens|closed, gui talktime SESSION TEXT: what the GUI answers;
+    // gui scamenu closed: the user closes the shared-call-appearance menu.
     s.Define("gui", 3, {"status", "account", "name"}, [](Args& a, std::string& error) {
         host::gui::State& g = host::gui::state();
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
@@ -160,9 +161,12 @@ void DefinePlatformModuleCommands(Script& s) {
         } else if (w0 == "talktime" && a.words.size() == 3 && IsInt(w1, n)) {
             g.talkTime[n] = a.words[2];
             return true;
+        } else if (w0 == "scamenu" && a.words.size() == 2 && w1 == "closed") {
+            g.scaMenuOpen = false;
+            return true;
         }
         error = "gui top WINDOW | input TEXT | keyguard on|off locked|unlocked | hoteling on|off | page N "
-                "opens|closed | talktime SESSION TEXT";
+                "opens|closed | talktime SESSION TEXT | scamenu closed";
         return false;
     });
     // config KEY VALUE: a value set from outside (silently, as provisioning would).

@@ -40,6 +40,7 @@ struct State {
     std::map<int, std::string> inputChars;  // talkUI_GetInputChar by key code; else the key's
                                             // printable ASCII character, else ""
     std::map<int, std::string> talkTime;    // talkUI_GetTalkTimeBySessionId; "" when absent
+    bool scaMenuOpen = false;               // talkUI_EnterSCAMenu opens, the user or Exit closes
 
     // Menu controller.
     bool menuAvailable = true;  // GetInstance() is null when false
