@@ -90,6 +90,12 @@ struct State {
     // Door phones.
     std::vector<DoorPhoneInfo> doorPhones;
     std::string doorPhonePhoto;
+
+    // Language helper: the installed languages by name, in the helper's
+    // order; GetLanguageHelper() is null without it.
+    std::vector<std::string> languages;
+    bool languageListFails = false;  // GetAllLangInfo answers false
+    bool languageHelper = true;
 };
 
 // The state the GUI functions answer from. GUI calls run on "app_Dalmor", which

@@ -40,6 +40,15 @@ int Setting_GetAccountUnRead(int accountId);
 // Unread received text messages of every account; 0 without a message store.
 int Setting_GetTotalUnReadMessage();
 
+// The active backlight level and the contrast level, read by the DSS keys
+// when an expansion module is plugged in.
+int Setting_GetCurrentBacklightLevel();
+int Setting_GetCurrentContrastLevel();
+// The current ring and wallpaper as real paths, and the theme.
+std::string Setting_GetCurrentRing();
+std::string Setting_GetCurrentTheme();
+std::string Setting_GetCurrentWallpaper();
+
 // -1 when the format cannot be read.
 extern "C" int Setting_GetCurDateFormatType();
 extern "C" int Setting_GetCurTimeFormatType();
