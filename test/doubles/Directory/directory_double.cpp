@@ -10,6 +10,7 @@ namespace {
 // The network phonebooks' names; the local directory is the real library's.
 struct Book {
     std::map<std::string, std::string> remote, bst;
+    bool ldap = false;
 };
 Book g_book;
 bool g_hooked = false;
@@ -42,6 +43,16 @@ void doubles::SetBstContact(const std::string& number, const std::string& name) 
     g_book.bst[number] = name;
 }
 
+bool Directory_IsLdapContactConfigured() {
+    Hook();
+    if (host::RecordingOn())
+        host::RecordCall(host::EvKind::Logic, "Directory_IsLdapContactConfigured", {{"ret", g_book.ldap ? "1" : "0"}});
+    return g_book.ldap;
+}
+void doubles::SetLdapConfigured(bool on) {
+    Hook();
+    g_book.ldap = on;
+}
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
     return Answer("Directory_GetRemoteContactNameByNumber", number, Find(g_book.remote, number));
 }

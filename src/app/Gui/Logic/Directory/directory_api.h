@@ -40,5 +40,7 @@ NS_DIRECTORY::CContactLocalSaveAction* Directory_CreateLocalSaveAction();
 void Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* action);
 
 // The network phonebooks' look-ups.
+// Whether the LDAP directory search is switched on.
+bool Directory_IsLdapContactConfigured();
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
 std::string Directory_GetBstContactNameByNumber(const std::string& number);
