@@ -30,6 +30,9 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+#include "Directory/directory_api.h"
+#endif
 #ifdef HAVE_SETTING_LOGIC
 #include "Setting/setting_api.h"
 #endif
@@ -50,6 +53,7 @@ void DefineLogicCommands(Script& s) {
     DefinePlatformModuleCommands(s);
 #ifdef HAVE_TASK_ACTION
     DefineTaskActionCommands(s);
+    DefineHttpCommands(s);
 #endif
     DefineVoiceCommands(s);
 #ifdef HAVE_TALK_LOGIC
@@ -68,6 +72,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    DefineDirectoryCommands(s);
+#endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
 #endif
@@ -76,6 +83,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_XML_BROWSER
     DefineXmlBrowserCommands(s);
+#endif
+#ifdef HAVE_ZERO_TOUCH
+    DefineZeroCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -114,6 +124,10 @@ void DefineLogicCommands(Script& s) {
         CommonUnits_Init();
         Bluetooth_Init();
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+        Directory_RegisterMessage();
+        Directory_PreLoadConfigureFile();
+#endif
         // The settings start after the directory, before the XML browser.
 #ifdef HAVE_SETTING_LOGIC
         Setting_Init();
@@ -140,6 +154,10 @@ void StopLogic() {
 #ifdef HAVE_CALL_PARK
     StopCallPark();
 #endif
+#ifdef HAVE_ZERO_TOUCH
+    // Called by the GUI's entry points, started or not.
+    StopZero();
+#endif
 #ifdef HAVE_TALK_LOGIC
     // Call control's final function deletes no call session: the calls a
     // script left alive end here, and their routines go on the next tick.
@@ -151,12 +169,16 @@ void StopLogic() {
 #ifdef HAVE_TASK_ACTION
     // The pool runs whenever a script used it, started or not.
     StopTaskAction();
+    StopHttp();
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.
 #ifdef HAVE_SETTING_LOGIC
     Setting_UnRegisterMessage();
     Setting_Final();
+#endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    Directory_UnInit();
 #endif
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();

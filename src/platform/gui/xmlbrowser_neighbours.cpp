@@ -1,12 +1,9 @@
-// GUI modules the XML browser's commands reach: key lock, call log, directory.
+// GUI modules the XML browser's commands reach: call log, directory.
 #include "gui/calllog.h"
 #include "gui/directory_ui.h"
-#include "gui/keyguard.h"
 #include "gui_record.h"
 
 using host::gui::Call;
-
-void keyGuard_Lock(bool lock) { Call("keyGuard_Lock", {{"lock", host::gui::Bool(lock)}}); }
 
 bool NS_CALLLOG::CCallLogModel::RemoveAllLogsByClickAction(const std::string& clickAction) {
     Call("CCallLogModel::RemoveAllLogsByClickAction", {{"action", host::gui::Text(clickAction)}});

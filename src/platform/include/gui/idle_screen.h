@@ -26,3 +26,22 @@ struct CustomNotify {
 };
 // The whole list of lines each time (empty when none remain).
 void IdleScreenUI_UpdateXMLBrowser(QPList<CustomNotify>& lines);
+
+namespace NS_IDLESCREEN {
+
+// The idle screen's controller.
+class CIdleScreenController {
+public:
+    // Null while the idle screen is not available; callers handle that.
+    static CIdleScreenController* GetInstance();
+    // The status's notice is no longer popped up.
+    void ClearPopupFlag(int status);
+    void EnterMainMenu();
+    // The next account (false: the previous one) becomes the default.
+    void SwitchDefaultAccount(bool next);
+
+private:
+    CIdleScreenController() = default;
+};
+
+}  // namespace NS_IDLESCREEN

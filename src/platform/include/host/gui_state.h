@@ -34,6 +34,8 @@ struct LdapSearch {
 struct State {
     // Window manager. UIManager_ReturnToIdle puts the idle screen on top.
     Window top = Window::Idle;
+    // The zero-touch wizard's network-change flag (GetNetworkChangeFlag).
+    bool networkChanged = false;
 
     // Talk UI.
     std::string input;                      // talkUI_GetInputContent
@@ -51,6 +53,9 @@ struct State {
     // GetMenuListByClickAction: the list answered for an action (an invalid
     // one when absent); the lists stay owned by the test.
     std::map<std::string, MenuItemListData> menuLists;
+
+    // Idle screen: CIdleScreenController::GetInstance() is null when false.
+    bool idleScreenAvailable = true;
 
     // Key guard.
     bool keyGuardEnabled = false;
