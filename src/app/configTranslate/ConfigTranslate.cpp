@@ -1,4 +1,5 @@
 #include "ConfigTranslate.h"
+#include "V4XData.h"
 
 #include <tinyxml.h>
 
@@ -184,6 +185,7 @@ int RunConfigTranslate(const char* program, const char* arg) {
     if (a != "pwd" && IsSyncFromOldEnabled()) {
         FixBacklightTime();
         ok = SyncConfigByTranslateTable() && ok;
+        ok = TranslateV4XDataFiles() && ok;
         // The data steps run once: a second run must not undo what the user changed since.
         rirSetRegistryInt(kVersionIni, "SyncConfig", "bEnableFromOld", 0);
     }
