@@ -4,4 +4,6 @@
 namespace doubles {
 // Unread text messages of every account (default none).
 void SetAccountUnread(int count);
+// What Setting_GetCurrentContrastLevel and Setting_GetCurrentBacklightLevel answer (defaults 6 and 8).
+void SetDisplayLevels(int contrast, int backlight);
 }  // namespace doubles

@@ -37,6 +37,9 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 
 // Unread text messages of the account; 0 without a message store.
 int Setting_GetAccountUnRead(int accountId);
+// The LCD contrast level and the active backlight level of the display settings.
+int Setting_GetCurrentContrastLevel();
+int Setting_GetCurrentBacklightLevel();
 
 // -1 when the format cannot be read.
 extern "C" int Setting_GetCurDateFormatType();
