@@ -316,15 +316,19 @@ TEST_F(RavoTest, ModuleSetsTakeTheirSliceOfTheRemoteStatusArray) {
     WriteFile("/config/data/ravokey1.xml",
               dsskeytest::KeyFileText({Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA),
                                        Item(DT_BLF, "2002", 0)}));
+    // Module 0 with 45 records: its keys 40 to 44 would sit on module 1's bytes.
+    std::vector<dsskeytest::KeyItem> first(40, Item(DT_NA));
+    for (int k = 0; k < 5; ++k) first.push_back(Item(DT_BLF, std::to_string(3000 + k), 0));
+    WriteFile("/config/data/ravokey0.xml", dsskeytest::KeyFileText(first));
     Start({0, 0});
     uint64_t mark = host::Mark();
     std::string a(270, '\0');
-    a[75] = 2;
+    for (int i = 70; i < 76; ++i) a[(size_t)i] = 2;
     host::Post("app_Dalmor", PHONE_MSG_BLF_STATUS_UPDATE, 0, 0, a.data(), (int)a.size(), "sip");
     host::RunUntilIdle();
     host::Advance(300);
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=5 * module=1", mark)) << Transcript(mark);
-    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight * module=0", mark));
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight * module=0", mark)) << "no byte of the next module";
 }
 
 TEST_F(RavoTest, BadReadsAreDroppedAndTheScanGoesOn) {
