@@ -54,6 +54,8 @@ private:
 struct State {
     // Window manager. UIManager_ReturnToIdle puts the idle screen on top.
     Window top = Window::Idle;
+    // The zero-touch wizard's network-change flag (GetNetworkChangeFlag).
+    bool networkChanged = false;
 
     // Talk UI.
     std::string input;                      // talkUI_GetInputContent
@@ -108,6 +110,12 @@ struct State {
     // Door phones.
     std::vector<DoorPhoneInfo> doorPhones;
     std::string doorPhonePhoto;
+
+    // Language helper: the installed languages by name, in the helper's
+    // order; GetLanguageHelper() is null without it.
+    std::vector<std::string> languages;
+    bool languageListFails = false;  // GetAllLangInfo answers false
+    bool languageHelper = true;
 };
 
 // The state the GUI functions answer from. GUI calls run on "app_Dalmor", which

@@ -41,6 +41,15 @@ int Setting_GetAccountUnRead(int accountId);
 int Setting_GetCurrentContrastLevel();
 int Setting_GetCurrentBacklightLevel();
 
+// The active backlight level and the contrast level, read by the DSS keys
+// when an expansion module is plugged in.
+int Setting_GetCurrentBacklightLevel();
+int Setting_GetCurrentContrastLevel();
+// The current ring and wallpaper as real paths, and the theme.
+std::string Setting_GetCurrentRing();
+std::string Setting_GetCurrentTheme();
+std::string Setting_GetCurrentWallpaper();
+
 // -1 when the format cannot be read.
 extern "C" int Setting_GetCurDateFormatType();
 extern "C" int Setting_GetCurTimeFormatType();
