@@ -10,24 +10,19 @@
 namespace {
 struct Unread {
     int count = 0;
+    int total = 0;
 };
 int& Count() { return doubles::ResetState<Unread>().count; }
-struct Display {
-    int contrast = 6;
-    int backlight = 8;
-};
-Display& Levels() { return doubles::ResetState<Display>(); }
-int Answer(const char* name, int v) {
-    host::RecordCall(host::EvKind::Logic, name, {{"ret", std::to_string(v)}});
-    return v;
-}
+int& Total() { return doubles::ResetState<Unread>().total; }
 }  // namespace
 
 void doubles::SetAccountUnread(int count) { Count() = count; }
-void doubles::SetDisplayLevels(int contrast, int backlight) { Levels() = Display{contrast, backlight}; }
+void doubles::SetTotalUnread(int count) { Total() = count; }
 
-int Setting_GetCurrentContrastLevel() { return Answer("Setting_GetCurrentContrastLevel", Levels().contrast); }
-int Setting_GetCurrentBacklightLevel() { return Answer("Setting_GetCurrentBacklightLevel", Levels().backlight); }
+int Setting_GetTotalUnReadMessage() {
+    host::RecordCall(host::EvKind::Logic, "Setting_GetTotalUnReadMessage", {{"ret", std::to_string(Total())}});
+    return Total();
+}
 
 int Setting_GetAccountUnRead(int accountId) {
     host::RecordCall(host::EvKind::Logic, "Setting_GetAccountUnRead",

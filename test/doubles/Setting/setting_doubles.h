@@ -4,6 +4,6 @@
 namespace doubles {
 // Unread text messages of every account (default none).
 void SetAccountUnread(int count);
-// What Setting_GetCurrentContrastLevel and Setting_GetCurrentBacklightLevel answer (defaults 6 and 8).
-void SetDisplayLevels(int contrast, int backlight);
+// Unread text messages in all (Setting_GetTotalUnReadMessage; default none).
+void SetTotalUnread(int count);
 }  // namespace doubles

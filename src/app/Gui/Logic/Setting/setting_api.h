@@ -37,9 +37,8 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 
 // Unread text messages of the account; 0 without a message store.
 int Setting_GetAccountUnRead(int accountId);
-// The LCD contrast level and the active backlight level of the display settings.
-int Setting_GetCurrentContrastLevel();
-int Setting_GetCurrentBacklightLevel();
+// Unread received text messages of every account; 0 without a message store.
+int Setting_GetTotalUnReadMessage();
 
 // The active backlight level and the contrast level, read by the DSS keys
 // when an expansion module is plugged in.

@@ -13,11 +13,11 @@
 #include "VoiceChannel/voice_api.h"
 #include "device/ravo_dev.h"
 #include "dsskey_test_support.h"
+#include "config/config_parser.h"
 #include "host/clock.h"
 #include "host/device_state.h"
 #include "host/gui_state.h"
 #include "msgdefs/msgdefs.h"
-#include "setting_doubles.h"
 
 using dsskeytest::DsskeyTest;
 using host::testkit::CountSeen;
@@ -172,7 +172,8 @@ TEST_F(RavoTest, KeyEventsReachTheGuiAndComeBackAsPresses) {
 }
 
 TEST_F(RavoTest, InsertionRefreshesAfterASecondAndAHalfAndRemovalRereadsTheCount) {
-    doubles::SetDisplayLevels(4, 3);
+    configParser_SetConfigInt("ContrastLevel", 4);
+    configParser_SetConfigInt("ActiveLevel", 3);
     host::device::SetRavoLightValue(3, 77);
     Start({5});
     host::device::AttachRavo({5, 5});
