@@ -116,6 +116,8 @@ void dsskeyUI_EnterDssKeyConfigPage(int moduleType, int keyIndex, int ravoIndex)
 
 void dsskey_SwitchPageTip(int on) { Call("dsskey_SwitchPageTip", {{"on", Int(on)}}); }
 
+void SettingUI_OpenStatus() { Call("SettingUI_OpenStatus"); }
+
 void SettingUI_VoiceMailCallOut(int accountId) {
     Call("SettingUI_VoiceMailCallOut", {{"account", Int(accountId)}});
 }

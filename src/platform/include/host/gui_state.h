@@ -74,6 +74,9 @@ struct State {
     // one when absent); the lists stay owned by the test.
     std::map<std::string, MenuItemListData> menuLists;
 
+    // Idle screen: CIdleScreenController::GetInstance() is null when false.
+    bool idleScreenAvailable = true;
+
     // Key guard.
     bool keyGuardEnabled = false;
     bool keyGuardLocked = false;
