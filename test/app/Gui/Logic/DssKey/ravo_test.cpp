@@ -10,6 +10,7 @@
 #include "DssKey/RavoDrawThread.h"
 #include "DssKey/RavoHelper.h"
 #include "DssKey/RavoRecords.h"
+#include "FWD_DND/fwd_dnd_api.h"
 #include "VoiceChannel/voice_api.h"
 #include "device/ravo_dev.h"
 #include "dsskey_test_support.h"
@@ -330,6 +331,19 @@ TEST_F(RavoTest, ModuleSetsTakeTheirSliceOfTheRemoteStatusArray) {
     host::Advance(300);
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=5 * module=1", mark)) << Transcript(mark);
     EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight * module=0", mark)) << "no byte of the next module";
+}
+
+TEST_F(RavoTest, ADndKeyOnAModuleStoresItsAbsoluteIndexAndLightsOnItsModule) {
+    WriteFile("/config/data/ravokey1.xml",
+              dsskeytest::KeyFileText({Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_DND)}));
+    Start({5, 5});
+    uint64_t mark = host::Mark();
+    EXPECT_TRUE(dsskey_OnDssKeyClick(DSSKEYINFO(DMT_RAVO40_MODULE, 3, 1)));
+    host::RunUntilIdle();
+    EXPECT_TRUE(dnd_IsDNDOn(-1));
+    EXPECT_EQ(30 + 40 + 3, configParser_GetConfigInt("MemoryLightDND"));
+    EXPECT_LE(1, CountSeen("gui dsskeyUI_TurnOnLight key=3 * module=1", mark)) << Transcript(mark);
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=3 * module=-1", mark));
 }
 
 TEST_F(RavoTest, BadReadsAreDroppedAndTheScanGoesOn) {
