@@ -11,6 +11,7 @@
 
 #include "BLFListParse.h"
 #include "host/log.h"
+#include "host/recorder.h"
 
 namespace {
 void Check(bool ok, const char* what) {
@@ -29,7 +30,8 @@ bool BytesOfInput(const std::string& text, const bool* seen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (host::SetStderrLogLevel(-1), true);
+    // The parser logs every member: nothing is kept or printed.
+    static const bool quiet = (host::SetStderrLogLevel(-1), host::SetRecording(false), true);
     (void)quiet;
     std::vector<char> copy(data, data + size);
     CBLFListParse parser;

@@ -2,6 +2,7 @@
 // records sent to the GUI and the pickup menu, "/tmp/tmpBLFListValues".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
