@@ -4,6 +4,7 @@
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
+#include "BLFList.h"
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
 #include "DssKeyPending.h"
@@ -241,7 +242,13 @@ void CDssKeyManager::ResetBlfListByLineId(int line) {
         CAutoBLFList::Clear(line);
         CAutoBLFList::SetUnboundLaterFlag(true);
     }
-    // The BLF-list keys of the line are released with the BLF list.
+    for (auto& entry : m_mapModules) {
+        CDssKeyModule* module = entry.second;
+        for (int k = 0; module && k < module->GetAllDsskeyNum(); ++k) {
+            auto* member = dynamic_cast<CDssKeyBLFList*>(module->GetDSSKey(k, false));
+            if (member && member->GetLineID() == line) member->ResetDsskeyInfo();
+        }
+    }
 }
 
 void CDssKeyManager::ReSetRemoteStatus(bool) {
@@ -322,13 +329,7 @@ int CDssKeyManager::OnSIPMSG(msgObject& msg) {
             PostToSipServer(SIP_MSG_RAVO_COUNT);
             return 1;
         case PHONE_MSG_BLF_LIST_UPDATE:
-            if (msg.lParam == 2) {
-                DSSKEY_INFO("Unbound ALL BLFList\n");
-                ResetBlfListByLineId((int)msg.wParam);
-                return 0;
-            }
-            // The BLF-list bodies are parsed with the BLF list.
-            return 1;
+            return OnBlfListNotify(msg);
         default:
             return 1;
     }

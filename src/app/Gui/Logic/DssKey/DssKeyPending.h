@@ -26,7 +26,6 @@ public:
     static void Clear(int) {}
 };
 
-inline void BLFList_RegisterMSGHandler() {}
 inline void RegisterAcdMSGHandler() {}
 inline void SetAutoACDAvailTimer() {}
 
