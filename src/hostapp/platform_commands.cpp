@@ -127,7 +127,8 @@ void DefinePlatformModuleCommands(Script& s) {
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
     // gui page N opens|closed, gui talktime SESSION TEXT, gui languages NAME...
     // (the installed languages, in order; none for an empty list): what the GUI answers;
-    // gui scamenu closed: the user closes the shared-call-appearance menu.
+    // gui scamenu closed: the user closes the shared-call-appearance menu;
+    // gui netchange on|off: the zero-touch wizard's network-change flag.
     s.Define("gui", SIZE_MAX, {"status", "account", "name"}, [](Args& a, std::string& error) {
         host::gui::State& g = host::gui::state();
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
@@ -169,9 +170,11 @@ void DefinePlatformModuleCommands(Script& s) {
         } else if (w0 == "languages") {
             g.languages.assign(a.words.begin() + 1, a.words.end());
             return true;
+        } else if (w0 == "netchange" && a.words.size() == 2 && Flag(w1, "on", "off", g.networkChanged)) {
+            return true;
         }
         error = "gui top WINDOW | input TEXT | keyguard on|off locked|unlocked | hoteling on|off | page N "
-                "opens|closed | talktime SESSION TEXT | scamenu closed | languages NAME...";
+                "opens|closed | talktime SESSION TEXT | scamenu closed | languages NAME... | netchange on|off";
         return false;
     });
     // config KEY VALUE: a value set from outside (silently, as provisioning would).

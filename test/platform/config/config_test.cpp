@@ -394,7 +394,7 @@ TEST(KeyTableTest, FilesAreReadAsOneTable) {
     for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ((std::set<std::string>{"Account.tsv", "BroadSoftSCA.tsv", "CommonUnits.tsv", "DssKey.tsv", "FWD_DND.tsv", "Platform.tsv",
-                                      "Setting.tsv", "Talk.tsv", "VoiceChannel.tsv", "XSIActionHelper.tsv"}),
+                                      "Setting.tsv", "Talk.tsv", "VoiceChannel.tsv", "XSIActionHelper.tsv", "ZeroSPTouch.tsv"}),
               files);
 }
 

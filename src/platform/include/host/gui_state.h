@@ -34,6 +34,8 @@ struct LdapSearch {
 struct State {
     // Window manager. UIManager_ReturnToIdle puts the idle screen on top.
     Window top = Window::Idle;
+    // The zero-touch wizard's network-change flag (GetNetworkChangeFlag).
+    bool networkChanged = false;
 
     // Talk UI.
     std::string input;                      // talkUI_GetInputContent
