@@ -11,6 +11,8 @@ struct Book {
     std::map<std::string, doubles::Contact> local, remote, bst;
     std::map<std::string, bool> black;
     bool ldap = false;
+    std::map<int, std::string> remoteGroups, bsGroups;
+    std::vector<std::string> localGroups;
 };
 Book g_book;
 bool g_hooked = false;
@@ -91,4 +93,48 @@ std::string Directory_GetContactRingByNumber(const char* number, const char* def
     const doubles::Contact* c = Find(g_book.local, number ? number : "");
     return Answer("Directory_GetContactRingByNumber", number ? number : "",
                   c && !c->ring.empty() ? c->ring : (defaultRing ? defaultRing : ""));
+}
+
+void doubles::SetRemoteGroupName(int index, const std::string& name) {
+    Hook();
+    g_book.remoteGroups[index] = name;
+}
+void doubles::SetLocalGroups(const std::vector<std::string>& names) {
+    Hook();
+    g_book.localGroups = names;
+}
+void doubles::SetBroadSoftGroupName(int index, const std::string& name) {
+    Hook();
+    g_book.bsGroups[index] = name;
+}
+
+namespace {
+std::string Group(const char* name, const std::map<int, std::string>& m, int index) {
+    auto it = m.find(index);
+    std::string v = it == m.end() ? "" : it->second;
+    if (host::RecordingOn())
+        host::RecordCall(host::EvKind::Logic, name, {{"index", std::to_string(index)}, {"ret", host::Quote(v)}});
+    return v;
+}
+}  // namespace
+
+std::string Directory_GetRemoteGroupName(int index) {
+    Hook();
+    return Group("Directory_GetRemoteGroupName", g_book.remoteGroups, index);
+}
+int Directory_GetLocalGroupCount() {
+    Hook();
+    int n = (int)g_book.localGroups.size();
+    if (host::RecordingOn()) host::RecordCall(host::EvKind::Logic, "Directory_GetLocalGroupCount", {{"ret", std::to_string(n)}});
+    return n;
+}
+std::string Directory_GetGroupNameByIndex(int index) {
+    Hook();
+    std::map<int, std::string> m;
+    for (size_t i = 0; i < g_book.localGroups.size(); ++i) m[(int)i] = g_book.localGroups[i];
+    return Group("Directory_GetGroupNameByIndex", m, index);
+}
+std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index) {
+    Hook();
+    return Group("Directory_GetBroadSoftConfiguredItemNameInConfigured", g_book.bsGroups, index);
 }

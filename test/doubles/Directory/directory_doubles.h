@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace doubles {
 // The directory's contacts: local (name, photo, ring), remote and BroadSoft
@@ -16,4 +17,9 @@ void SetBstContact(const std::string& number, const std::string& name);
 void SetBlackContact(const std::string& number);
 // Directory_IsLdapContactConfigured answers this (default false).
 void SetLdapConfigured(bool on);
+// The group names the directory answers by index (none: ""), and the local
+// group count (default 0).
+void SetRemoteGroupName(int index, const std::string& name);
+void SetLocalGroups(const std::vector<std::string>& names);
+void SetBroadSoftGroupName(int index, const std::string& name);
 }  // namespace doubles

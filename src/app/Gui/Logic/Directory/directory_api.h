@@ -14,3 +14,11 @@ std::string Directory_GetBstContactNameByNumber(const std::string& number);
 std::string Directory_GetContactImageByNumber(const char* number, const char* name);
 // The contact's ring, its group's, else defaultRing.
 std::string Directory_GetContactRingByNumber(const char* number, const char* defaultRing);
+
+// Group names for the directory keys: a remote phonebook, a local contact
+// group by index (the last one is the blacklist), a configured BroadSoft
+// directory counting configured ones only; "" when there is none.
+std::string Directory_GetRemoteGroupName(int index);
+int Directory_GetLocalGroupCount();
+std::string Directory_GetGroupNameByIndex(int index);
+std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index);

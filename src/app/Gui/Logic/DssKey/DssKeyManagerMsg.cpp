@@ -6,6 +6,7 @@
 #include "Account/AccountManager.h"
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
+#include "CallCenterKeys.h"
 #include "DssKeyPending.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "KeyList.h"

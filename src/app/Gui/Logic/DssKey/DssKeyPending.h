@@ -1,7 +1,7 @@
 // The units the manager and the dsskey_ services call that are not built yet:
 // the expansion-module driver (no module attached), the automatic BLF list
-// and the BLF-list handler (nothing to place), the pickup menu (nothing to
-// show) and the call-centre handler (nothing registered). Each answers "none".
+// and the BLF-list handler (nothing to place), and the pickup menu (nothing to
+// show). Each answers "none".
 #pragma once
 
 #include <string>
@@ -39,8 +39,6 @@ public:
 };
 
 inline void BLFList_RegisterMSGHandler() {}
-inline void RegisterAcdMSGHandler() {}
-inline void SetAutoACDAvailTimer() {}
 
 struct key_status;
 class CPickupMenu {
