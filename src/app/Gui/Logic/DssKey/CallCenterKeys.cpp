@@ -45,13 +45,6 @@ bool FocusedCallId(int& callId) {
     return true;
 }
 
-void Fill(const CDssKey* key, DssKeyLogicData* data, const char* fallback, bool withValue) {
-    data->type = key->GetDsskeyType();
-    data->keyIndex = key->GetDsskeyID();
-    if (withValue) data->value = key->GetValue();
-    keyrecord::LabelOrDefault(key->GetLabel(), data, fallback);
-}
-
 void OpenSubPage(const char* page, int* callId) {
     SubMenuData data;
     data.pData = callId;
@@ -193,7 +186,7 @@ bool CDssKeyHoteling::OnKeyPress() {
 }
 
 void CDssKeyHoteling::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Hoteling", false);
+    if (data) keyrecord::Plain(this, data, "Hoteling", false);
 }
 
 void CDssKeyHoteling::ProcessHotelingStatus(bool loggedIn) {
@@ -215,7 +208,7 @@ bool CDsskeyACDTrace::OnKeyPress() {
 }
 
 void CDsskeyACDTrace::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Trace", false);
+    if (data) keyrecord::Plain(this, data, "Trace", false);
 }
 
 CDsskeyDispositionCode::CDsskeyDispositionCode() {
@@ -235,7 +228,7 @@ bool CDsskeyDispositionCode::OnKeyPress() {
 }
 
 void CDsskeyDispositionCode::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "DispCode", true);
+    if (data) keyrecord::Plain(this, data, "DispCode", true);
 }
 
 CDsskeyEmergencyEscalation::CDsskeyEmergencyEscalation() {
@@ -256,7 +249,7 @@ bool CDsskeyEmergencyEscalation::OnKeyPress() {
 }
 
 void CDsskeyEmergencyEscalation::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Emergency", true);
+    if (data) keyrecord::Plain(this, data, "Emergency", true);
 }
 
 // ---- status messages ----

@@ -24,12 +24,6 @@ bool EnterPage(int page) {
 
 const int kZeroTouchPage = 115;
 const int kDirectoriesPage = 121;
-
-void Fill(const CDssKey* key, DssKeyLogicData* data, const char* fallback) {
-    data->type = key->GetDsskeyType();
-    data->keyIndex = key->GetDsskeyID();
-    keyrecord::LabelOrDefault(key->GetLabel(), data, fallback);
-}
 }  // namespace
 
 CDssKey* dsskey_CreateScreenKey(DssKey_Type type) {
@@ -107,7 +101,7 @@ std::string CDssKeyBSGroup::GroupName() {
 CDssKeyLDAP::CDssKeyLDAP() { m_eType = DT_LDAP; }
 bool CDssKeyLDAP::OnKeyPress() { return DM_EnterLDAPDir(0, 0, NoCall()); }
 void CDssKeyLDAP::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "LDAP");
+    if (data) keyrecord::Plain(this, data, "LDAP", false);
 }
 
 CDssKeyXMLBrowser::CDssKeyXMLBrowser() {
@@ -121,7 +115,7 @@ bool CDssKeyXMLBrowser::OnKeyPress() {
 }
 void CDssKeyXMLBrowser::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    Fill(this, data, "XML Browser");
+    keyrecord::Plain(this, data, "XML Browser", false);
     data->value = m_strValue;
 }
 
@@ -134,7 +128,7 @@ bool CDssKeyHotDesking::OnKeyPress() {
     return true;
 }
 void CDssKeyHotDesking::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Hot Desking");
+    if (data) keyrecord::Plain(this, data, "Hot Desking", false);
 }
 
 CDssKeyZero::CDssKeyZero() { m_eType = DT_ZERO_TOUCH; }
@@ -144,13 +138,13 @@ bool CDssKeyZero::OnKeyPress() {
     return true;
 }
 void CDssKeyZero::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Zero Touch");
+    if (data) keyrecord::Plain(this, data, "Zero Touch", false);
 }
 
 CDssKeyFavorites::CDssKeyFavorites() { m_eType = DT_FAVORITES; }
 bool CDssKeyFavorites::OnKeyPress() { return EnterPage(kDirectoriesPage); }
 void CDssKeyFavorites::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "Directories");
+    if (data) keyrecord::Plain(this, data, "Directories", false);
 }
 
 CDssKeyKeyGuard::CDssKeyKeyGuard() { m_eType = DT_KEYGUARD; }
@@ -159,7 +153,7 @@ bool CDssKeyKeyGuard::OnKeyPress() {
     return true;
 }
 void CDssKeyKeyGuard::GetDataForUI(DssKeyLogicData* data) {
-    if (data) Fill(this, data, "KeyGuard");
+    if (data) keyrecord::Plain(this, data, "KeyGuard", false);
 }
 void CDssKeyKeyGuard::LoadFromFile(const pugi::xml_node* element) {
     if (element) m_strLabel = element->attribute("label").as_string();
@@ -187,7 +181,7 @@ bool CDssKeyRetrievePark::OnKeyPress() {
 
 void CDssKeyRetrievePark::GetDataForUI(DssKeyLogicData* data) {
     if (!data) return;
-    Fill(this, data, "RetrievePark");
+    keyrecord::Plain(this, data, "RetrievePark", false);
     data->value = m_strValue;
 }
 

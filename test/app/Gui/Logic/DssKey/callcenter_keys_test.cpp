@@ -10,20 +10,14 @@
 #include "host/gui_state.h"
 #include "msgdefs/msgdefs.h"
 
-using dsskeytest::DsskeyTest;
+using dsskeytest::StartedDsskeyTest;
 using host::testkit::CountSeen;
 using host::testkit::Transcript;
 
 namespace {
 
-class CallCentreKeyTest : public DsskeyTest {
+class CallCentreKeyTest : public StartedDsskeyTest {
 protected:
-    void SetUp() override {
-        DsskeyTest::SetUp();
-        dsskey_Init();
-        host::RunUntilIdle();
-    }
-    static bool Press(int index) { return dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, index, -1)); }
     // The agent's status as the call-centre module posts it (0x9E7).
     static void AcdStatus(int account, ACD_STATUS status) {
         host::gui::state().acdStatus = status;

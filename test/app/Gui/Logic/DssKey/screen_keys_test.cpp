@@ -7,20 +7,14 @@
 #include "dsskey_test_support.h"
 #include "host/gui_state.h"
 
-using dsskeytest::DsskeyTest;
+using dsskeytest::StartedDsskeyTest;
 using host::testkit::CountSeen;
 using host::testkit::Transcript;
 
 namespace {
 
-class ScreenKeyTest : public DsskeyTest {
+class ScreenKeyTest : public StartedDsskeyTest {
 protected:
-    void SetUp() override {
-        DsskeyTest::SetUp();
-        dsskey_Init();
-        host::RunUntilIdle();
-    }
-    static bool Press(int index) { return dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, index, -1)); }
     static std::string Label(CDssKey* key) {
         DssKeyLogicData data;
         key->GetDataForUI(&data);

@@ -4,30 +4,29 @@
 #include <gtest/gtest.h>
 
 #include "DssKey/UrlKey.h"
+#include "TaskAction/FileAction.h"
+#include "TaskAction/taskaction_api.h"
 #include "dsskey_test_support.h"
 #include "host/clock.h"
 #include "http_server.h"
 
-using dsskeytest::DsskeyTest;
+using dsskeytest::StartedDsskeyTest;
 using host::peers::HttpServer;
 using host::testkit::CountSeen;
 using host::testkit::Transcript;
 
 namespace {
 
-class UrlKeyTest : public DsskeyTest {
+class UrlKeyTest : public StartedDsskeyTest {
 protected:
     void SetUp() override {
-        DsskeyTest::SetUp();
-        dsskey_Init();
-        host::RunUntilIdle();
+        StartedDsskeyTest::SetUp();
         ASSERT_TRUE(server_.Start());
     }
     void TearDown() override {
         server_.Stop();
-        DsskeyTest::TearDown();
+        StartedDsskeyTest::TearDown();
     }
-    static bool Press(int index) { return dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, index, -1)); }
     static std::string Ok200(const std::string& body) {
         return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     }
@@ -106,6 +105,21 @@ TEST_F(UrlKeyTest, AKeyRebuiltWhileItsRequestIsOnItsWayGetsNoAnswer) {
     ASSERT_TRUE(host::WaitIdle());
     host::Advance(6000);
     EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=4 *", mark)) << Transcript(mark);
+}
+
+TEST_F(UrlKeyTest, AnotherFailureLeavesTheLampAndTheNextPressRequestsAtOnce) {
+    auto* key = dynamic_cast<CDssKeyURL*>(SetKey(4, DT_URL, server_.Url("/check")));
+    ASSERT_TRUE(key);
+    NS_TA::CNetworkFileAction* failed = TaskAction_CreateNetworkFileAction("/tmp/DsskeyURL.txt", "http://x/");
+    failed->SetTaskActionErrorType(NS_TA::TA_FAILED);
+    uint64_t mark = host::Mark();
+    key->OnTaskActionCallback(failed);
+    TaskAction_DestroyNetworkFileAction(failed);
+    EXPECT_EQ("", LastLamp(mark));
+    server_.Push(Ok200("OK"));
+    PressAndWait();
+    EXPECT_EQ(1, server_.Connections());
+    EXPECT_EQ(On(1), LastLamp(mark)) << Transcript(mark);
 }
 
 TEST(UrlKeyScheme, HttpIsPutInFrontOnlyWithoutASchemeAtTheStart) {
