@@ -30,6 +30,9 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+#include "Directory/directory_api.h"
+#endif
 #ifdef HAVE_SETTING_LOGIC
 #include "Setting/setting_api.h"
 #endif
@@ -65,6 +68,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
+#endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    DefineDirectoryCommands(s);
 #endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
@@ -112,6 +118,10 @@ void DefineLogicCommands(Script& s) {
         CommonUnits_Init();
         Bluetooth_Init();
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+        Directory_RegisterMessage();
+        Directory_PreLoadConfigureFile();
+#endif
         // The settings start after the directory, before the XML browser.
 #ifdef HAVE_SETTING_LOGIC
         Setting_Init();
@@ -157,6 +167,9 @@ void StopLogic() {
 #ifdef HAVE_SETTING_LOGIC
     Setting_UnRegisterMessage();
     Setting_Final();
+#endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    Directory_UnInit();
 #endif
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();

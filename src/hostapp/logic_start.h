@@ -28,6 +28,7 @@ void DefineCallParkCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
+void DefineDirectoryCommands(Script& s);
 // Rows of the "call" command for shared call appearance (sca_commands.cpp).
 void DefineScaCommands(Script& s);
 // "http start|serve": a scripted HTTP server on loopback (http_commands.cpp).

@@ -27,6 +27,8 @@
 
 #include "Account/AccountManager.h"
 #include "CallPark/callpark_api.h"
+#include "CommonUnits/media_api.h"
+#include "Directory/directory_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -112,6 +114,10 @@ const Baseline& SetUp() {
     // Call park and the XSI request layer register their handlers once.
     callPark_Init();
     XSIActionHelper_CancelAllRequest();
+    // The local directory that screens and names callers, loaded as at
+    // start-up, and the contact images behind its default picture.
+    Directory_PreLoadConfigureFile();
+    CommonUnits_GetDefaultContactImage();
     host::RunUntilIdle();
     for (int id = 0; id < 2; ++id) {
         host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), 2, nullptr, 0, "sip");

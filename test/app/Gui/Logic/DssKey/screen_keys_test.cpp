@@ -2,6 +2,7 @@
 // browser and call control, with and without a call; the group keys' labels.
 #include <gtest/gtest.h>
 
+#include "Directory/directory_api.h"
 #include "Directory/directory_doubles.h"
 #include "config/config_parser.h"
 #include "dsskey_test_support.h"
@@ -35,9 +36,7 @@ TEST_F(ScreenKeyTest, EachScreenKeyOpensItsScreen) {
     } rows[] = {
         {"remote group", DT_XMLGROUP, "", 2, false, "gui DM_EnterRemoteDir group=2 mode=1 idle=1 ret=1", 1, true},
         {"remote group in a call", DT_XMLGROUP, "", 2, true, "gui DM_EnterRemoteDir group=2 mode=1 idle=0 *", 1, true},
-        {"local group", DT_LOCALGROUP, "", 1, false, "gui DM_EnterLocalDir group=1 mode=1 idle=1 *", 1, true},
-        {"local group N-2", DT_LOCALGROUP, "", 2, true, "gui DM_EnterLocalDir group=2 mode=1 idle=0 *", 1, true},
-        {"local group N-1, the blacklist", DT_LOCALGROUP, "", 3, false, "gui DM_EnterLocalDir *", 0, false},
+        {"local group 0", DT_LOCALGROUP, "", 0, false, "gui DM_EnterLocalDir group=0 mode=1 idle=1 *", 1, true},
         {"local group -1", DT_LOCALGROUP, "", -1, false, "gui DM_EnterLocalDir *", 0, false},
         {"BroadSoft group", DT_BSGROUP, "", 1, false, "gui DM_EnterBroadSoftUI group=1 mode=1 idle=1 *", 1, true},
         {"LDAP", DT_LDAP, "", -1, false, "gui DM_EnterLDAPDir group=0 mode=0 idle=1 *", 1, true},
@@ -59,7 +58,6 @@ TEST_F(ScreenKeyTest, EachScreenKeyOpensItsScreen) {
         Fresh(&r == rows);
         host::gui::state().keyGuardEnabled = true;
         configParser_SetConfigInt("BSFTActive", 1);  // else the key file drops BroadSoft groups
-        doubles::SetLocalGroups({"Family", "Friends", "Work", "Blacklist"});
         if (r.call) Talking(5);
         SetKey(4, r.type, r.value, r.line);
         uint64_t mark = host::Mark();
@@ -103,14 +101,18 @@ TEST_F(ScreenKeyTest, GroupKeysShowTheDirectorysNameElseTheirDefault) {
     configParser_SetConfigInt("BSFTActive", 1);
     doubles::SetRemoteGroupName(1, "Sales");
     doubles::SetBroadSoftGroupName(0, "Enterprise");
-    doubles::SetLocalGroups({"Family", "Friends", "Blacklist"});
+    // The directory's last local group is its blacklist.
+    const int n = Directory_GetLocalGroupCount();
+    ASSERT_GE(n, 2);
+    const std::string beforeLast = Directory_GetGroupNameByIndex(n - 2);
+    ASSERT_FALSE(beforeLast.empty());
     struct Row {
         int type, group;
-        const char* label;
+        std::string label;
     } rows[] = {
-        {DT_XMLGROUP, 1, "Sales"},         {DT_XMLGROUP, 2, "XML Group"},
-        {DT_BSGROUP, 0, "Enterprise"},     {DT_BSGROUP, 3, "BroadSoft Group"},
-        {DT_LOCALGROUP, 1, "Friends"},     {DT_LOCALGROUP, 2, "Local Group"},
+        {DT_XMLGROUP, 1, "Sales"},          {DT_XMLGROUP, 2, "XML Group"},
+        {DT_BSGROUP, 0, "Enterprise"},      {DT_BSGROUP, 3, "BroadSoft Group"},
+        {DT_LOCALGROUP, n - 2, beforeLast}, {DT_LOCALGROUP, n - 1, "Local Group"},
         {DT_LOCALGROUP, -1, "Local Group"},
     };
     for (const Row& r : rows) {
@@ -122,6 +124,13 @@ TEST_F(ScreenKeyTest, GroupKeysShowTheDirectorysNameElseTheirDefault) {
         EXPECT_EQ(r.label, data.label);
         EXPECT_EQ(r.group, data.selectedIndex);
     }
+    // Index N - 2 opens; N - 1, the blacklist, does not.
+    uint64_t mark = host::Mark();
+    SetKey(4, DT_LOCALGROUP, "", n - 2);
+    EXPECT_TRUE(Press(4));
+    SetKey(4, DT_LOCALGROUP, "", n - 1);
+    EXPECT_FALSE(Press(4));
+    EXPECT_EQ(1, CountSeen("gui DM_EnterLocalDir *", mark)) << Transcript(mark);
 }
 
 }  // namespace
