@@ -127,6 +127,7 @@ void DefinePlatformModuleCommands(Script& s) {
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
     // gui page N opens|closed, gui talktime SESSION TEXT, gui languages NAME...
     // (the installed languages, in order; none for an empty list): what the GUI answers;
+    // gui acd status=N: the agent's ACD state (0 to 3);
     // gui scamenu closed: the user closes the shared-call-appearance menu;
     // gui netchange on|off: the zero-touch wizard's network-change flag.
     s.Define("gui", SIZE_MAX, {"status", "account", "name"}, [](Args& a, std::string& error) {
@@ -156,6 +157,10 @@ void DefinePlatformModuleCommands(Script& s) {
                    (!a.Has("status") || IsInt(a.Field("status"), g.hotelingStatus)) &&
                    (!a.Has("account") || IsInt(a.Field("account"), g.hotelingAccount))) {
             if (a.Has("name")) g.hotelingDisplayName = a.Field("name");
+            return true;
+        } else if (w0 == "acd" && a.words.size() == 1 && a.Has("status") && IsInt(a.Field("status"), n) &&
+                   n >= AS_LOGOUT && n <= AS_WRAPUP) {
+            g.acdStatus = (ACD_STATUS)n;
             return true;
         } else if (w0 == "page" && a.words.size() == 3 && IsInt(w1, n) &&
                    (a.words[2] == "opens" || a.words[2] == "closed")) {

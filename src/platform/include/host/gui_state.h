@@ -104,6 +104,14 @@ struct State {
     int hotelingAccount = -1;
     std::string hotelingDisplayName;
     bool acdAfterLogin = true;  // ACD_ProcessAfterLogin
+    bool traceOn = false;
+    bool dispCodeOn = false;
+    bool emergencyOn = false;
+    int acdAccount = 0;             // ACD_GetAccountId
+    int callCentreResult = 1;       // Logout, OriginatedTrace, EmergencyEscalation, ReqChangeACDStatus
+
+    // Directory screens (DM_Enter*).
+    bool dirOpens = true;
 
     // LDAP directory. Without a hook a search is refused (false) unless ldapSearchStarts.
     bool ldapOn = false;

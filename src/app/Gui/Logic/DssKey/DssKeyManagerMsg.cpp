@@ -7,6 +7,7 @@
 #include "BLFList.h"
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
+#include "CallCenterKeys.h"
 #include "DssKeyPending.h"
 #include "RavoHelper.h"
 #include "FWD_DND/fwd_dnd_api.h"

@@ -1,7 +1,6 @@
 // The units the manager and the dsskey_ services call that are not built yet:
-// the automatic BLF list
-// and the BLF-list handler (nothing to place), the pickup menu (nothing to
-// show) and the call-centre handler (nothing registered). Each answers "none".
+// the automatic BLF list (nothing to place) and the pickup menu (nothing to
+// show). Each answers "none".
 #pragma once
 
 #include <string>
@@ -26,8 +25,6 @@ public:
     static void Clear(int) {}
 };
 
-inline void RegisterAcdMSGHandler() {}
-inline void SetAutoACDAvailTimer() {}
 
 struct key_status;
 class CPickupMenu {
