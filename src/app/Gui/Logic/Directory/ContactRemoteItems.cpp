@@ -48,6 +48,23 @@ const ContactRemotePageKey* Base2PageKey(const ContactRemoteItemBase* i) {
     return Cast<const ContactRemotePageKey>(i, 0);
 }
 
+namespace {
+const std::string& SortName(const ContactRemoteItemBase* item) {
+    static const std::string none;
+    if (const ContactRemoteMenu* m = Base2Menu(item)) return m->m_strName;
+    if (const ContactRemoteUnit* u = Base2Unit(item)) return u->m_strName;
+    return none;
+}
+}  // namespace
+
+bool ContactRemoteItemBefore(const ContactRemoteItemBase* a, const ContactRemoteItemBase* b) {
+    if (!a) return false;
+    if (!b) return true;
+    const bool keyA = a->GetType() == 3, keyB = b->GetType() == 3;
+    if (keyA || keyB) return !keyA;
+    return SortName(a) < SortName(b);
+}
+
 std::string IntToString(int n) {
     char text[16];
     snprintf(text, sizeof text, "%d", n);

@@ -75,6 +75,11 @@ const ContactRemoteHotKey* Base2HotKey(const ContactRemoteItemBase* item);
 ContactRemotePageKey* Base2PageKey(ContactRemoteItemBase* item);
 const ContactRemotePageKey* Base2PageKey(const ContactRemoteItemBase* item);
 
+// The order of a page's children: entries before nodes without an item, soft
+// keys after the other entries, the rest by name byte-wise (a page key counts
+// as the empty name). For a stable sort.
+bool ContactRemoteItemBefore(const ContactRemoteItemBase* a, const ContactRemoteItemBase* b);
+
 // Decimal text of n.
 std::string IntToString(int n);
 

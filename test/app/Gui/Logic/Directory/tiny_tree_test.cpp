@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "Directory/ContactRemoteItems.h"
 #include "Directory/TinyTree.h"
 
 using namespace NS_DIRECTORY;
@@ -52,4 +55,17 @@ TEST(TinyTree, NodesKeysAndRelease) {
     EXPECT_EQ(nullptr, tree.Find("root"));
     EXPECT_EQ(nullptr, tree.Find("a"));
     EXPECT_EQ(9, *tree.GetRoot()->GetData());
+}
+
+TEST(TinyTree, PageChildrenOrder) {
+    ContactRemoteHotKey k1, k2, k3;
+    k1.m_strName = "z", k2.m_strName = "a", k3.m_strName = "m";
+    ContactRemotePageKey p1, p2;
+    p1.m_strName = "next-page", p2.m_strName = "previous-page";
+    ContactRemoteUnit bob, alice, carl;
+    bob.m_strName = "Bob", alice.m_strName = "alice", carl.m_strName = "Carl";
+    std::vector<const ContactRemoteItemBase*> items = {nullptr, &k1, &bob, &p1, &k2, &alice, &carl, &p2, &k3};
+    std::stable_sort(items.begin(), items.end(), ContactRemoteItemBefore);
+    const std::vector<const ContactRemoteItemBase*> want = {&p1, &p2, &bob, &carl, &alice, &k1, &k2, &k3, nullptr};
+    EXPECT_EQ(want, items);
 }
