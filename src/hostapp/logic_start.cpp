@@ -39,6 +39,9 @@
 #ifdef HAVE_CALL_PARK
 #include "CallPark/callpark_api.h"
 #endif
+#ifdef HAVE_XML_BROWSER
+#include "XmlBrowser/xmlbrowser_api.h"
+#endif
 
 namespace hostapp {
 
@@ -77,6 +80,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
+#endif
+#ifdef HAVE_XML_BROWSER
+    DefineXmlBrowserCommands(s);
 #endif
 #ifdef HAVE_ZERO_TOUCH
     DefineZeroCommands(s);
@@ -129,6 +135,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();
+#endif
+#ifdef HAVE_XML_BROWSER
+        xmlbrowser_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();

@@ -25,6 +25,7 @@ void DefineDsskeyCommands(Script& s);
 void DefineForwardDndCommands(Script& s);
 // "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).
 void DefineCallParkCommands(Script& s);
+void DefineXmlBrowserCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);

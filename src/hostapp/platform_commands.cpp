@@ -312,6 +312,37 @@ void DefinePlatformModuleCommands(Script& s) {
                 "bt event NAME [mac=] [flag=] | bt result FUNCTION N";
         return false;
     });
+    // ravo chain N kind=K [ehs=PORT] (before start), ravo event MODULE
+    // plug|remove|ready|down|up|ehs [row=] [col=], ravo read-error: the fake
+    // "/dev/ravo0" with its chain, an event for its key-scan reader, a failed read.
+    s.Define("ravo", 3, {"kind", "ehs", "row", "col"}, [](Args& a, std::string& error) {
+        static const char* const kEvents[] = {"remove", "plug", "down", "up", "ready", "ehs"};
+        std::string w0 = a.words.size() > 0 ? a.words[0] : "";
+        int n = 0, kind = 0, ehs = -1, row = 0, col = 0;
+        bool fields = (!a.Has("row") || IsInt(a.Field("row"), row)) && (!a.Has("col") || IsInt(a.Field("col"), col));
+        if (w0 == "chain" && a.words.size() == 2 && IsInt(a.words[1], n) && n >= 0 && n <= 6 &&
+            (!a.Has("kind") || IsInt(a.Field("kind"), kind)) && (!a.Has("ehs") || IsInt(a.Field("ehs"), ehs)) &&
+            !a.Has("row") && !a.Has("col")) {
+            host::device::AttachRavo(std::vector<int>((size_t)n, kind), ehs);
+            return true;
+        }
+        if (w0 == "event" && a.words.size() == 3 && IsInt(a.words[1], n) && n >= 0 && fields && !a.Has("kind") &&
+            !a.Has("ehs")) {
+            for (int e = 0; e < 6; ++e)
+                if (a.words[2] == kEvents[e]) {
+                    Note("ravo event " + a.words[1] + " " + a.words[2]);
+                    host::device::FeedRavoEvent(n, e, row, col);
+                    return true;
+                }
+        }
+        if (w0 == "read-error" && a.words.size() == 1 && a.fields.empty()) {
+            host::device::FailNextRavoRead();
+            return true;
+        }
+        error = "ravo chain N kind=K [ehs=PORT] | ravo event MODULE plug|remove|ready|down|up|ehs [row=] [col=] | "
+                "ravo read-error";
+        return false;
+    });
     // net ready|down, net cable in|out, net conflict W L, net wanip ADDR, net
     // mac MAC: device state and the broadcast the device layer sends with it.
     s.Define("net", 3, {}, [](Args& a, std::string& error) {

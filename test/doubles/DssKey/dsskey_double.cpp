@@ -1,5 +1,4 @@
-// Stand-ins of the key classes not built yet, and dsskey_EHSCtrl (the
-// voice channel's, until the expansion-module driver exists).
+// Stand-ins of the key classes not built yet.
 #include <atomic>
 #include <string>
 
@@ -10,14 +9,12 @@
 #include "host/recorder.h"
 
 namespace {
-std::atomic<int> g_result{0};
 std::atomic<bool> g_hooked{false};
 bool g_pressResult = false;
 
 void Hook() {
     if (g_hooked.exchange(true)) return;
     host::AddResetHook([] {
-        g_result = 0;
         g_pressResult = false;
     });
 }
@@ -92,15 +89,3 @@ void doubles::SetStandInPressResult(bool handled) {
     Hook();
     g_pressResult = handled;
 }
-void doubles::SetEHSCtrlResult(int result) {
-    Hook();
-    g_result = result;
-}
-
-int dsskey_EHSCtrl(int port, int operation) {
-    Hook();
-    host::RecordCall(host::EvKind::Logic, "dsskey_EHSCtrl",
-                     {{"port", std::to_string(port)}, {"op", std::to_string(operation)}});
-    return g_result;
-}
-

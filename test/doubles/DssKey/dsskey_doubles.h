@@ -8,8 +8,6 @@
 #include "DssKey/dsskey_api.h"
 
 namespace doubles {
-// dsskey_EHSCtrl answers this (default 0).
-void SetEHSCtrlResult(int result);
 // What a stand-in's press answers (default false).
 void SetStandInPressResult(bool handled);
 }  // namespace doubles

@@ -46,16 +46,18 @@ bool MakeDirs(const char* path);
 bool ListDir(const char* dir, std::vector<std::string>& names);
 bool ReadFile(const char* path, std::string& out);
 // Writes through a temporary file and a rename, so a failure keeps the old file.
-bool WriteFileAtomic(const char* path, const std::string& data);
+// mode (as chmod takes it) when not -1; else the process's default.
+bool WriteFileAtomic(const char* path, const std::string& data, int mode = -1);
 
 // A temporary file next to a path, named "path.<thread id>.<counter>" and
 // created exclusively, so two writers of one path never share it. Commit
 // moves it onto the path only after every byte is written and the file is
 // closed; any failure, Discard or the destructor removes it, so the path
-// keeps its old content.
+// keeps its old content. mode (e.g. 0600) is set before any byte is written;
+// -1 keeps the process's default.
 class TempFile {
 public:
-    explicit TempFile(const char* path);
+    explicit TempFile(const char* path, int mode = -1);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;

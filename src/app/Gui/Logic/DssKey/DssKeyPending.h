@@ -1,5 +1,5 @@
 // The units the manager and the dsskey_ services call that are not built yet:
-// the expansion-module driver (no module attached), the automatic BLF list
+// the automatic BLF list
 // and the BLF-list handler (nothing to place), the pickup menu (nothing to
 // show) and the call-centre handler (nothing registered). Each answers "none".
 #pragma once
@@ -9,18 +9,6 @@
 #include "QPList.h"
 #include "dsskey_types.h"
 #include "rir/rir_types.h"
-
-class CRavoHelper {
-public:
-    static void InitRavo() {}
-    static DSSKEY_MODULE_TYPE GetCurrentRavoType() { return DMT_NON; }
-    static int GetRavoModuleNum() { return 0; }
-    static bool OnTimer(UINT_PTR) { return false; }
-    static void OnRavoInsert(WPARAM, LPARAM) {}
-    static void OnRavoRemove(WPARAM, LPARAM) {}
-    static void On_RavoKeyPress(int) {}
-    static bool On_RavoKeyRelease(DSSKEYINFO) { return false; }
-};
 
 inline void AutoBLFList_Init() {}
 inline bool AutoBLFList_IsNeedUpdate() { return false; }
@@ -38,7 +26,6 @@ public:
     static void Clear(int) {}
 };
 
-inline void BLFList_RegisterMSGHandler() {}
 inline void RegisterAcdMSGHandler() {}
 inline void SetAutoACDAvailTimer() {}
 
