@@ -1,10 +1,14 @@
 // Pure helpers of the GUI's common library, implemented for real.
 #include "gui/common_api.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <vector>
 
+#include "host/gui_state.h"
 #include "host/log.h"
+#include "host/host.h"
 #include "plat/plat_fs.h"
 
 std::string CommonAPI_StringConvert(const std::string& text, StringConvertType type) {
@@ -141,4 +145,33 @@ bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const s
 
 std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type) {
     return CommonAPI_TrimString(text, std::string(" \t\r\n\v\f"), type);
+}
+
+namespace {
+std::atomic<long> g_stringMatchCalls{0};
+const bool g_stringMatchHooked = (host::AddResetHook([] { g_stringMatchCalls.store(0); }), true);
+
+char Fold(char c, bool caseSensitive) {
+    return !caseSensitive && c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+long host::gui::StringMatchCalls() { return g_stringMatchCalls.load(); }
+
+bool CommonAPI_StringMatch(const std::string& text, const std::string& key, bool caseSensitive, int kind) {
+    (void)g_stringMatchHooked;
+    ++g_stringMatchCalls;
+    auto same = [caseSensitive](char a, char b) { return Fold(a, caseSensitive) == Fold(b, caseSensitive); };
+    if (kind == STRING_MATCH_EXACT)
+        return text.size() == key.size() && std::equal(text.begin(), text.end(), key.begin(), same);
+    if (key.size() > text.size()) return false;
+    if (kind == STRING_MATCH_PREFIX) return std::equal(key.begin(), key.end(), text.begin(), same);
+    return std::search(text.begin(), text.end(), key.begin(), key.end(), same) != text.end();
+}
+
+bool CommonAPI_IsSearchByT9(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!((c >= '0' && c <= '9') || c == '*' || c == '#')) return false;
+    return true;
 }

@@ -41,6 +41,19 @@ bool CommonAPI_FindDirectoryInDirectory(std::list<std::string>& out, const std::
 // outside the entries, count below 1).
 bool CommonAPI_GetFromAndToIndex(int* from, int* to, int begin, int count, int total);
 
+// Kinds of CommonAPI_StringMatch.
+enum StringMatchType {
+    STRING_MATCH_EXACT = 0,
+    STRING_MATCH_CONTAIN = 1,
+    STRING_MATCH_PREFIX = 2,
+};
+// Whether key matches text: kind 0 the whole text, 1 anywhere in it, 2 at its
+// start; ASCII letters compare without case unless caseSensitive. An empty
+// key occurs in every text. Every call is counted (host::gui::StringMatchCalls).
+bool CommonAPI_StringMatch(const std::string& text, const std::string& key, bool caseSensitive, int kind);
+// A keypad key: not empty, only digits, "*" and "#".
+bool CommonAPI_IsSearchByT9(const std::string& key);
+
 // The index in a click action: the decimal number right after the first
 // occurrence of the pattern's text before its final "x" ("local_contact_x")
 // that a digit follows; -1 when there is none or it overflows an int.

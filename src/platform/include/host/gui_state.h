@@ -129,6 +129,9 @@ struct State {
     bool languageHelper = true;
 };
 
+// How often CommonAPI_StringMatch ran since the last reset (any thread).
+long StringMatchCalls();
+
 // The state the GUI functions answer from. GUI calls run on "app_Dalmor", which
 // is also the test thread, so the state takes no lock.
 State& state();

@@ -9,6 +9,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "ContactLocalSaveAction.h"
+#include "LocalContactSearch.h"
 #include "LocalDirectoryForm.h"
 #include "LocalDirectoryLoad.h"
 #include "TaskAction/taskaction_api.h"
@@ -111,7 +112,8 @@ int CContactGeneralModel::SetMaxBlackCount(int n) {
 
 bool CContactGeneralModel::MyInit() {
     if (!m_pMenuList) m_pMenuList = new std::list<MenuItemData*>();
-    // The search action and its helper come with the local search.
+    if (!m_pSearchHelper) m_pSearchHelper = new CContactGeneralSearchHelper();
+    if (!m_pSearchAction) m_pSearchAction = TaskAction_CreateLocalContactSearchAction();
     if (!m_pIdGenerator) m_pIdGenerator = new CRIdGenerator();
     m_nMaxGroupCount = 50;
     m_nMaxContactCount = 1000;
@@ -123,6 +125,7 @@ bool CContactGeneralModel::MyInit() {
 
 void CContactGeneralModel::FreeAll() {
     for (ItemData* item : m_listContact) delete item;
+    ++m_nGeneration;
     m_listContact.clear();
     for (GroupData* group : m_listGroup) delete group;
     m_listGroup.clear();
@@ -132,11 +135,21 @@ void CContactGeneralModel::FreeAll() {
     m_pMenuList = nullptr;
     delete m_pIdGenerator;
     m_pIdGenerator = nullptr;
+    delete m_pSearchHelper;
+    m_pSearchHelper = nullptr;
+    TaskAction_DestroyLocalContactSearchAction(m_pSearchAction);
+    m_pSearchAction = nullptr;
+    m_snapshot.reset();
 }
 
 bool CContactGeneralModel::MyFinal() {
     delete m_pIdGenerator;
     m_pIdGenerator = nullptr;
+    delete m_pSearchHelper;
+    m_pSearchHelper = nullptr;
+    TaskAction_DestroyLocalContactSearchAction(m_pSearchAction);
+    m_pSearchAction = nullptr;
+    m_snapshot.reset();
     timerKillThreadTimer(kSaveTimer);
     const bool contacts = MyClearContactList();
     const bool groups = MyClearGroupList();
@@ -146,6 +159,7 @@ bool CContactGeneralModel::MyFinal() {
 
 bool CContactGeneralModel::MyClearContactList() {
     for (ItemData* item : m_listContact) delete item;
+    ++m_nGeneration;
     m_listContact.clear();
     CallLog_ResetLogContactName();
     m_nBlackCount = 0;
@@ -155,6 +169,7 @@ bool CContactGeneralModel::MyClearContactList() {
 
 bool CContactGeneralModel::MyClearGroupList() {
     for (GroupData* group : m_listGroup) delete group;
+    ++m_nGeneration;
     m_listGroup.clear();
     return true;
 }
@@ -615,6 +630,7 @@ void CContactGeneralModel::TellCallLog(const std::string& n1, const std::string&
 void CContactGeneralModel::MySetContactDirty(bool dirty) {
     m_bContactDirty = dirty;
     if (!dirty) return;
+    ++m_nGeneration;
     SaveContactToXml();
     RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
 }
@@ -622,6 +638,7 @@ void CContactGeneralModel::MySetContactDirty(bool dirty) {
 void CContactGeneralModel::MySetGroupDirty(bool dirty) {
     m_bGroupDirty = dirty;
     if (!dirty) return;
+    ++m_nGeneration;
     SaveGroupToXml();
     RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
 }
@@ -689,6 +706,7 @@ int CContactGeneralModel::MyInsertContactNoCheckGroup(const ItemData& record, bo
         }
         if (c > 0) break;
     }
+    ++m_nGeneration;
     m_listContact.insert(at, new ItemData(record));
     TellCallLog(record.m_strOfficeNumber, record.m_strMobileNumber, record.m_strOtherNumber,
                 record.m_strDisplayName);
@@ -762,6 +780,7 @@ std::list<CContactGeneralModel::ItemData*>::iterator CContactGeneralModel::DropC
     else
         TellCallLog(c->m_strOfficeNumber, c->m_strMobileNumber, c->m_strOtherNumber, std::string());
     delete c;
+    ++m_nGeneration;
     return m_listContact.erase(it);
 }
 
@@ -811,6 +830,7 @@ bool CContactGeneralModel::Refused() {
 void CContactGeneralModel::MoveContact(ItemData& c, int groupId) {
     if (c.m_nGroupId == 1) --m_nBlackCount;
     if (groupId == 1) ++m_nBlackCount;
+    ++m_nGeneration;
     c.m_nGroupId = groupId;
 }
 

@@ -9,6 +9,7 @@
 #include "DirectoryRecords.h"
 #include "LocalDirectoryFile.h"
 #include "LocalDirectoryStore.h"
+#include "LocalContactSearch.h"
 #include "TaskAction/TaskAction.h"
 #include "gui/menu.h"
 
@@ -144,6 +145,18 @@ public:
     int MyInsertContact(const ItemData& record, bool save);
     int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
 
+    // Search as you type; the asynchronous forms run each request on an
+    // action of its own over the snapshot taken when it was asked.
+    bool Search(ContactGeneralSearchItemListData* result, const std::string& groupAction, const std::string& key);
+    bool SearchWithMutlNumber(ContactGeneralSearchItemListData* result, const std::string& groupAction,
+                              const std::string& key);
+    bool SearchAsync(const std::string& groupAction, const std::string& key, int beginIndex, int count,
+                     NS_TA::CTaskActionCallbackBase* callback);
+    bool SearchWithMutlNumberAsync(ContactGeneralSearchItemListData* page, const std::string& groupName,
+                                   const std::string& key, NS_TA::CTaskActionCallbackBase* callback);
+    // The contacts as the searches see them, rebuilt only after a change.
+    ContactSnapshotPtr MySnapshot();
+
     // Saving: a change is written at once; a failed write keeps the list
     // dirty and is tried again on the delayed-save timer.
     void MySetContactDirty(bool dirty);
@@ -196,6 +209,8 @@ private:
     unsigned m_nReloadSerial = 0;   // of the newest reload handed out
     unsigned m_nAppliedSerial = 0;  // of the newest reload taken over
     CLocalFileStore m_store;
+    unsigned m_nGeneration = 1;  // moves on every change of the lists
+    ContactSnapshotPtr m_snapshot;
 
     static CContactGeneralModel* s_pInstance;
 };
