@@ -1,6 +1,7 @@
 #include "call_table.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "host/host.h"
 #include "host/recorder.h"
@@ -10,6 +11,13 @@ namespace hostapp {
 std::map<std::string, Row>& CallTable() {
     static std::map<std::string, Row> table;
     return table;
+}
+
+bool IntArg(const std::string& word, int& v) {
+    long long n;
+    if (!ParseNumber(word, n, INT_MIN, INT_MAX)) return false;
+    v = (int)n;
+    return true;
 }
 
 void AddCallRows(const std::map<std::string, Row>& rows) {

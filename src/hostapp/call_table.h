@@ -39,6 +39,8 @@ struct Row {
 // The rows of every library (a library adds its own before the command runs).
 std::map<std::string, Row>& CallTable();
 void AddCallRows(const std::map<std::string, Row>& rows);
+// A whole-number argument that fits an int.
+bool IntArg(const std::string& word, int& v);
 // Defines "call" over the table.
 void DefineCallCommand(Script& s);
 

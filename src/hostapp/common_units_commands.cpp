@@ -12,6 +12,9 @@
 //   call CommonUnits_SyncToServer TYPE LINE [KIND]
 //   call CommonUnits_IsPasswordMatched LEVEL text=PASSWORD
 //   call CommonUnits_ToKeyString text=TEXT
+//   call CommonUnits_OnProgramablekeyProcess CODE
+//   call CommonUnits_GetProgramablekeyInfo CODE   (a line "stimulus programkey
+//        CODE name="…" action="…" default=0|1" before the answer)
 // and the GUI's routing of SIP call messages and timers into the
 // feature-code sender.
 #include <climits>
@@ -164,6 +167,28 @@ void DefineCommonUnitsCommands(Script& s) {
               return true;
           },
           0, true}},
+    });
+    AddCallRows({
+        {"CommonUnits_OnProgramablekeyProcess",
+         {"CODE", 1,
+          [](const Call& c, std::string& r) {
+              int code;
+              if (!Id(c.words[0], code)) return false;
+              r = std::to_string(CommonUnits_OnProgramablekeyProcess(code));
+              return true;
+          }}},
+        {"CommonUnits_GetProgramablekeyInfo",
+         {"CODE", 1,
+          [](const Call& c, std::string& r) {
+              int code;
+              if (!Id(c.words[0], code)) return false;
+              std::string name, action;
+              bool defaultName = false;
+              r = std::to_string(CommonUnits_GetProgramablekeyInfo(code, name, action, defaultName));
+              Note("programkey " + c.words[0] + " name=" + host::Quote(name) + " action=" + host::Quote(action) +
+                   " default=" + (defaultName ? "1" : "0"));
+              return true;
+          }}},
     });
     s.Define("status-list", 0, {}, [](Args&, std::string&) {
         Note("status-list -> " + StatusLine());

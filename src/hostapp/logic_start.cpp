@@ -23,6 +23,10 @@
 #include "DssKey/dsskey_api.h"
 #include "dsskey_snapshot.h"
 #endif
+#ifdef HAVE_SCA_LOGIC
+#include "BroadSoftSCA/sca_api.h"
+#include "sca_snapshot.h"
+#endif
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
@@ -43,6 +47,7 @@ void DefineLogicCommands(Script& s) {
     DefinePlatformModuleCommands(s);
 #ifdef HAVE_TASK_ACTION
     DefineTaskActionCommands(s);
+    DefineHttpCommands(s);
 #endif
     DefineVoiceCommands(s);
 #ifdef HAVE_TALK_LOGIC
@@ -50,6 +55,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_DSSKEY_LOGIC
     DefineDsskeyCommands(s);
+#endif
+#ifdef HAVE_SCA_LOGIC
+    DefineScaCommands(s);
 #endif
 #ifdef HAVE_COMMON_UNITS
     DefineCommonUnitsCommands(s);
@@ -63,6 +71,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
+#endif
+#ifdef HAVE_ZERO_TOUCH
+    DefineZeroCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -93,6 +104,10 @@ void DefineLogicCommands(Script& s) {
 #endif
         // The DSS keys and shared call appearance start before the common
         // units, the Bluetooth headset after them.
+#ifdef HAVE_SCA_LOGIC
+        scatest::InstallScaSnapshot();
+        bsSCA_Init();
+#endif
 #ifdef HAVE_COMMON_UNITS
         CommonUnits_Init();
         Bluetooth_Init();
@@ -120,6 +135,10 @@ void StopLogic() {
 #ifdef HAVE_CALL_PARK
     StopCallPark();
 #endif
+#ifdef HAVE_ZERO_TOUCH
+    // Called by the GUI's entry points, started or not.
+    StopZero();
+#endif
 #ifdef HAVE_TALK_LOGIC
     // Call control's final function deletes no call session: the calls a
     // script left alive end here, and their routines go on the next tick.
@@ -131,6 +150,7 @@ void StopLogic() {
 #ifdef HAVE_TASK_ACTION
     // The pool runs whenever a script used it, started or not.
     StopTaskAction();
+    StopHttp();
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.

@@ -28,4 +28,12 @@ void DefineCallParkCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
+// Rows of the "call" command for shared call appearance (sca_commands.cpp).
+void DefineScaCommands(Script& s);
+// "http start|serve": a scripted HTTP server on loopback (http_commands.cpp).
+void DefineHttpCommands(Script& s);
+void StopHttp();
+// Rows of the "call" command for zero-touch provisioning (zero_commands.cpp).
+void DefineZeroCommands(Script& s);
+void StopZero();
 }  // namespace hostapp

@@ -1,5 +1,6 @@
 // Script commands of the configuration store, the INI files and the device layer.
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "config/config_parser.h"
@@ -124,8 +125,11 @@ void DefinePlatformModuleCommands(Script& s) {
     });
     // gui top idle|talk|menu|xmlbrowser|zero|other, gui input TEXT, gui keyguard
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
-    // gui page N opens|closed, gui talktime SESSION TEXT: what the GUI answers.
-    s.Define("gui", 3, {"status", "account", "name"}, [](Args& a, std::string& error) {
+    // gui page N opens|closed, gui talktime SESSION TEXT, gui languages NAME...
+    // (the installed languages, in order; none for an empty list): what the GUI answers;
+    // gui scamenu closed: the user closes the shared-call-appearance menu;
+    // gui netchange on|off: the zero-touch wizard's network-change flag.
+    s.Define("gui", SIZE_MAX, {"status", "account", "name"}, [](Args& a, std::string& error) {
         host::gui::State& g = host::gui::state();
         std::string w0 = a.words.size() > 0 ? a.words[0] : "", w1 = a.words.size() > 1 ? a.words[1] : "";
         int n;
@@ -160,9 +164,17 @@ void DefinePlatformModuleCommands(Script& s) {
         } else if (w0 == "talktime" && a.words.size() == 3 && IsInt(w1, n)) {
             g.talkTime[n] = a.words[2];
             return true;
+        } else if (w0 == "scamenu" && a.words.size() == 2 && w1 == "closed") {
+            g.scaMenuOpen = false;
+            return true;
+        } else if (w0 == "languages") {
+            g.languages.assign(a.words.begin() + 1, a.words.end());
+            return true;
+        } else if (w0 == "netchange" && a.words.size() == 2 && Flag(w1, "on", "off", g.networkChanged)) {
+            return true;
         }
         error = "gui top WINDOW | input TEXT | keyguard on|off locked|unlocked | hoteling on|off | page N "
-                "opens|closed | talktime SESSION TEXT";
+                "opens|closed | talktime SESSION TEXT | scamenu closed | languages NAME... | netchange on|off";
         return false;
     });
     // config KEY VALUE: a value set from outside (silently, as provisioning would).

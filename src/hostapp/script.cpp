@@ -271,8 +271,12 @@ int Script::Run(const LineSource& source, const std::string& sourceName) {
         size_t p = l.find_first_not_of(" \t");
         if (p == std::string::npos || l[p] == '#') continue;
         if (l.compare(p, std::string::npos, "shutdown") == 0) break;
-        std::string error;
-        if (!Execute(l, next, error)) CheckAt(at, false, l + "  -- " + error);
+        std::string error, expanded;
+        if (!ExpandVariables(l, expanded, error)) {
+            CheckAt(at, false, l + "  -- " + error);
+            continue;
+        }
+        if (!Execute(expanded, next, error)) CheckAt(at, false, l + "  -- " + error);
     }
     return failed_;
 }
@@ -312,6 +316,36 @@ int DemoTimer(msgObject& m) {
 }
 
 }  // namespace
+
+namespace {
+std::map<std::string, std::string>& Variables() {
+    static std::map<std::string, std::string> v;
+    return v;
+}
+}  // namespace
+
+void SetVariable(const std::string& name, const std::string& value) { Variables()[name] = value; }
+
+bool ExpandVariables(const std::string& line, std::string& out, std::string& error) {
+    out.clear();
+    size_t pos = 0;
+    for (;;) {
+        size_t at = line.find("${", pos);
+        if (at == std::string::npos) break;
+        size_t end = line.find('}', at + 2);
+        if (end == std::string::npos) break;
+        const std::string name = line.substr(at + 2, end - at - 2);
+        auto it = Variables().find(name);
+        if (it == Variables().end()) {
+            error = "unknown variable ${" + name + "}";
+            return false;
+        }
+        out += line.substr(pos, at - pos) + it->second;
+        pos = end + 1;
+    }
+    out += line.substr(pos);
+    return true;
+}
 
 void Note(const std::string& text) {
     host::Event e;

@@ -92,6 +92,11 @@ std::string Unescape(const std::string& quoted);
 // The extra bytes of a message from text="..." or hex=... fields.
 bool ParsePayload(const Args& a, std::string& bytes, std::string& error);
 
+// Script variables: "${name}" in a line becomes the value set here (an
+// unknown name fails the line).
+void SetVariable(const std::string& name, const std::string& value);
+bool ExpandVariables(const std::string& line, std::string& out, std::string& error);
+
 // A line of the transcript from the script itself (a "stimulus" event).
 void Note(const std::string& text);
 

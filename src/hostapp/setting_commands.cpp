@@ -9,13 +9,20 @@
 //   call CCallForwardController::SetForwardDataByType KIND ACCOUNT [on=0|1] [target=T]
 //   call CDndController::SetDndData ACCOUNT [on=0|1]
 //   call CCallWaitingController::SetCallWaitingData [on=] [tone=] [oncode=] [offcode=]
+//   call CDateAndTimeController::SetCurrentTimeZone text= | CDateAndTimeController::GetTimeZoneList
+//        (one note line per zone, then the count)
+//   call CDisplayController::SetGeneralData [active= inactive= time=]   fields left out keep the stored value
+//   call CLanguageController::SetCurrentLanguage text= | CLanguageController::GetCurrentLanguage
 #include <climits>
 #include <string>
 
 #include "AccountController.h"
 #include "CallFeatureControllers.h"
+#include "DateAndTimeController.h"
+#include "DisplayController.h"
 #include "ForwardDndControllers.h"
 #include "ProvisionControllers.h"
+#include "SoundLanguageControllers.h"
 #include "Setting/setting_api.h"
 #include "StatusController.h"
 #include "call_table.h"
@@ -159,6 +166,43 @@ void DefineSettingCommands(Script&) {
               return true;
           },
           0, false, {"on", "tone", "oncode", "offcode"}}},
+        {"CDateAndTimeController::SetCurrentTimeZone",
+         {"text=", 0, [](const Call& c, std::string&) {
+              NS_SETTING::CDateAndTimeController::GetInstance()->SetCurrentTimeZone(c.text);
+              return true;
+          }}},
+        {"CDateAndTimeController::GetTimeZoneList",
+         {"", 0, [](const Call&, std::string& r) {
+              TimeZoneListData list;
+              if (!NS_SETTING::CDateAndTimeController::GetInstance()->GetTimeZoneList(&list)) return false;
+              for (const std::string& zone : list.m_listTimeZone) Note("time zone " + host::Quote(zone));
+              r = std::to_string(list.m_listTimeZone.size());
+              return true;
+          }}},
+        {"CDisplayController::SetGeneralData",
+         {"[active=] [inactive=] [time=]", 0,
+          [](const Call& c, std::string&) {
+              auto* page = NS_SETTING::CDisplayController::GetInstance();
+              DisplayGeneralData d;
+              if (!page->GetGeneralData(&d)) return false;
+              if ((c.Has("active") && !Int(c.fields.at("active"), d.m_nActiveLevel)) ||
+                  (c.Has("inactive") && !Int(c.fields.at("inactive"), d.m_nInactiveLevel)) ||
+                  (c.Has("time") && !Int(c.fields.at("time"), d.m_nBacklightTime)))
+                  return false;
+              page->SetGeneralData(d);
+              return true;
+          },
+          0, false, {"active", "inactive", "time"}}},
+        {"CLanguageController::SetCurrentLanguage",
+         {"text=", 0, [](const Call& c, std::string&) {
+              NS_SETTING::CLanguageController::GetInstance()->SetCurrentLanguage(c.text);
+              return true;
+          }}},
+        {"CLanguageController::GetCurrentLanguage",
+         {"", 0, [](const Call&, std::string& r) {
+              r = NS_SETTING::CLanguageController::GetInstance()->GetCurrentLanguage();
+              return true;
+          }, 0, true}},
         {"CAutoProvisionController::BeginAutoProvision",
          {"", 0, [](const Call&, std::string& r) {
               r = Bool(NS_SETTING::CAutoProvisionController::GetInstance()->BeginAutoProvision());

@@ -4,7 +4,7 @@
 #include "script.h"
 
 namespace hostapp {
-// "taskaction read PATH", "taskaction write PATH TEXT".
+// "taskaction read PATH", "taskaction write PATH TEXT", "taskaction xmlparse PATH".
 void DefineTaskActionCommands(Script& s);
 // Drops the host program's receiver and shuts the worker pool down.
 void StopTaskAction();

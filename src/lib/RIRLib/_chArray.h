@@ -10,6 +10,7 @@ namespace RIR_ArrayHelper {
 template <class T>
 class chAlloc_Object {
     friend struct ::RIRLibTestAccess;
+    friend struct base_array_fill;
 
 public:
     chAlloc_Object() : m_aT(NULL), m_nAllocCount(0) {}
@@ -31,6 +32,7 @@ protected:
 template <class T, bool b, int n>
 class chMeth_ObjArray : public chAlloc_Object<T> {
     friend struct ::RIRLibTestAccess;
+    friend struct base_array_fill;
 
 public:
     chMeth_ObjArray() : m_nElementCount(0) {}

@@ -22,7 +22,12 @@ const char* const kFunctions[] = {"bt_init",         "bt_create_singleton", "bt_
                                   "bt_destroy",      "bt_set_name",         "bt_get_property",
                                   "bt_scan_device",  "bt_scan_device_stop", "bt_dev_get_type",
                                   "bt_remove_device", "bt_answer_authorize", "bt_iterate_devices",
-                                  "bt_dev_get_property"};
+                                  "bt_dev_get_property", "bt_create_paired_device", "bt_answer_pin",
+                                  "bt_answer_confirmation", "bt_dev_search_service", "bt_dev_is_set_profile",
+                                  "bt_dev_set_profile", "bt_dev_unset_profile", "bt_pf_hs_connect",
+                                  "bt_pf_hs_disconnect", "bt_pf_hs_get_property", "bt_pf_hs_ring",
+                                  "bt_pf_hs_call_in", "bt_pf_hs_call_out", "bt_pf_hs_call_ans",
+                                  "bt_pf_hs_call_end"};
 
 struct State {
     std::mutex mu;
@@ -38,6 +43,7 @@ struct State {
     BT_EVENT_CALLBACK callback = nullptr;
     BT_INSTANCE adapter = 0;
     BT_INSTANCE nextAdapter = 1;
+    bool hsConnected = false;
 };
 
 void Reset();
@@ -65,6 +71,7 @@ void Reset() {
     s.callback = nullptr;
     s.adapter = 0;
     s.nextAdapter = 1;
+    s.hsConnected = false;
 }
 
 // The scripted answer of a function, or its usual one. Caller holds the lock.
@@ -158,6 +165,16 @@ bool SetResult(const std::string& function, int result) {
     return true;
 }
 
+void SetHeadsetConnected(bool connected) {
+    std::lock_guard<std::mutex> lk(St().mu);
+    St().hsConnected = connected;
+}
+
+bool HeadsetConnected() {
+    std::lock_guard<std::mutex> lk(St().mu);
+    return St().hsConnected;
+}
+
 BT_INSTANCE Adapter() {
     std::lock_guard<std::mutex> lk(St().mu);
     return St().adapter;
@@ -189,10 +206,17 @@ bool FireEvent(uint32_t event, const std::string& mac, int flag, BT_INSTANCE ins
     {
         std::lock_guard<std::mutex> lk(St().mu);
         msg.bt_instance = instance ? instance : St().adapter;
+        Device* known = Find(mac);
+        // The stack's own view follows what it reports.
+        if (event == BT_DEV_PAIR_CHANGED && known) known->paired = flag != 0;
+        if (event == BT_PF_HS_CONNECTED || event == BT_PF_HS_DISCONNECTED) {
+            St().hsConnected = event == BT_PF_HS_CONNECTED;
+            if (known) known->connected = St().hsConnected;
+        }
         if (event == BT_DEV_PAIR_CHANGED) {
             msg.payload.pair.paired = flag;
             Put(msg.payload.pair.mac, mac);
-        } else if (const Device* d = Find(mac)) {
+        } else if (const Device* d = known) {
             Fill(*d, msg.payload.property);
         } else {
             Put(msg.payload.property.address, mac);
@@ -374,3 +398,114 @@ int bt_dev_get_property(BT_INSTANCE bt, const char* mac, BT_DEVICE_PROPERTY* pro
     }
     return Rec("bt_dev_get_property", bt, {{"mac", Text(mac)}}, result);
 }
+
+namespace {
+// A call on the adapter: its scripted answer, or -1 without the adapter.
+int OnAdapter(const char* function, BT_INSTANCE bt, int usual = 0) {
+    std::lock_guard<std::mutex> lk(St().mu);
+    return bt && bt == St().adapter ? Answer(function, usual) : -1;
+}
+
+// A headset-profile call: it needs the adapter.
+int OnProfile(const char* function) {
+    std::lock_guard<std::mutex> lk(St().mu);
+    return St().adapter ? Answer(function, 0) : -1;
+}
+
+int RecProfile(const char* name, std::vector<std::pair<std::string, std::string>> args, int result) {
+    args.push_back({"ret", std::to_string(result)});
+    host::RecordCall(host::EvKind::Device, name, std::move(args));
+    return result;
+}
+}  // namespace
+
+int bt_create_paired_device(BT_INSTANCE bt, const char* mac) {
+    int result = mac ? OnAdapter("bt_create_paired_device", bt) : -1;
+    return Rec("bt_create_paired_device", bt, {{"mac", Text(mac)}}, result);
+}
+
+int bt_answer_pin(BT_INSTANCE bt, const char* pin) {
+    // The PIN never shows: registered before the call is recorded.
+    if (pin) host::AddSecret(pin);
+    int result = pin ? OnAdapter("bt_answer_pin", bt) : -1;
+    return Rec("bt_answer_pin", bt, {{"pin", Text(pin)}}, result);
+}
+
+int bt_answer_confirmation(BT_INSTANCE bt, int accept) {
+    return Rec("bt_answer_confirmation", bt, {{"accept", std::to_string(accept)}},
+               OnAdapter("bt_answer_confirmation", bt));
+}
+
+int bt_dev_search_service(BT_INSTANCE bt, const char* mac, int service) {
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> lk(St().mu);
+        const host::bt::Device* d = mac ? Find(mac) : nullptr;
+        bool offered = d && std::find(d->services.begin(), d->services.end(), service) != d->services.end();
+        if (bt && bt == St().adapter) result = Answer("bt_dev_search_service", offered ? 1 : 0);
+    }
+    return Rec("bt_dev_search_service", bt, {{"mac", Text(mac)}, {"service", host::Hex((unsigned)service)}}, result);
+}
+
+int bt_dev_is_set_profile(BT_INSTANCE bt, const char* mac, int profile) {
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> lk(St().mu);
+        const host::bt::Device* d = mac ? Find(mac) : nullptr;
+        if (bt && bt == St().adapter) result = Answer("bt_dev_is_set_profile", d && d->profile == profile ? 1 : 0);
+    }
+    return Rec("bt_dev_is_set_profile", bt, {{"mac", Text(mac)}, {"profile", host::Hex((unsigned)profile)}}, result);
+}
+
+namespace {
+int SetProfileOf(const char* function, BT_INSTANCE bt, const char* mac, int profile, bool set) {
+    int result;
+    {
+        std::lock_guard<std::mutex> lk(St().mu);
+        host::bt::Device* d = mac ? Find(mac) : nullptr;
+        result = bt && bt == St().adapter && d ? Answer(function, 0) : -1;
+        if (result == 0 && set) d->profile = profile;
+        if (result == 0 && !set && d->profile == profile) d->profile = 0;
+    }
+    return Rec(function, bt, {{"mac", Text(mac)}, {"profile", host::Hex((unsigned)profile)}}, result);
+}
+}  // namespace
+
+int bt_dev_set_profile(BT_INSTANCE bt, const char* mac, int profile) {
+    return SetProfileOf("bt_dev_set_profile", bt, mac, profile, true);
+}
+
+int bt_dev_unset_profile(BT_INSTANCE bt, const char* mac, int profile) {
+    return SetProfileOf("bt_dev_unset_profile", bt, mac, profile, false);
+}
+
+int bt_pf_hs_connect() { return RecProfile("bt_pf_hs_connect", {}, OnProfile("bt_pf_hs_connect")); }
+int bt_pf_hs_disconnect() { return RecProfile("bt_pf_hs_disconnect", {}, OnProfile("bt_pf_hs_disconnect")); }
+
+int bt_pf_hs_get_property(BT_PF_HS_PROPERTY* property) {
+    int result = -1;
+    bool connected = false;
+    {
+        std::lock_guard<std::mutex> lk(St().mu);
+        if (St().adapter && property) result = Answer("bt_pf_hs_get_property", 0);
+        connected = St().hsConnected;
+        if (result == 0) {
+            memset(property, 0, sizeof *property);
+            property->connected = connected ? 1 : 0;
+        }
+    }
+    return RecProfile("bt_pf_hs_get_property", {{"connected", result == 0 && connected ? "1" : "0"}}, result);
+}
+
+int bt_pf_hs_ring(int on) { return RecProfile("bt_pf_hs_ring", {{"on", std::to_string(on)}}, OnProfile("bt_pf_hs_ring")); }
+
+int bt_pf_hs_call_in(const char* number) {
+    return RecProfile("bt_pf_hs_call_in", {{"number", Text(number)}}, number ? OnProfile("bt_pf_hs_call_in") : -1);
+}
+
+int bt_pf_hs_call_out(const char* number) {
+    return RecProfile("bt_pf_hs_call_out", {{"number", Text(number)}}, number ? OnProfile("bt_pf_hs_call_out") : -1);
+}
+
+int bt_pf_hs_call_ans() { return RecProfile("bt_pf_hs_call_ans", {}, OnProfile("bt_pf_hs_call_ans")); }
+int bt_pf_hs_call_end() { return RecProfile("bt_pf_hs_call_end", {}, OnProfile("bt_pf_hs_call_end")); }

@@ -42,6 +42,7 @@ bool Reachable(ThreadCore* target, std::string* name) {
 bool RecordTo(EvKind kind, const std::string& from, ThreadCore* target, std::string* to, UINT id, WPARAM w,
               LPARAM l, const void* data, int size) {
     bool alive = Reachable(target, to);
+    AddMessageSecret(*to, id, data, size);
     if (!RecordingOn()) return alive;
     Event e = MsgEvent(kind, from, *to, id, w, l, data, size);
     if (!alive) e.text = "dropped";

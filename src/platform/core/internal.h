@@ -20,6 +20,10 @@
 
 namespace host {
 
+// Registers the secret part of a message's extra data that the message list
+// marks (MSG_SECRET), before the message is recorded.
+void AddMessageSecret(const std::string& thread, UINT id, const void* data, int size);
+
 // The core's one lock: threads, queues, timers and the clock. A function that
 // needs it held takes a `const CoreLock&`, so the compiler checks the caller
 // holds it. The lock is not recursive; nothing under it calls a listener, a

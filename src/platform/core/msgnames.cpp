@@ -3,6 +3,8 @@
 #include <string>
 
 #include "host/recorder.h"
+#include "internal.h"
+#include "msgdefs/msgdefs.h"
 
 namespace host {
 
@@ -36,6 +38,23 @@ const Name kNames[] = {
 #undef MSG_NAME
 };
 
+// Messages whose extra data carries a secret after a separator.
+struct SecretMark {
+    unsigned scope;
+    UINT id;
+    char sep;
+};
+
+const SecretMark kSecretMarks[] = {
+#define MSG_ID(scope, name, id)
+#define MSG_NAME(scope, name, id)
+#define MSG_SECRET(scope, name, sep) {scope, name, sep},
+#include "msgdefs/msgids.def"
+#undef MSG_ID
+#undef MSG_NAME
+#undef MSG_SECRET
+};
+
 unsigned ThreadScope(const std::string& thread) {
     if (thread == "app_Dalmor") return kGuiThread;
     if (thread == "*") return kBroadcast;
@@ -54,6 +73,23 @@ const char* MessageName(const std::string& thread, UINT id) {
     for (const Name& n : kNames)
         if (n.id == id && (n.scope == Any || (n.scope & scope))) return n.name;
     return "";
+}
+
+void AddMessageSecret(const std::string& thread, UINT id, const void* data, int size) {
+    if (!data || size <= 0) return;
+    unsigned scope = ThreadScope(thread);
+    for (const SecretMark& m : kSecretMarks) {
+        if (m.id != id || !(m.scope & scope)) continue;
+        const char* bytes = static_cast<const char*>(data);
+        const char* sep = static_cast<const char*>(memchr(bytes, m.sep, (size_t)size));
+        if (!sep) return;
+        // The secret ends at the text's zero, or with the data.
+        const char* end = bytes + size;
+        const char* start = sep + 1;
+        const char* nul = static_cast<const char*>(memchr(start, 0, (size_t)(end - start)));
+        AddSecret(std::string(start, nul ? nul : end));
+        return;
+    }
 }
 
 bool MessageId(const std::string& name, UINT& id) {

@@ -194,6 +194,13 @@ bool netIsValidIPV6(const char* text) {
 // The wall clock already runs on with the virtual clock.
 time_t netGetLocalTime() { return host::WallTime(); }
 
+// The wall clock is the test's: only the request is recorded.
+void netSetLocalTime(int year, int month, int mday, int hour, int min, int sec) {
+    host::RecordCall(host::EvKind::Device, "netSetLocalTime",
+                     {{"year", std::to_string(year)}, {"month", std::to_string(month)}, {"mday", std::to_string(mday)},
+                      {"hour", std::to_string(hour)}, {"min", std::to_string(min)}, {"sec", std::to_string(sec)}});
+}
+
 std::string str_dev_get_hardware_version() {
     std::lock_guard<std::mutex> lock(StateMu());
     return Net().hardwareVersion;

@@ -1,7 +1,9 @@
 // The idle screen's notices: each call is recorded.
 #include "gui/idle_screen.h"
 
+#include "gui/message_ui.h"
 #include "gui_record.h"
+#include "host/gui_state.h"
 
 using host::gui::Call;
 
@@ -12,3 +14,21 @@ void IdleScreenUI_PopupVoiceMailMessageBox() { Call("IdleScreenUI_PopupVoiceMail
 void IdleScreenUI_PopupNewMessage() { Call("IdleScreenUI_PopupNewMessage"); }
 void IdleScreenUI_PopupRemoteFailedMissionMes() { Call("IdleScreenUI_PopupRemoteFailedMissionMes"); }
 void IdleScreenUI_PopupRemoteControlMessage() { Call("IdleScreenUI_PopupRemoteControlMessage"); }
+
+NS_IDLESCREEN::CIdleScreenController* NS_IDLESCREEN::CIdleScreenController::GetInstance() {
+    static CIdleScreenController controller;
+    bool available = host::gui::state().idleScreenAvailable;
+    return host::gui::Answer("CIdleScreenController::GetInstance", {}, available ? &controller : nullptr,
+                             host::gui::Bool(available));
+}
+void NS_IDLESCREEN::CIdleScreenController::ClearPopupFlag(int status) {
+    Call("CIdleScreenController::ClearPopupFlag", {{"status", host::gui::Int(status)}});
+}
+void NS_IDLESCREEN::CIdleScreenController::EnterMainMenu() { Call("CIdleScreenController::EnterMainMenu"); }
+void NS_IDLESCREEN::CIdleScreenController::SwitchDefaultAccount(bool next) {
+    Call("CIdleScreenController::SwitchDefaultAccount", {{"next", host::gui::Bool(next)}});
+}
+
+void MessageUI_GotoInboxMessageDlg(bool onlyOne) {
+    Call("MessageUI_GotoInboxMessageDlg", {{"onlyOne", host::gui::Bool(onlyOne)}});
+}

@@ -141,6 +141,10 @@ bool Ldap_IsOn() { return Flag("Ldap_IsOn", state().ldapOn); }
 
 bool keyGuard_IsEnable() { return Flag("keyGuard_IsEnable", state().keyGuardEnabled); }
 bool keyGuard_IsLock() { return Flag("keyGuard_IsLock", state().keyGuardLocked); }
+void keyGuard_Lock(bool lock) {
+    state().keyGuardLocked = lock;
+    Call("keyGuard_Lock", {{"lock", Bool(lock)}});
+}
 int keyGuard_GetKeyGuardType() { return Number("keyGuard_GetKeyGuardType", state().keyGuardType); }
 
 bool keyGuard_IsEnableModuld(KEY_GUARD_MODULE module, void*) {

@@ -42,6 +42,21 @@ std::string talkUI_GetInputChar(const std::string& ime, int key) {
 
 void talkUI_UpdateChannelIcon() { Call("talkUI_UpdateChannelIcon"); }
 
+void talkUI_EnterSCAMenu(void* data) {
+    state().scaMenuOpen = true;
+    CallWithSnapshot("talkUI_EnterSCAMenu", data);
+}
+
+void talkUI_ExitSCAMenu() {
+    state().scaMenuOpen = false;
+    Call("talkUI_ExitSCAMenu");
+}
+
+bool talkUI_IsExistSCAMenu() {
+    bool v = state().scaMenuOpen;
+    return Answer("talkUI_IsExistSCAMenu", {}, v, Bool(v));
+}
+
 void UIManager_ReturnToIdle(bool flag) {
     state().top = Window::Idle;
     Call("UIManager_ReturnToIdle", {{"flag", Bool(flag)}});
@@ -105,6 +120,8 @@ void dsskeyUI_EnterDssKeyConfigPage(int moduleType, int keyIndex, int ravoIndex)
 }
 
 void dsskey_SwitchPageTip(int on) { Call("dsskey_SwitchPageTip", {{"on", Int(on)}}); }
+
+void SettingUI_OpenStatus() { Call("SettingUI_OpenStatus"); }
 
 void SettingUI_VoiceMailCallOut(int accountId) {
     Call("SettingUI_VoiceMailCallOut", {{"account", Int(accountId)}});

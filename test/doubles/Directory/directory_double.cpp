@@ -10,6 +10,7 @@ namespace {
 struct Book {
     std::map<std::string, doubles::Contact> local, remote, bst;
     std::map<std::string, bool> black;
+    bool ldap = false;
 };
 Book g_book;
 bool g_hooked = false;
@@ -62,6 +63,16 @@ bool Directory_IsBlackContact(const char* number) {
 std::string Directory_GetContactNameByNumber(const char* number) {
     const doubles::Contact* c = Find(g_book.local, number ? number : "");
     return Answer("Directory_GetContactNameByNumber", number ? number : "", c ? c->name : "");
+}
+bool Directory_IsLdapContactConfigured() {
+    Hook();
+    if (host::RecordingOn())
+        host::RecordCall(host::EvKind::Logic, "Directory_IsLdapContactConfigured", {{"ret", g_book.ldap ? "1" : "0"}});
+    return g_book.ldap;
+}
+void doubles::SetLdapConfigured(bool on) {
+    Hook();
+    g_book.ldap = on;
 }
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
     const doubles::Contact* c = Find(g_book.remote, number);

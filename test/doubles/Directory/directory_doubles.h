@@ -14,4 +14,6 @@ void SetContact(const std::string& number, const Contact& contact);
 void SetRemoteContact(const std::string& number, const std::string& name);
 void SetBstContact(const std::string& number, const std::string& name);
 void SetBlackContact(const std::string& number);
+// Directory_IsLdapContactConfigured answers this (default false).
+void SetLdapConfigured(bool on);
 }  // namespace doubles

@@ -24,31 +24,17 @@ void Hook() {
 
 const char* ClassName(int type) {
     switch (type) {
-        case 0: case 19: return "CDssKeyNA";
-        case 1: return "CDssKeyConf";
-        case 2: return "CDssKeyForward";
-        case 3: return "CDssKeyTransfer";
-        case 4: return "CDssKeyHold";
-        case 5: return "CDssKeyDND";
-        case 7: return "CDssKeyCallReturn";
-        case 8: return "CDssKeySMS";
         case 9: return "CDssKeyPickUp";
         case 10: return "CDssKeyCallPark";
-        case 11: return "CDssKeyCustom";
         case 12: return "CDssKeyVoiceMail";
         case 13: return "CDssKeySpeedDial";
         case 17: return "CDssKeyURL";
-        case 18: return "CDssKeyGroupListen";
-        case 20: return "CDssKeyPrivateHold";
         case 22: return "CDssKeyXMLGroup";
         case 23: return "CDssKeyGroupPickUp";
         case 24: return "CDssKeyPaging";
-        case 25: return "CDssKeyRecord";
         case 27: return "CDssKeyXMLBrowser";
         case 34: return "CDssKeyHotDesking";
-        case 35: return "CDssKeyURLRecord";
         case 38: return "CDssKeyLDAP";
-        case 40: return "CDssKeyPrefix";
         case 41: return "CDssKeyZero";
         case 42: return "CDssKeyACD";
         case 45: return "CDssKeyLocalGroup";
@@ -98,7 +84,6 @@ public:
 };
 }  // namespace
 
-CDssKey* dsskey_CreateFeatureKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateScreenKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateURLKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }
 CDssKey* dsskey_CreateCallCentreKey(DssKey_Type type) { return new StandIn<CDssKey>(type); }

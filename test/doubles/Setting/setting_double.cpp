@@ -10,11 +10,19 @@
 namespace {
 struct Unread {
     int count = 0;
+    int total = 0;
 };
 int& Count() { return doubles::ResetState<Unread>().count; }
+int& Total() { return doubles::ResetState<Unread>().total; }
 }  // namespace
 
 void doubles::SetAccountUnread(int count) { Count() = count; }
+void doubles::SetTotalUnread(int count) { Total() = count; }
+
+int Setting_GetTotalUnReadMessage() {
+    host::RecordCall(host::EvKind::Logic, "Setting_GetTotalUnReadMessage", {{"ret", std::to_string(Total())}});
+    return Total();
+}
 
 int Setting_GetAccountUnRead(int accountId) {
     host::RecordCall(host::EvKind::Logic, "Setting_GetAccountUnRead",

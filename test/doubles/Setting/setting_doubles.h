@@ -4,4 +4,6 @@
 namespace doubles {
 // Unread text messages of every account (default none).
 void SetAccountUnread(int count);
+// Unread text messages in all (Setting_GetTotalUnReadMessage; default none).
+void SetTotalUnread(int count);
 }  // namespace doubles

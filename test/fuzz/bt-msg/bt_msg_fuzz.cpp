@@ -1,11 +1,13 @@
 // The Bluetooth manager's readers of outside input over any bytes. The first
-// byte picks the reader: even, the rest is a stack event's extra data; odd,
-// the rest is the device file. Every text read must stay within its field and
-// the input, and an event is taken only when it is a whole record.
+// byte picks the reader by its remainder of 3: 0, the rest is a stack event's
+// extra data; 1, the device file; 2, a PIN answer ("MAC&PIN"). Every text read
+// must stay within its field and the input, and an event is taken only when
+// it is a whole record.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BluetoothRecords.h"
@@ -31,7 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t* body = data + 1;
     size_t n = size - 1;
-    if ((data[0] & 1) == 0) {
+    if (data[0] % 3 == 2) {
+        std::string mac, pin;
+        bool ok = btrec::ReadPinAnswer(n ? body : nullptr, n, mac, pin);
+        std::string text(reinterpret_cast<const char*>(body), strnlen(reinterpret_cast<const char*>(body), n));
+        size_t amp = text.find('&');
+        bool fits = amp != std::string::npos && amp >= 1 && amp <= 17 && text.size() - amp - 1 <= 16;
+        Check(ok == fits, "a PIN answer taken out of its bounds or a fitting one refused");
+        if (ok) Check(text == mac + "&" + pin, "the MAC and the PIN are not the answer's text");
+        else Check(mac.empty() && pin.empty(), "a refused answer gave a MAC or a PIN");
+        return 0;
+    }
+    if (data[0] % 3 == 0) {
         btrec::Event e;
         bool ok = btrec::DecodeEvent(n ? body : nullptr, n, e);
         Check(ok == (n >= sizeof(BT_MSG)), "an event taken from a short record or a whole one refused");

@@ -1,9 +1,11 @@
 // The key readers of bytes from other processes. The first byte picks one:
-// even, a key file's bytes read into key records with the corrections of the
-// loader; odd, the key list of a key-set change.
+// odd, the key list of a key-set change; 2 modulo 4, the programmable keys'
+// file read into their slots; 0 modulo 4, a key file's bytes read into key
+// records with the corrections of the loader.
 // Key file: a flag byte (bit 0 "BSFTActive", bit 1 the set: line keys or
 // expansion module 1 of kind 38, bit 2 correct only the key named by the
-// next byte), that byte, then the file. Key list: the list's bytes.
+// next byte), that byte, then the file. Key list and programmable keys: the
+// bytes as they are.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "KeyFile.h"
+#include "ProgramKeyFile.h"
 #include "KeyList.h"
 #include "host/log.h"
 #include "host/recorder.h"
@@ -31,6 +34,25 @@ void KeyList(const uint8_t* data, size_t size) {
     }
     Check(keys.size() == size || data[keys.size()] == 0, "a list cut short before its end");
 }
+
+void ProgramKeys(const uint8_t* data, size_t size) {
+    NS_CU::ProgrammableKey keys[NS_CU::PROGRAMMABLE_KEY_SLOTS];
+    bool read = NS_CU::ReadProgramKeyFile(reinterpret_cast<const char*>(data), size, keys);
+    for (int i = 0; i < NS_CU::PROGRAMMABLE_KEY_SLOTS; ++i) {
+        const NS_CU::ProgrammableKey& k = keys[i];
+        if (!read) {
+            Check(k.m_nDssKeyType == -1 && k.m_iLineId == -1 && k.m_strValue.empty() && k.m_strAction.empty(),
+                  "a slot changed by a file that did not parse");
+            continue;
+        }
+        Check(k.m_strLabel.empty() || i < 4, "a label read past the soft keys");
+        Check(k.m_strLabel.size() <= size && k.m_strValue.size() <= size && k.m_strExtension.size() <= size,
+              "a text beyond the input");
+        std::string action;
+        Check(k.m_strAction.empty() || (NS_CU::ProgrammableKeyAction(k.m_nDssKeyType, action) && action == k.m_strAction),
+              "an action text other than its type's");
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     if (data[0] & 1) {
         KeyList(data + 1, size - 1);
+        return 0;
+    }
+    if (data[0] & 2) {
+        ProgramKeys(data + 1, size - 1);
         return 0;
     }
     ++data;

@@ -124,3 +124,36 @@ int bt_answer_authorize(BT_INSTANCE bt, int accept);
 // after the last device (and for an empty database, with nothing read).
 int bt_iterate_devices(BT_INSTANCE bt, uint32_t cursor, uint32_t* next, BT_DEVICE_PROPERTY* property);
 int bt_dev_get_property(BT_INSTANCE bt, const char* mac, BT_DEVICE_PROPERTY* property);
+
+// Service classes a device may offer (bt_dev_search_service answers 1 when
+// it does) and the profiles set with them.
+enum BT_SERVICE_CLASS { BT_HEADSET_SVCLASS_ID = 0x1108, BT_HANDSFREE_SVCLASS_ID = 0x111E };
+
+// Pairing: started by the phone, answered with a PIN or a confirmation. The
+// outcome arrives as events (BT_REQ_PIN, BT_DEV_PAIR_CHANGED, BT_PAIR_CANCEL).
+int bt_create_paired_device(BT_INSTANCE bt, const char* mac);
+int bt_answer_pin(BT_INSTANCE bt, const char* pin);
+int bt_answer_confirmation(BT_INSTANCE bt, int accept);
+// 1 when the device offers the service class.
+int bt_dev_search_service(BT_INSTANCE bt, const char* mac, int service);
+// Non-zero when the profile is set for the device.
+int bt_dev_is_set_profile(BT_INSTANCE bt, const char* mac, int profile);
+int bt_dev_set_profile(BT_INSTANCE bt, const char* mac, int profile);
+int bt_dev_unset_profile(BT_INSTANCE bt, const char* mac, int profile);
+
+// The headset profile acts on the device whose profile is set; its
+// connection arrives as BT_PF_HS_CONNECTED and BT_PF_HS_DISCONNECTED.
+struct BT_PF_HS_PROPERTY {
+    int32_t connected;
+    int32_t speaker_gain;
+    int32_t mic_gain;
+};
+int bt_pf_hs_connect();
+int bt_pf_hs_disconnect();
+int bt_pf_hs_get_property(BT_PF_HS_PROPERTY* property);
+// 1 rings the headset in band, 0 stops it.
+int bt_pf_hs_ring(int on);
+int bt_pf_hs_call_in(const char* number);
+int bt_pf_hs_call_out(const char* number);
+int bt_pf_hs_call_ans();
+int bt_pf_hs_call_end();

@@ -24,6 +24,9 @@ bool netIsValidIP(const char* text);
 bool netIsValidIPV6(const char* text);
 // The device clock in seconds since the epoch.
 time_t netGetLocalTime();
+// Sets the device clock from broken-down fields, passed as the caller holds
+// them. The host records the six arguments and moves no clock.
+void netSetLocalTime(int year, int month, int mday, int hour, int min, int sec);
 
 std::string str_dev_get_hardware_version();
 // The hardware type text ("" when the device has none).

@@ -10,3 +10,22 @@ void IdleScreenUI_PopupRemoteFailedMissionMes();
 // Asks the user whether a remote party may drive the phone; the answer comes
 // back through accessCtr_SetPermissions.
 void IdleScreenUI_PopupRemoteControlMessage();
+
+namespace NS_IDLESCREEN {
+
+// The idle screen's controller.
+class CIdleScreenController {
+public:
+    // Null while the idle screen is not available; callers handle that.
+    static CIdleScreenController* GetInstance();
+    // The status's notice is no longer popped up.
+    void ClearPopupFlag(int status);
+    void EnterMainMenu();
+    // The next account (false: the previous one) becomes the default.
+    void SwitchDefaultAccount(bool next);
+
+private:
+    CIdleScreenController() = default;
+};
+
+}  // namespace NS_IDLESCREEN

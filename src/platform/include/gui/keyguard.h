@@ -7,6 +7,8 @@
 
 bool keyGuard_IsEnable();
 bool keyGuard_IsLock();
+// Locks (true) or unlocks the keys; keyGuard_IsLock answers it from then on.
+void keyGuard_Lock(bool lock);
 int keyGuard_GetKeyGuardType();
 // Numbers that may be dialled while the keys are locked.
 bool keyGuard_IsEmergencyNumber(const std::string& number);

@@ -3,3 +3,5 @@
 
 // The GUI places the account's voice-mail call.
 void SettingUI_VoiceMailCallOut(int accountId);
+// Opens the status screen.
+void SettingUI_OpenStatus();

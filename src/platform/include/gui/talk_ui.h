@@ -20,3 +20,9 @@ std::string talkUI_GetInputContent();
 std::string talkUI_GetInputChar(const std::string& ime, int key);
 // The channel icon follows the voice channel's current channel.
 void talkUI_UpdateChannelIcon();
+// The shared-call-appearance status menu with its record (a ScaMenuData of
+// shared call appearance); the record stays the caller's.
+void talkUI_EnterSCAMenu(void* data);
+void talkUI_ExitSCAMenu();
+// Whether the status menu is open.
+bool talkUI_IsExistSCAMenu();

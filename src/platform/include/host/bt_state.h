@@ -20,7 +20,10 @@ struct Device {
     int type = BT_DEVICE_HEADSET;
     bool paired = false;
     bool connected = false;
-    std::vector<std::string> services;
+    // Service classes offered (BT_HEADSET_SVCLASS_ID, BT_HANDSFREE_SVCLASS_ID).
+    std::vector<int> services;
+    // The profile set for it (bt_dev_set_profile); 0 when none.
+    int profile = 0;
 };
 
 // Whether an adapter is plugged in: bt_create_singleton gives 0 without one.
@@ -31,6 +34,13 @@ void SetAdapterAddress(const std::string& mac);
 void SetDevice(const Device& device);
 bool RemoveDevice(const std::string& mac);
 std::vector<Device> Devices();
+
+// The headset profile's connected flag (bt_pf_hs_get_property). Firing
+// BT_PF_HS_CONNECTED sets it and the device's connected flag, firing
+// BT_PF_HS_DISCONNECTED clears both, and BT_DEV_PAIR_CHANGED sets the
+// device's paired flag to the event's, as the stack would.
+void SetHeadsetConnected(bool connected);
+bool HeadsetConnected();
 
 // What FUNCTION ("bt_power", "bt_create_singleton", ...) returns from now
 // on, in place of its usual answer; false for a name the stack lacks.

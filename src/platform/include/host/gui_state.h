@@ -34,12 +34,15 @@ struct LdapSearch {
 struct State {
     // Window manager. UIManager_ReturnToIdle puts the idle screen on top.
     Window top = Window::Idle;
+    // The zero-touch wizard's network-change flag (GetNetworkChangeFlag).
+    bool networkChanged = false;
 
     // Talk UI.
     std::string input;                      // talkUI_GetInputContent
     std::map<int, std::string> inputChars;  // talkUI_GetInputChar by key code; else the key's
                                             // printable ASCII character, else ""
     std::map<int, std::string> talkTime;    // talkUI_GetTalkTimeBySessionId; "" when absent
+    bool scaMenuOpen = false;               // talkUI_EnterSCAMenu opens, the user or Exit closes
 
     // Menu controller.
     bool menuAvailable = true;  // GetInstance() is null when false
@@ -50,6 +53,9 @@ struct State {
     // GetMenuListByClickAction: the list answered for an action (an invalid
     // one when absent); the lists stay owned by the test.
     std::map<std::string, MenuItemListData> menuLists;
+
+    // Idle screen: CIdleScreenController::GetInstance() is null when false.
+    bool idleScreenAvailable = true;
 
     // Key guard.
     bool keyGuardEnabled = false;
@@ -86,6 +92,12 @@ struct State {
     // Door phones.
     std::vector<DoorPhoneInfo> doorPhones;
     std::string doorPhonePhoto;
+
+    // Language helper: the installed languages by name, in the helper's
+    // order; GetLanguageHelper() is null without it.
+    std::vector<std::string> languages;
+    bool languageListFails = false;  // GetAllLangInfo answers false
+    bool languageHelper = true;
 };
 
 // The state the GUI functions answer from. GUI calls run on "app_Dalmor", which

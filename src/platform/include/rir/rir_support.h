@@ -86,6 +86,10 @@ namespace RIR_ArrayHelper {
 // array) and sets it to null and its allocated count to 0.
 void base_free_buffer(void*& buffer, int& allocCount);
 
+// Fills an object array the way the base library does (rir/rir_array_fill.h);
+// the array templates name it as their friend and have no adder of their own.
+struct base_array_fill;
+
 }  // namespace RIR_ArrayHelper
 
 namespace host {

@@ -96,6 +96,16 @@ void HttpServer::Push(const std::string& raw, int holdMs) {
     Push(std::move(a));
 }
 
+void HttpServer::Route(const std::string& target, const std::string& raw) {
+    std::lock_guard<std::mutex> lk(mu_);
+    for (auto& r : routes_)
+        if (r.first == target) {
+            r.second = raw;
+            return;
+        }
+    routes_.emplace_back(target, raw);
+}
+
 std::vector<std::string> HttpServer::Requests() const {
     std::lock_guard<std::mutex> lk(mu_);
     return requests_;
@@ -207,7 +217,16 @@ void HttpServer::Exchange(int fd, void* ssl) {
     {
         std::lock_guard<std::mutex> lk(mu_);
         requests_.push_back(request);
-        if (!answers_.empty()) {
+        // The request line: METHOD SP target SP version.
+        const size_t sp = request.find(' ');
+        const size_t sp2 = sp == std::string::npos ? sp : request.find(' ', sp + 1);
+        const std::string target = sp2 == std::string::npos ? "" : request.substr(sp + 1, sp2 - sp - 1);
+        for (const auto& r : routes_)
+            if (!have && r.first == target) {
+                answer.pieces.push_back({0, r.second});
+                have = true;
+            }
+        if (!have && !answers_.empty()) {
             answer = std::move(answers_.front());
             answers_.pop_front();
             have = true;

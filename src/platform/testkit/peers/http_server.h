@@ -47,6 +47,10 @@ public:
     void Push(Answer answer);
     void Push(const std::string& raw, int holdMs = 0);
 
+    // A request whose target (path and query, as sent) is target gets raw,
+    // every time, before the answers pushed for the next connections.
+    void Route(const std::string& target, const std::string& raw);
+
     std::vector<std::string> Requests() const;
     int Connections() const { return connections_.load(); }
 
@@ -64,6 +68,7 @@ private:
     std::atomic<int> connections_{0};
     mutable std::mutex mu_;
     std::deque<Answer> answers_;
+    std::vector<std::pair<std::string, std::string>> routes_;
     std::vector<std::string> requests_;
 };
 

@@ -1,5 +1,6 @@
 // The Bluetooth manager's readers: one stack event decoded from its extra
-// data, and a device file of four headsets read into records.
+// data, a device file of four headsets read into records, and a PIN answer
+// split into its MAC and PIN.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -34,5 +35,12 @@ void BM_BluetoothDeviceFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BluetoothDeviceFile);
+
+void BM_BluetoothPinAnswer(benchmark::State& state) {
+    const char answer[] = "00:11:22:33:44:55&1234";
+    std::string mac, pin;
+    for (auto _ : state) benchmark::DoNotOptimize(btrec::ReadPinAnswer(answer, sizeof answer, mac, pin));
+}
+BENCHMARK(BM_BluetoothPinAnswer);
 
 }  // namespace

@@ -222,15 +222,15 @@ bool CActionUri::DoCmd(const std::string& command) {
         keys += one + " ";
         if (one == "~") break;
     }
-    std::list<std::string> pieces;
-    CommonAPI_ParseStringBySeparator(run ? keys : text, ' ', pieces);
-    if (pieces.empty()) return false;
-    for (const std::string& piece : pieces) {
-        if (piece.compare(0, 6, "number") == 0) {
-            MyDoOperationNumber(piece);
+    std::list<std::string> words;
+    CommonAPI_ParseStringBySeparator(run ? keys : text, ' ', words);
+    if (words.empty()) return false;
+    for (const std::string& word : words) {
+        if (word.compare(0, 6, "number") == 0) {
+            MyDoOperationNumber(word);
             continue;
         }
-        const CommandData* d = MyFindCmd(hook ? piece : ReplaceAll(piece, "OK", "~"));
+        const CommandData* d = MyFindCmd(hook ? word : ReplaceAll(word, "OK", "~"));
         if (d) MyDoCmd(*d);
     }
     return true;

@@ -1,6 +1,13 @@
 #include "SCAStatusManager.h"
 
+#include "Account/Account.h"
+#include "Account/AccountManager.h"
+#include "DssKey/DssKeyManager.h"
+#include "DssKey/dsskey_api.h"
 #include "SCACallInfo.h"
+#include "SCAManager.h"
+#include "Talk/DsskeyBindManager.h"
+#include "Talk/SessionManager.h"
 #include "rir/rir_misc.h"
 
 namespace sca {
@@ -43,7 +50,15 @@ int SCAStatusLightType(int status) {
 
 CSCAStatusManager::~CSCAStatusManager() {
     ClearListed();
+    ClearCallIn();
     delete[] m_peAppearanceStatus;
+}
+
+void CSCAStatusManager::ClearCallIn() {
+    if (!m_pCallInList) return;
+    for (SCA_CallIn_Info* info : *m_pCallInList) delete info;
+    delete m_pCallInList;
+    m_pCallInList = nullptr;
 }
 
 void CSCAStatusManager::ClearListed() {
@@ -58,6 +73,7 @@ void CSCAStatusManager::InitBSSCAManager(int account) {
     m_peAppearanceStatus = new BLF_STATUS_CODE[kStep];
     for (int i = 0; i < kStep; ++i) m_peAppearanceStatus[i] = CN_BLA_STATUS_UNKOWN;
     ClearListed();
+    ClearCallIn();
 }
 
 void CSCAStatusManager::Grow() {
@@ -94,6 +110,8 @@ bool CSCAStatusManager::ParseSCANotify(const char* text, size_t size) {
         app_log(kLogModule, 6, "[SCA] Add ScaInfo: index[%d] status[%d] display[%s] uri[%s]\n", a.index, a.status,
                 a.display.c_str(), a.uri.c_str());
     }
+    UpDateLightInfo();
+    CSCAManager::GetInstance()->FlashShowMenu(m_iAccount);
     return true;
 }
 
@@ -142,6 +160,129 @@ const SCA_Info* CSCAStatusManager::GetFirstInfoByStatus(BLF_STATUS_CODE status) 
     for (const SCA_Info* info : m_listScaInfo)
         if (info->status == status) return info;
     return nullptr;
+}
+
+CSingleSession* CSCAStatusManager::SessionAt(int index) const {
+    return CSessionManager::GetInstance()->GetSessionByBLAIndex(m_iAccount, index);
+}
+
+CSingleSession* CSCAStatusManager::GetSessionBySCAStatus(BLF_STATUS_CODE status) const {
+    for (int i = 1; i <= m_iAppearanceNum; ++i)
+        if (m_peAppearanceStatus[i - 1] == status)
+            if (CSingleSession* session = SessionAt(i)) return session;
+    return nullptr;
+}
+
+bool CSCAStatusManager::IsSessionExistBySCAAccount() const {
+    for (int i = 1; i <= m_iAppearanceNum; ++i)
+        if (SessionAt(i)) return true;
+    return false;
+}
+
+BLF_STATUS_CODE CSCAStatusManager::GetHighSCAStatusInPhone() const {
+    BLF_STATUS_CODE high = CN_BLA_STATUS_UNKOWN;
+    if (!CAccountManager::GetInstance()->GetAccountByAccountId(m_iAccount)) return high;
+    for (CBaseSession* s : CSessionManager::GetInstance()->GetSessionList()) {
+        auto* single = dynamic_cast<CSingleSession*>(s);
+        CCallInfo* call = single ? single->GetCallInfo() : nullptr;
+        if (!call || call->GetAccountID() != m_iAccount) continue;
+        int index = call->m_iBLAIndex;
+        if (index < 1 || index > m_iAppearanceNum) continue;
+        if (SCAStatusPriority(m_peAppearanceStatus[index - 1]) < SCAStatusPriority(high))
+            high = m_peAppearanceStatus[index - 1];
+    }
+    return high;
+}
+
+int CSCAStatusManager::GetLightTypeByStatus(bool inPhone, BLF_STATUS_CODE status) const {
+    if (status != CN_BLA_STATUS_HELD_PRIVATE || inPhone || GetSessionBySCAStatus(status))
+        return SCAStatusLightType(status);
+    // Held privately elsewhere: only this phone's own calls light the key.
+    return SCAStatusLightType(GetHighSCAStatusInPhone());
+}
+
+void CSCAStatusManager::LightCtrlSCADsskey(CDssKeyLine* key, BLF_STATUS_CODE status) const {
+    if (!key) return;
+    key->LightCtrl(GetLightTypeByStatus(false, status), status == CN_BLA_STATUS_ALERTING);
+    key->SetLightStatus(status, 1);
+}
+
+void CSCAStatusManager::UpDateLightInfo() {
+    CAccount* account = CAccountManager::GetInstance()->GetAccountByAccountId(m_iAccount);
+    if (!account) {
+        app_log(kLogModule, 4, "[SCA]: Can't get account object by lineID[%d]\n", m_iAccount);
+        return;
+    }
+    CDssKeyManager* keys = GetDsskeyManagerInstance();
+    if (IsSessionExistBySCAAccount()) {
+        LightCtrlSCADsskey(dynamic_cast<CDssKeyLine*>(keys->GetUnboundLineDsskey(account)), CN_BLA_STATUS_UNKOWN);
+        CDsskeyBindManager* binder = CDsskeyBindManager::GetInstance();
+        for (int i = 1; i <= m_iAppearanceNum; ++i) {
+            CSingleSession* session = SessionAt(i);
+            if (!session) continue;
+            auto* key = dynamic_cast<CDssKeyLine*>(binder->GetDsskeyBySession(session, true));
+            if (!key) {
+                app_log(kLogModule, 6, "[SCA] Can't get dsskey by session. Try to get from host session ...\n");
+                key = dynamic_cast<CDssKeyLine*>(binder->GetHostDsskeyBySession(session));
+            }
+            app_log(kLogModule, 6, "[SCA] Update SCA dsskey status when session exist. DssKey[%p] Status[%d]\n",
+                    static_cast<void*>(key), m_peAppearanceStatus[i - 1]);
+            LightCtrlSCADsskey(key, m_peAppearanceStatus[i - 1]);
+        }
+        return;
+    }
+    auto* key = dynamic_cast<CDssKeyLine*>(keys->GetUnboundLineDsskey(account));
+    if (!key) return;
+    BLF_STATUS_CODE high = GetHighSCAStatus();
+    app_log(kLogModule, 6, "[SCA]: GetHighSCAStatus [%d]\n", high);
+    LightCtrlSCADsskey(key, high);
+    m_eCurrentStatus = high;
+}
+
+void CSCAStatusManager::ProcessCallParkNotif(bool parked) const {
+    app_log(kLogModule, 6, "ProcessCallParkNotif[%d]\n", parked ? 1 : 0);
+    if (CAccountManager::GetInstance()->GetAccountByAccountId(m_iAccount))
+        dsskey_ProcessCallParkNotif(m_iAccount, parked);
+}
+
+void CSCAStatusManager::AddCallInInfo(int index, const RIR_StringHelper::chReferenceStringT<char>& display,
+                                      const RIR_StringHelper::chReferenceStringT<char>& uri) {
+    if (index <= 0 || uri.IsEmpty()) return;
+    if (!m_pCallInList) m_pCallInList = new RIR_ListHelper::chObjList_dynamic<SCA_CallIn_Info*, 16>;
+    if (SCA_CallIn_Info* known = GetCallInInfoByIndex(index, false)) {
+        known->display = display;
+        known->uri = uri;
+        return;
+    }
+    SCA_CallIn_Info* info = new SCA_CallIn_Info;
+    info->index = index;
+    info->display = display;
+    info->uri = uri;
+    m_pCallInList->push_back(info);
+}
+
+SCA_CallIn_Info* CSCAStatusManager::GetCallInInfoByIndex(int index, bool remove) {
+    if (!m_pCallInList || index < 1) return nullptr;
+    for (auto it = m_pCallInList->begin(); it != m_pCallInList->end(); ++it) {
+        SCA_CallIn_Info* info = *it;
+        if (info->index != index) continue;
+        if (remove) m_pCallInList->erase(it);
+        return info;
+    }
+    return nullptr;
+}
+
+void CSCAStatusManager::UpDateCallInList() {
+    if (!m_pCallInList) return;
+    auto* kept = new RIR_ListHelper::chObjList_dynamic<SCA_CallIn_Info*, 16>;
+    for (SCA_CallIn_Info* info : *m_pCallInList) {
+        if (GetScaInfoByIndex(info->index))
+            kept->push_back(info);
+        else
+            delete info;
+    }
+    delete m_pCallInList;
+    m_pCallInList = kept;
 }
 
 }  // namespace sca

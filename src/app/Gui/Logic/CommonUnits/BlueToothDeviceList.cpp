@@ -354,8 +354,7 @@ bool CBlueToothManager::AdjustDevicePos(const char* mac, bool up) {
     UpdateUI(OPERATION_LIST_CHANGED, true);
     DeviceInfo* current = GetBluetoothInfoByMac(m_strCurrentMac.c_str());
     if (!current || current->m_eState != BT_STATE_CONNECTED) {
-        m_iAutoConnectIndex = -1;
-        LogLater("AutoConnect");
+        AutoConnect(-1);
     }
     return true;
 }

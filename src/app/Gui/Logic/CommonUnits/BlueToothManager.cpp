@@ -38,7 +38,7 @@ CBlueToothManager::CBlueToothManager()
     : chThreadLocal("bluetooththread"), m_bEnabled(configParser_GetConfigInt("BluetoothSwitch") == 1) {}
 
 CBlueToothManager::~CBlueToothManager() {
-    StopAutoConnectTimer();
+    StopTimer(m_iAutoConnectTimer);
     DestroyDongle(false);
     ClearDeviceList(m_listDevice);
     m_listScaned.clear();
@@ -104,7 +104,10 @@ bool CBlueToothManager::OnRIRMessage(msgObject& msg) {
             SetEnable(configParser_GetConfigInt("BluetoothSwitch") == 1);
             return true;
         case BLUETOOTH_MSG_HS_RING:
-            LogLater(msg.wParam == 1 ? "HSPlayRing" : "HSStopRing");
+            if (msg.wParam == 1)
+                HSPlayRing();
+            else
+                HSStopRing();
             return true;
         case BLUETOOTH_MSG_ENABLE:
             SetEnable(msg.wParam == 1);
@@ -117,10 +120,14 @@ bool CBlueToothManager::OnRIRMessage(msgObject& msg) {
                 StopScanDevice();
             return true;
         case BLUETOOTH_MSG_ANSWER_PIN:
-            if (hasText && arg.find('&') != std::string::npos) LogLater("AnswerPin");
+            OnAnswerPin(msg);
             return true;
         case BLUETOOTH_MSG_CONNECT:
-            LogLater(msg.wParam == 1 ? "ConnectDevice" : "DisconnectDevice");
+            if (msg.wParam == 1) {
+                if (!ConnectDevice(hasText ? arg.c_str() : nullptr)) UpdateUI(OPERATION_CONNECT_FAILED, false);
+            } else if (!DisconnectDevice(hasText ? arg.c_str() : nullptr)) {
+                UpdateUI(OPERATION_DISCONNECT_FAILED, false);
+            }
             return true;
         case BLUETOOTH_MSG_DELETE:
             DeleteDevice(hasText ? arg.c_str() : nullptr);
@@ -133,13 +140,16 @@ bool CBlueToothManager::OnRIRMessage(msgObject& msg) {
             UpdateUI(OPERATION_LIST_CHANGED, true);
             return true;
         case BLUETOOTH_MSG_AUTO_CONNECT:
-            LogLater("SetAutoConnect");
+            SetAutoConnect(hasText ? arg.c_str() : nullptr, msg.wParam != 0);
             return true;
         case BLUETOOTH_MSG_CALL_OUT:
         case BLUETOOTH_MSG_END_CALL:
         case BLUETOOTH_MSG_ANSWER_CALL:
         case BLUETOOTH_MSG_CALL_IN:
-            LogLater("headset call");
+            OnHeadsetCall(msg.message, hasText ? arg.c_str() : nullptr);
+            return true;
+        case BLUETOOTH_MSG_SESSION_ANSWER:
+            OnSessionAnswer(msg.wParam != 0);
             return true;
         case TM_TIMER:
             return ProcessTimer(msg.wParam);
@@ -149,19 +159,6 @@ bool CBlueToothManager::OnRIRMessage(msgObject& msg) {
         default:
             return false;
     }
-}
-
-void CBlueToothManager::LogLater(const char* what) { CU_INFO("Bluetooth %s: not supported\n", what); }
-
-bool CBlueToothManager::DisconnectDevice(const char* mac) {
-    if (!mac || !*mac) return false;
-    LogLater("DisconnectDevice");
-    return false;
-}
-
-bool CBlueToothManager::IsDeviceConnected(const char*) {
-    // No headset profile is set before pairing does it.
-    return false;
 }
 
 bool CBlueToothManager::ProcessTimer(UINT_PTR id) {
@@ -176,7 +173,7 @@ bool CBlueToothManager::ProcessTimer(UINT_PTR id) {
         StopTimer(m_iSaveTimer);
         SaveListToFile();
     } else if (id == (UINT_PTR)&m_iAutoConnectTimer) {
-        CU_INFO("auto connect %s\n", m_bAutoConnectAllowed ? "enable" : "disable");
+        OnAutoConnectTick();
     } else {
         return false;
     }
@@ -251,6 +248,9 @@ bool CBlueToothManager::SetEnable(bool on) {
         DoRealInit();
     } else {
         CommonUnits_RemoveStatus(kStatusOn);
+        // The headset's own report of the disconnection comes after the
+        // adapter is gone: its icon goes now.
+        if (IsConnectedDevice()) CommonUnits_RemoveStatus(kStatusConnected);
         DisconnectDevice(m_strCurrentMac.c_str());
         CU_INFO("Destroy dongle and clear device list\n");
         DestroyDongle(false);
@@ -370,17 +370,8 @@ void CBlueToothManager::ProcessCallBackEvent(const msgObject& msg) {
             bt_remove_device(m_hDongle, mac);
             ChangeBTState(mac, BT_STATE_DISCONNECT);
             break;
-        case BT_REQ_PIN:
-        case BT_DEV_PAIR_CHANGED:
-        case BT_PF_HS_DISCONNECTED:
-        case BT_PF_HS_ANSWER_REQUEST:
-        case BT_PF_HS_CALL_TERMINATED:
-        case BT_PF_HS_CONNECTED:
-        case BT_PF_HS_CALL_REDIAL:
-        case BT_PF_HS_CALL_ANSWER:
-            LogLater(name);
-            break;
         default:
+            ProcessConnectEvent(e);
             break;
     }
 }

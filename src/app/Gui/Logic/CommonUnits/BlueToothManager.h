@@ -77,15 +77,52 @@ private:
     bool StopScanDevice();
     void OnFoundDevice(const char* mac);
     void OnAdapterRemoved(const btrec::Event& e);
-    bool IsDeviceConnected(const char* mac);
 
     void StartTimer(int& field);
     void StopTimer(int& field);
-    void StartAutoConnectTimer() { StartTimer(m_iAutoConnectTimer); }
-    void StopAutoConnectTimer() { StopTimer(m_iAutoConnectTimer); }
-    // The 9.146 members: pairing, connection and the headset's calls.
+    void StartAutoConnectTimer() { SetAutoConnectTimer(true); }
+    void StopAutoConnectTimer() { SetAutoConnectTimer(false); }
+
+public:
+    // Pairing, connection, automatic reconnection, the headset's ring, calls
+    // and buttons (BlueToothConnect.cpp).
+    bool ConnectDevice(const char* mac);
     bool DisconnectDevice(const char* mac);
-    void LogLater(const char* what);
+    bool ConnectWaitingDevice();
+    bool CreatePairedDevice(const char* mac);
+    bool ConnectPairedHS(const char* mac);
+    void ProcessConnected(const char* mac);
+    bool AnswerPin(const char* mac, const char* pin);
+    void AnswerConfirmPIN(bool accept);
+    bool SetProfile(const char* mac, int profile);
+    bool UnSetProfile(const char* mac, int profile);
+    bool IsDeviceConnected(const char* mac);
+    bool IsDevicePaired(const char* mac);
+    bool GetDeviceProperty(const char* mac, BT_DEVICE_PROPERTY* property);
+    bool IsBTHSUsable();
+    void SetAutoConnect(const char* mac, bool on);
+    void SetAutoConnectTimer(bool on);
+    bool AutoConnect(int index);
+    void HSPlayRing();
+    void HSStopRing();
+    void ProcessKey();
+    // The GUI thread's side of the questions this thread posts there.
+    static int OnGuiRequest(msgObject& msg);
+
+private:
+    // The stack's pairing and headset-profile events; false when not one.
+    bool ProcessConnectEvent(const btrec::Event& e);
+    // Message 2653's text, and the headset's call messages 2659 to 2662.
+    void OnAnswerPin(const msgObject& msg);
+    void OnHeadsetCall(UINT id, const char* number);
+    void OnAutoConnectTick();
+    void OnSessionAnswer(bool sessionExists);
+    void OnPairChanged(const char* mac, bool paired);
+    void OnPairCancelled(const char* mac);
+    void OnHeadsetConnected(const char* mac);
+    void OnHeadsetDisconnected(const char* mac);
+    int ProfileOf(const char* mac);
+    void PostToGui(int what);
 
     void Lock(int op);
     void Unlock(int op);

@@ -5,6 +5,7 @@
 
 #include "BlueToothManager.h"
 #include "msgdefs/msgdefs.h"
+#include "msghandler/rir_msg_handler.h"
 #include "rir/rir_msg.h"
 
 namespace {
@@ -29,7 +30,13 @@ int PostText(UINT id, WPARAM w, const char* text) {
 }
 }  // namespace
 
-bool Bluetooth_Init() { return rirGetProcessLocal()->LaunchLocalThread(CBlueToothManager::GetInstance()); }
+bool Bluetooth_Init() {
+    // The manager's questions to call control and the voice channel are
+    // answered on "app_Dalmor".
+    RirMsgHandler_RegisterMsgHandle(BLUETOOTH_MSG_GUI_REQUEST, BLUETOOTH_MSG_GUI_REQUEST,
+                                    &CBlueToothManager::OnGuiRequest);
+    return rirGetProcessLocal()->LaunchLocalThread(CBlueToothManager::GetInstance());
+}
 
 int Bluetooth_SetEnable(bool on) {
     return msgSendMsgToThread(msgGetThreadByName("bluetooththread"), BLUETOOTH_MSG_ENABLE, on ? 1 : 0, 0);

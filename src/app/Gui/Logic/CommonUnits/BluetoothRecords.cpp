@@ -12,6 +12,7 @@ std::string Field(const char (&f)[N], size_t max = N) {
     return std::string(f, strnlen(f, max < N ? max : N));
 }
 constexpr size_t kMacLength = 17;
+constexpr size_t kMaxPinLength = 16;
 }  // namespace
 
 void DecodeProperty(const BT_DEVICE_PROPERTY& p, Event& out) {
@@ -40,6 +41,20 @@ bool DecodeEvent(const void* data, size_t size, Event& out) {
     } else {
         DecodeProperty(msg.payload.property, out);
     }
+    return true;
+}
+
+bool ReadPinAnswer(const void* data, size_t size, std::string& mac, std::string& pin) {
+    mac.clear();
+    pin.clear();
+    if (!data) return false;
+    const char* text = static_cast<const char*>(data);
+    std::string answer(text, strnlen(text, size));
+    size_t amp = answer.find('&');
+    if (amp == std::string::npos || amp == 0 || amp > kMacLength || answer.size() - amp - 1 > kMaxPinLength)
+        return false;
+    mac = answer.substr(0, amp);
+    pin = answer.substr(amp + 1);
     return true;
 }
 

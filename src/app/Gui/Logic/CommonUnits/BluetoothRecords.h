@@ -30,6 +30,11 @@ bool DecodeEvent(const void* data, size_t size, Event& out);
 // The fields of a device property the manager uses.
 void DecodeProperty(const BT_DEVICE_PROPERTY& p, Event& out);
 
+// The extra data of a PIN answer: the MAC, "&", the PIN, up to the first
+// zero within `size`. False without "&", with an empty MAC or one longer
+// than 17 characters, or with a PIN longer than 16; the PIN is a secret.
+bool ReadPinAnswer(const void* data, size_t size, std::string& mac, std::string& pin);
+
 // One "device" element of the device file.
 struct FileDevice {
     std::string mac;  // at most 17 characters, never empty

@@ -11,6 +11,7 @@
 #include "FeatureCode.h"
 #include "FeatureSync.h"
 #include "ImageFileManager.h"
+#include "ProgrammableKeyManager.h"
 #include "RingFileManager.h"
 #include "WallpaperManager.h"
 #include "StatusManager.h"
@@ -102,7 +103,7 @@ void CommonUnits_Init() {
     fwd_dnd_Init();
     // Reads the default contact icon now: the GUI stores it before.
     NS_CU::CContactImageManager::GetInstance();
-    // The programmable keys join here.
+    NS_CU::CProgrammableKeyManager::GetInstance();
     RirMsgHandler_RegisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE, ProcessConfigChangeMSG);
     RirMsgHandler_RegisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
 }
@@ -111,6 +112,7 @@ void CommonUnits_Final() {
     RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_CONFIG_CHANGE,
                                       ProcessConfigChangeMSG);
     RirMsgHandler_UnregisterMsgHandle(ACCOUNT_STATUS_CHANGED, ACCOUNT_STATUS_CHANGED, ProcessAccountMSG);
+    NS_CU::CProgrammableKeyManager::ReleaseInstance();
     NS_CU::CContactImageManager::ReleaseInstance();
     NS_CU::CStatusManager::ReleaseInstance();
     NS_CU::CFeatureSyncManager::ReleaseInstance();

@@ -201,4 +201,9 @@ std::string CommonUnits_EncryptedText(const char* text, const char* salt);
 // "/config/data/htpasswd".
 bool CommonUnits_IsPasswordMatched(const std::string& level, const std::string& password);
 
+// The programmable keys, by the GUI's key code: the name and action text to
+// show (1, or 0 when the key has none) and a press (0 when nothing ran).
+int CommonUnits_GetProgramablekeyInfo(int keyCode, std::string& name, std::string& action, bool& defaultName);
+int CommonUnits_OnProgramablekeyProcess(int keyCode);
+
 #include "CommonUnits/media_api.h"

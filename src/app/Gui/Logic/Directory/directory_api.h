@@ -6,6 +6,8 @@
 bool Directory_IsBlackContact(const char* number);
 // "" when no local contact has the number.
 std::string Directory_GetContactNameByNumber(const char* number);
+// Whether the LDAP directory search is switched on.
+bool Directory_IsLdapContactConfigured();
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
 std::string Directory_GetBstContactNameByNumber(const std::string& number);
 // The contact's photo, the default contact image when there is none.

@@ -272,6 +272,7 @@ protected:
     std::string m_strAutoDTMF;
 };
 
+#include "FeatureKeys.h"
 #include "DssKeyManager.h"
 
 #include <list>

@@ -5,8 +5,11 @@
 
 #include "AnonymousCallController.h"
 #include "CallFeatureControllers.h"
+#include "DateAndTimeController.h"
+#include "DisplayController.h"
 #include "NetworkController.h"
 #include "ProvisionControllers.h"
+#include "SoundLanguageControllers.h"
 #include "UserModeController.h"
 #include "config/config_parser.h"
 #include "msgdefs/msgdefs.h"
@@ -30,8 +33,7 @@ int OnSettingMessage(msgObject& msg) {
         case BROAD_MSG_CONFIG_CHANGE:
             return CNetworkController::OnConfigureMessage(msg);
         case BROAD_MSG_TIMEZONE_UPDATE:
-            // The date-and-time page reloads its zones here once it exists.
-            return 0;
+            return CDateAndTimeController::GetInstance()->ReloadTimeZoneList() ? 1 : 0;
         case BROAD_MSG_REBOOT:
             return CResetAndRebootController::GetInstance()->RebootNow(msg.wParam == 0 ? 1 : (int)msg.wParam) ? 1
                                                                                                                 : 0;
@@ -101,9 +103,25 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type) {
     return it == DefaultIcons().end() ? std::string() : it->second;
 }
 
-// Read as the date-and-time page reads its format record.
-extern "C" int Setting_GetCurDateFormatType() { return configParser_GetConfigInt("LocalTimeDateFormatType"); }
-extern "C" int Setting_GetCurTimeFormatType() { return configParser_GetConfigInt("LocalTimeTimeFormatType"); }
+extern "C" int Setting_GetCurDateFormatType() {
+    DateAndTimeFormatData d;
+    return CDateAndTimeController::GetInstance()->GetDateAndTimeFormat(&d) ? d.m_nDateFormatType : -1;
+}
+
+extern "C" int Setting_GetCurTimeFormatType() {
+    DateAndTimeFormatData d;
+    return CDateAndTimeController::GetInstance()->GetDateAndTimeFormat(&d) ? d.m_nTimeFormatType : -1;
+}
+
+int Setting_GetCurrentBacklightLevel() {
+    DisplayGeneralData d;
+    return CDisplayController::GetInstance()->GetGeneralData(&d) ? d.m_nActiveLevel : 0;
+}
+
+int Setting_GetCurrentContrastLevel() { return CContrastController::GetInstance()->GetCurrentContrastLevel(); }
+std::string Setting_GetCurrentRing() { return CSoundController::GetInstance()->GetCurrentRingPath(); }
+std::string Setting_GetCurrentTheme() { return CDisplayController::GetInstance()->GetCurrentTheme(); }
+std::string Setting_GetCurrentWallpaper() { return CDisplayController::GetInstance()->GetCurrentWallpaper(); }
 
 std::string Setting_CallLogTime2String(long time, const std::string&) {
     time_t when = (time_t)time;

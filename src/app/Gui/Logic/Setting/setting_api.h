@@ -39,6 +39,17 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 int Setting_GetAccountUnRead(int accountId);
 // The voice-mail key's action (the message key pressed).
 void Setting_OnMsgKeyPress();
+// Unread received text messages of every account; 0 without a message store.
+int Setting_GetTotalUnReadMessage();
+
+// The active backlight level and the contrast level, read by the DSS keys
+// when an expansion module is plugged in.
+int Setting_GetCurrentBacklightLevel();
+int Setting_GetCurrentContrastLevel();
+// The current ring and wallpaper as real paths, and the theme.
+std::string Setting_GetCurrentRing();
+std::string Setting_GetCurrentTheme();
+std::string Setting_GetCurrentWallpaper();
 
 // -1 when the format cannot be read.
 extern "C" int Setting_GetCurDateFormatType();

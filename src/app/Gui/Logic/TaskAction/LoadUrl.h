@@ -87,5 +87,8 @@ std::string UrlEncodePathSegment(const std::string& text);
 std::string UrlEncodeQueryValue(const std::string& text);
 // User information keeps unreserved characters only.
 std::string UrlEncodeUserInfo(const std::string& text);
+// The reverse for user information split from a URL: each valid "%XX" becomes
+// its byte (a NUL too: callers refuse it), anything else stays as it is.
+std::string UrlDecodeUserInfo(const std::string& text);
 
 }  // namespace NS_TA

@@ -116,8 +116,9 @@ bool CNetworkFileActionDownloadHelper::ParseUserInfoFromURL() {
     if (at == std::string::npos || at < start) return false;
     size_t colon = url.find(':', start);
     if (colon == std::string::npos || colon >= at) return false;
-    m_strFileUserName = url.substr(start, colon - start);
-    m_strFilePassword = url.substr(colon + 1, at - colon - 1);
+    // Decoded after the split, so an encoded "@", ":" or "/" is data.
+    m_strFileUserName = UrlDecodeUserInfo(url.substr(start, colon - start));
+    m_strFilePassword = UrlDecodeUserInfo(url.substr(colon + 1, at - colon - 1));
     m_strRemoteFilePath = url.substr(0, start) + url.substr(at + 1);
     return true;
 }

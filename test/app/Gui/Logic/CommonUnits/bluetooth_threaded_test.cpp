@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager.h"
+#include "TalklogicManager.h"
 #include "bluetooth_support.h"
 #include "common_units_test_support.h"
 #include "config/config_parser.h"
+#include "voice_api.h"
 
 using namespace cutest;
+using host::testkit::CountSeen;
+using host::testkit::Seen;
+using host::testkit::Transcript;
 
 namespace {
 
@@ -81,6 +87,48 @@ TEST_F(BluetoothThreadTest, TheGuiCopiesTheListsWhileStackEventsChangeThem) {
     std::list<DeviceInfo> list;
     Bluetooth_GetDeviceList(list);
     EXPECT_EQ(2u, list.size()) << "each MAC once after the adapter came back";
+}
+
+// Call control and the voice channel run on "app_Dalmor" while the manager
+// connects a headset, takes its button and ticks: every question to them is
+// a post and is answered there.
+TEST_F(BluetoothThreadTest, CallControlAndTheVoiceChannelAreAskedOnTheGuiThread) {
+    host::SetMode(host::Mode::Threaded);
+    voice_Init();
+    CTalklogicManager::GetInstance()->Init();
+    Start(true);
+    uint64_t mark = host::Mark();
+    ASSERT_EQ(1, Bluetooth_ConnectDevice(kA));
+    ASSERT_TRUE(host::WaitIdle());
+    ASSERT_TRUE(host::bt::FireEvent(BT_PF_HS_CONNECTED, kA));
+    ASSERT_TRUE(host::WaitIdle());
+    EXPECT_TRUE(Bluetooth_IsConnected()) << Transcript(mark);
+    // A call rings on the headset; its button is decided on "app_Dalmor".
+    PostIncomingCall(7);
+    ASSERT_TRUE(host::WaitIdle());
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(host::bt::FireEvent(BT_PF_HS_ANSWER_REQUEST));
+    ASSERT_TRUE(host::WaitIdle());
+    EXPECT_EQ(20, CountSeen("post app_Dalmor->app_Dalmor 0xA8006 PHONE_MSG_RAVO_KEY w=33554564 l=0", mark))
+        << Transcript(mark);
+    EXPECT_TRUE(Seen("device bt_pf_hs_ring on=1 ret=0", mark));
+    // With the headset gone and the call there, the ticks ask and wait.
+    ASSERT_TRUE(host::bt::FireEvent(BT_PF_HS_DISCONNECTED, kA));
+    ASSERT_TRUE(host::WaitIdle());
+    mark = host::Mark();
+    for (int i = 0; i < 3; ++i) {
+        host::Advance(5000);
+        ASSERT_TRUE(host::WaitIdle());
+    }
+    EXPECT_EQ(3, CountSeen("post app_Dalmor->bluetooththread 0xA68 BLUETOOTH_MSG_SESSION_ANSWER w=1 l=0", mark))
+        << Transcript(mark);
+    EXPECT_FALSE(Seen("device bt_pf_hs_connect *", mark));
+    CSessionManager::GetInstance()->ExitAllSession(nullptr);
+    host::Advance(2);
+    ASSERT_TRUE(host::WaitIdle());
+    mark = host::Mark();
+    host::Advance(5000);
+    ASSERT_TRUE(host::WaitIdle());
+    EXPECT_TRUE(Seen("device bt_pf_hs_connect ret=0", mark)) << Transcript(mark);
 }
 
 }  // namespace

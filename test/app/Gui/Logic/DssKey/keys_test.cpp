@@ -2,7 +2,6 @@
 // control, and line keys.
 #include <gtest/gtest.h>
 
-#include "BroadSoftSCA/sca_doubles.h"
 #include "DsskeyBindManager.h"
 #include "config/config_parser.h"
 #include "dsskey_test_support.h"
@@ -240,14 +239,16 @@ TEST_F(DsskeyLineTest, SharedLinePressesAsATable) {
         Fresh(&r == rows);
         SetAccount(0, "AccountBLAType", r.bla);
         SetAccount(0, "AccountBLANumber", std::string("5000"));
-        doubles::SetSCAIndexByStatus(2);
+        // Appearance 2 is another phone's active call.
+        Appearances(0, 2, 2);
         CDssKeyLine* line = LineKey(0, 0);
         ASSERT_TRUE(line);
         line->SetLightStatus((BLF_STATUS_CODE)r.sca, true);
         uint64_t mark = host::Mark();
         EXPECT_EQ(r.handled, line->OnKeyPress());
         host::Advance(2);
-        EXPECT_EQ(r.takeOver, CountSeen("logic bsSCA_GetFirstIndexByStatus status=8 account=0 ret=2", mark))
+        EXPECT_EQ(r.takeOver,
+                  CountSeen("post * SIP_MSG_INVITE * text=\"sip:alice@pbx.example;appearance-index=2\\0\"", mark))
             << Transcript(mark);
         EXPECT_EQ(r.takeOver ? 1 : 0, Sessions() == 1 && !r.dialScreens ? 1 : 0) << Transcript(mark);
         EXPECT_EQ(r.dialScreens, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" *", mark) ? 1 : 0)
@@ -273,9 +274,13 @@ TEST_F(DsskeyLineTest, TheParkLampSurvivesAStatusUpdateAndGoesWithTheUnbinding) 
     mark = host::Mark();
     SM()->GetSession(session)->ExitSession(true, true);
     host::Advance(2);
-    EXPECT_EQ(CN_BLA_STATUS_UNKOWN, line->GetSCAStatus());
-    EXPECT_FALSE(line->GetSCALightOn());
-    EXPECT_EQ(1, CountSeen("logic bsSCA_UpdateLightInfo account=0", mark)) << Transcript(mark);
+    // The park status is gone: the account's own status (idle, no appearance
+    // told yet) took its place, with its lamp off.
+    EXPECT_EQ(CN_BLA_STATUS_IDLE, line->GetSCAStatus());
+    EXPECT_TRUE(line->GetSCALightOn());
+    EXPECT_EQ(1, CountSeen("log 53 * \"[SCA]: GetHighSCAStatus [4]\"", mark)) << Transcript(mark);
+    EXPECT_EQ("gui dsskeyUI_TurnOffLight key=0 module=-1", LastLamp(mark).substr(LastLamp(mark).find("gui ")))
+        << Transcript(mark);
     EXPECT_EQ(0, line->GetLineStatuses().size());
 }
 

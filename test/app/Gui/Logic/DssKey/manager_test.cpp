@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "BroadSoftSCA/sca_doubles.h"
 #include "DssKey/DssKeyPending.h"
 #include "DssKey/KeyList.h"
 #include "DssKey/dsskey_doubles.h"
@@ -240,14 +239,18 @@ TEST_F(ManagerTest, ALongPressOpensTheSharedLineMenuOrTheSettingsPage) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        doubles::SetSCAShowStatus(r.scaOpens);
+        // The menu opens on a shared line with an active appearance.
+        SetAccount(0, "AccountBLAType", r.scaOpens ? 1 : 0);
+        if (r.scaOpens) Appearances(0, 1, 1);
         if (r.inCall) Talking(5, "1001");
         uint64_t mark = host::Mark();
         EXPECT_EQ(r.result, dsskey_OnDssKeyLongClick(DSSKEYINFO(DMT_LINEKEY_MODULE, r.key, -1)));
         EXPECT_EQ(r.page ? 1 : 0,
                   CountSeen("gui dsskeyUI_EnterDssKeyConfigPage * key=" + std::to_string(r.key) + " module=-1*", mark))
             << Transcript(mark);
-        EXPECT_EQ(r.asked ? 1 : 0, CountSeen("logic bsSCA_ShowSCAStatus account=0 *", mark));
+        EXPECT_EQ(r.asked ? 1 : 0, CountSeen("log 53 * \"[SCA] Try to show SCA MenuUI. AccountID[0]\"", mark))
+            << Transcript(mark);
+        EXPECT_EQ(r.asked && r.scaOpens ? 1 : 0, CountSeen("gui talkUI_EnterSCAMenu *", mark));
         if (r.inCall) talkLogic_ExitSession(5);
         host::RunUntilIdle();
     }

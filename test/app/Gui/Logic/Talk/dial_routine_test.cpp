@@ -668,10 +668,11 @@ TEST_F(DialTest, ASharedLineDialScreenSeizesItsAppearanceFirst) {
     // A granted seize: the number goes out on the seized appearance at once.
     Fresh(false);
     configParser_SetConfigInt("AccountBLAType@0", 1);
-    doubles::SetSCAFreeIndex(2);
+    Appearances(0, 1, 1);
     mark = host::Mark();
     ASSERT_TRUE(Open());
-    EXPECT_EQ(1, CountSeen("logic bsSCA_SeizeLine * seize=1", mark)) << Transcript(mark);
+    EXPECT_EQ(1, Seizes(0, 1, mark)) << Transcript(mark);
+    EXPECT_TRUE(Call()->m_bLineSeized);
     SipMessage(0xA001C, 0, 1);
     Type("1001");
     Action(talkLogic_GetFocusedSessionID(), 3);
@@ -681,11 +682,11 @@ TEST_F(DialTest, ASharedLineDialScreenSeizesItsAppearanceFirst) {
     // An abandoned screen gives the appearance back; a refused seize ends the screen.
     Fresh(false);
     configParser_SetConfigInt("AccountBLAType@0", 1);
-    doubles::SetSCAFreeIndex(2);
+    Appearances(0, 1, 1);
     ASSERT_TRUE(Open());
     mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
-    EXPECT_EQ(1, CountSeen("logic bsSCA_SeizeLine * seize=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, Seizes(0, 0, mark)) << Transcript(mark);
     EXPECT_EQ(0, Sessions());
     ASSERT_TRUE(Open());
     SipMessage(0xA001C, 0, 0);

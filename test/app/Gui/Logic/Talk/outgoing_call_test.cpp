@@ -406,16 +406,18 @@ protected:
         talkLogic_CallOut("1001", "", 0, &param);
         host::RunUntilIdle();
     }
-    static int SeizeRequests(uint64_t mark) { return CountSeen("logic bsSCA_SeizeLine * seize=1", mark); }
+    static int SeizeRequests(uint64_t mark) { return Seizes(0, 1, mark); }
 };
 }  // namespace
 
 TEST_F(SharedLineTest, AGrantedSeizePlacesTheInviteWithTheRequestsParameters) {
-    doubles::SetSCAFreeIndex(2);
+    Appearances(0, 1, 1);
     uint64_t mark = host::Mark();
     CallWithParameters();
     EXPECT_EQ(ROUTINE_BLACONNECTING, State());
     EXPECT_EQ(1, SeizeRequests(mark)) << Transcript(mark);
+    EXPECT_EQ(1, CountSeen("post * SIP_MSG_SCA_SEIZE * text=\"appearance-index=2\\0\"", mark));
+    EXPECT_TRUE(Call()->m_bLineSeized);
     EXPECT_TRUE(Invites(mark).empty()) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd * dialog=\"CDlgConnectUI\" * state=6", mark))
         << Transcript(mark);
@@ -430,18 +432,20 @@ TEST_F(SharedLineTest, AGrantedSeizePlacesTheInviteWithTheRequestsParameters) {
     // Ending the call gives the appearance back.
     mark = host::Mark();
     Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL);
-    EXPECT_EQ(1, CountSeen("logic bsSCA_SeizeLine * seize=0", mark)) << Transcript(mark);
+    EXPECT_EQ(1, Seizes(0, 0, mark)) << Transcript(mark);
+    EXPECT_EQ(2, bsSCA_GetFirstFreeIndex(0)) << "the released appearance is free again";
 }
 
 TEST_F(SharedLineTest, AnAppearanceWithoutSeizeGoesOutAtOnceWithoutTheParameters) {
-    doubles::SetSCAFreeIndex(1);
-    doubles::SetSCANeedSeize(false);
+    // Another phone's active appearance needs no seize: the call takes it over at once.
+    Appearances(0, 1, 1);
     uint64_t mark = host::Mark();
-    CallWithParameters();
+    EXPECT_TRUE(talkLogic_CallOutBySCALine(0, 1));
+    host::RunUntilIdle();
     EXPECT_EQ(0, SeizeRequests(mark)) << Transcript(mark);
     auto invites = Invites(mark);
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
-    EXPECT_EQ("sip:1001@pbx.example;appearance-index=1", Target(invites[0]));
+    EXPECT_EQ("sip:alice@pbx.example;appearance-index=1", Target(invites[0]));
     EXPECT_EQ(16, (int)invites[0].l);
     EXPECT_EQ(ROUTINE_CONNECTING, State());
 }
@@ -463,7 +467,7 @@ TEST_F(SharedLineTest, NoFreeAppearanceOrARefusedSeizeEndsOnShareLineUnavailable
 
     // A refused seize.
     Fresh(false);
-    doubles::SetSCAFreeIndex(2);
+    Appearances(0, 1, 1);
     mark = host::Mark();
     CallWithParameters();
     SipMessage(0xA001C, 0, 0);
@@ -897,7 +901,7 @@ TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
     EXPECT_TRUE(talkLogic_CallOutBySCALine(0, 2));
     host::RunUntilIdle();
     EXPECT_EQ(ROUTINE_BLACONNECTING, State());
-    EXPECT_EQ(0, CountSeen("logic bsSCA_SeizeLine *", mark)) << "the line is seized already";
+    EXPECT_EQ(0, Seizes(0, 1, mark) + Seizes(0, 0, mark)) << "the line is seized already";
     SipMessage(0xA001C, 0, 1);
     auto invites = Invites(mark);
     ASSERT_EQ(1u, invites.size()) << Transcript(mark);
@@ -927,7 +931,7 @@ TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
 
 TEST_F(OutgoingCallTest, ASharedLineCallShowsTheDirectoryNameWhileItWaits) {
     configParser_SetConfigInt("AccountBLAType@0", 1);
-    doubles::SetSCAFreeIndex(1);
+    Appearances(0, 1, 1, "idle");
     doubles::SetContact("1001", {"Carol", "", ""});
     talkLogic_CallOut("1001", "", 0);
     host::RunUntilIdle();

@@ -8,7 +8,7 @@
 
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
-#include "BroadSoftSCA/sca_doubles.h"
+#include "BroadSoftSCA/sca_api.h"
 #include "Directory/directory_doubles.h"
 #include "DssKey/DssKeyModule.h"
 #include "DssKey/dsskey_doubles.h"
@@ -77,6 +77,7 @@ protected:
         voice_Init();
         BeforeTalkInit();
         CTalklogicManager::GetInstance()->Init();
+        bsSCA_Init();
         // Forward and DND start after call control, as the common units start them.
         fwd_dnd_Init();
         host::RunUntilIdle();
@@ -147,6 +148,27 @@ protected:
         host::RunUntilIdle();
         const std::string query = extension == "*" ? "*" : "?address=" + extension;
         return host::testkit::CountSeen("http POST url=\"" + XsiUrl("calls/parkretrieve") + query + "\" *", mark);
+    }
+
+    // The server's call-info text of a shared line (0xA0034), with its NUL.
+    void CallInfoText(int account, const std::string& text) {
+        host::Post("app_Dalmor", PHONE_MSG_SCA_CALLSTATUS_INFO, RIR_WPARAM_OF(account), 0, text.c_str(),
+                   (int)text.size() + 1, "sip");
+        host::RunUntilIdle();
+    }
+    // Appearances first to last of the account in one state, as one text.
+    void Appearances(int account, int first, int last, const char* state = "active") {
+        std::string text;
+        for (int i = first; i <= last; ++i)
+            text += (text.empty() ? "" : ",") + std::string("<sip:pbx.example>;appearance-index=") +
+                    std::to_string(i) + ";appearance-state=" + state;
+        CallInfoText(account, text);
+    }
+    // The seize (1) or release (0) posts 0x40016 to the account's SIP client.
+    static int Seizes(int account, int seize, uint64_t mark) {
+        return host::testkit::CountSeen("post app_Dalmor->app_sipClient" + std::to_string(account) +
+                                            " 0x40016 SIP_MSG_SCA_SEIZE * l=" + std::to_string(seize) + " *",
+                                        mark);
     }
 
     // A clean phone for each row of a table after the first.

@@ -148,6 +148,11 @@ TEST_F(DownloadAdapterTest, CredentialsInTheUrlMoveIntoTheHelper) {
         {"http://a@b:c@h/x", true, "a@b", "c", "http://h/x"},
         {"http://u:p@h", true, "u", "p", "http://h"},
         {"u:p@h/x", true, "u", "p", "h/x"},
+        // Decoded after the split: encoded delimiters are data, invalid escapes stay.
+        {"ftp://u:p%40ss@h:21/d/", true, "u", "p@ss", "ftp://h:21/d/"},
+        {"http://u%3Ax:p%2Fw%3a%25@h/x", true, "u:x", "p/w:%", "http://h/x"},
+        {"http://u:%zz%4@h/x", true, "u", "%zz%4", "http://h/x"},
+        {"http://%C3%A9:p%20w@h/x", true, "\xC3\xA9", "p w", "http://h/x"},
         // A user name alone stays in the URL; the action's credentials serve.
         {"http://u@h/x", false, "old", "secret", "http://u@h/x"},
         {"http://h/x?to=a:b@c", false, "old", "secret", "http://h/x?to=a:b@c"},
@@ -179,6 +184,16 @@ TEST_F(DownloadAdapterTest, ADownloadSendsTheUrlsCredentialsSeparatelyAndReports
                      .Arg("user", host::Quote("alice"))
                      .Arg("password", "***"));
     for (const std::string& line : host::testkit::Lines()) EXPECT_EQ(std::string::npos, line.find("wonder")) << line;
+}
+
+TEST_F(DownloadAdapterTest, ADecodedNulInTheCredentialsRefusesTheTransfer) {
+    host::download::Push({0, 0, "", "<book/>", ""});
+    for (const char* url : {"http://u:a%00b@h/x", "ftp://u%00:p@h/x"}) {
+        const uint64_t mark = host::Mark();
+        EXPECT_EQ(NS_TA::TA_FILE_INVALID_PATH, Download(url)) << url;
+        for (const std::string& line : HttpLines(mark)) EXPECT_EQ(std::string::npos, line.find("url=")) << line;
+    }
+    EXPECT_EQ(1, host::download::Pending());
 }
 
 TEST_F(DownloadAdapterTest, LibraryCodesBecomeErrorTypes) {

@@ -11,6 +11,8 @@
 #include "host/bt_state.h"
 #include "host/clock.h"
 #include "host/host.h"
+#include "msgdefs/msgdefs.h"
+#include "records.h"
 
 namespace cutest {
 
@@ -32,6 +34,17 @@ inline void StartBluetooth(bool on, const std::vector<host::bt::Device>& devices
     Bluetooth_Init();
     host::RunUntilIdle();
     host::Advance(5000);
+}
+
+// An incoming call from "Bob" <1001@pbx.test>, posted as the SIP stack does;
+// the caller runs the queues.
+inline void PostIncomingCall(int callId) {
+    host::testkit::SipParty p;
+    p.display = "Bob";
+    p.user = "1001";
+    p.server = "pbx.test";
+    sipua_ext_user_info_t rec = host::testkit::ExtUserInfo(p);
+    host::Post("app_Dalmor", PHONE_MSG_CALL_INCOME, (WPARAM)callId, 0, &rec, (int)sizeof rec, "sip");
 }
 
 // MACs of the device list, in order.
