@@ -37,6 +37,10 @@
 #include "CallPark/callpark_api.h"
 #endif
 
+#ifdef HAVE_ACTION_URL
+#include "ActionUR/action_url_api.h"
+#endif
+
 namespace hostapp {
 
 namespace {
@@ -74,6 +78,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_ZERO_TOUCH
     DefineZeroCommands(s);
+#endif
+#ifdef HAVE_ACTION_URL
+    DefineActionUrlCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -117,6 +124,9 @@ void DefineLogicCommands(Script& s) {
         Setting_Init();
         Setting_RegisterMessage();
 #endif
+#ifdef HAVE_ACTION_URL
+        ActionUr_Init();
+#endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();
 #endif
@@ -154,6 +164,9 @@ void StopLogic() {
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_ACTION_URL
+    ActionUr_Final();
+#endif
 #ifdef HAVE_SETTING_LOGIC
     Setting_UnRegisterMessage();
     Setting_Final();
