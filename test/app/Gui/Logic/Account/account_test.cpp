@@ -340,6 +340,7 @@ TEST_F(AccountReportTest, EventsAndStateOfAReport) {
         dnd_SyncDNDData(1, 1);
         fwd_SyncForwardData(1, FWD_TYPE_ALWAYS, 1, "2000", 0);
         ASSERT_TRUE(dnd_IsDNDSync(1) && fwd_IsForwardSync(1, FWD_TYPE_ALWAYS));
+        host::RunUntilIdle();  // the GETs of the sync itself go before the mark
         uint64_t mark = host::Mark();
         EXPECT_EQ(c.result, a.LineStateChange(c.report, nullptr)) << c.from << "->" << c.report;
         EXPECT_TRUE(SignalsAre(mark, c.signals)) << c.from << "->" << c.report;

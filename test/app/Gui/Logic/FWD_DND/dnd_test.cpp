@@ -221,6 +221,7 @@ TEST_F(DNDPerAccountTest, ADefaultAccountChangeMovesTheIconAndSendsNothing) {
     Register(1);
     EXPECT_EQ(1, dnd_On(1));
     EXPECT_FALSE(Listed(2));
+    host::RunUntilIdle();  // the GET of dnd_On goes before the mark
     uint64_t mark = host::Mark();
     ASSERT_TRUE(CAccountManager::GetInstance()->SetDefaultAccount(1));
     host::RunUntilIdle();
@@ -251,6 +252,7 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     ASSERT_EQ(1, dnd_On(4369));
     rirSetRegistryInt(kUserIni, "DNDAccount1", "DND", 1);
     hostcfg::Set("DndMode", 1);
+    host::RunUntilIdle();  // the GET of dnd_On goes before the mark
     uint64_t mark = host::Mark();
     ConfigChange(30);
     EXPECT_TRUE(dnd_IsCustomMode());
