@@ -30,11 +30,17 @@
 #ifdef HAVE_COMMON_UNITS
 #include "CommonUnits/common_units_api.h"
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+#include "Directory/directory_api.h"
+#endif
 #ifdef HAVE_SETTING_LOGIC
 #include "Setting/setting_api.h"
 #endif
 #ifdef HAVE_CALL_PARK
 #include "CallPark/callpark_api.h"
+#endif
+#ifdef HAVE_XML_BROWSER
+#include "XmlBrowser/xmlbrowser_api.h"
 #endif
 
 #ifdef HAVE_ACTION_URL
@@ -70,11 +76,17 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_FORWARD_DND
     DefineForwardDndCommands(s);
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    DefineDirectoryCommands(s);
+#endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
 #endif
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
+#endif
+#ifdef HAVE_XML_BROWSER
+    DefineXmlBrowserCommands(s);
 #endif
 #ifdef HAVE_ZERO_TOUCH
     DefineZeroCommands(s);
@@ -119,6 +131,10 @@ void DefineLogicCommands(Script& s) {
         CommonUnits_Init();
         Bluetooth_Init();
 #endif
+#ifdef HAVE_DIRECTORY_LOGIC
+        Directory_RegisterMessage();
+        Directory_PreLoadConfigureFile();
+#endif
         // The settings start after the directory, before the XML browser.
 #ifdef HAVE_SETTING_LOGIC
         Setting_Init();
@@ -129,6 +145,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();
+#endif
+#ifdef HAVE_XML_BROWSER
+        xmlbrowser_Init();
 #endif
         g_started = true;
         host::RunUntilIdle();
@@ -170,6 +189,9 @@ void StopLogic() {
 #ifdef HAVE_SETTING_LOGIC
     Setting_UnRegisterMessage();
     Setting_Final();
+#endif
+#ifdef HAVE_DIRECTORY_LOGIC
+    Directory_UnInit();
 #endif
 #ifdef HAVE_COMMON_UNITS
     CommonUnits_Final();

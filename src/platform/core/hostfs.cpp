@@ -464,9 +464,9 @@ bool WriteAll(const char* path, const void* data, size_t size) {
 }
 }  // namespace
 
-bool WriteFileAtomic(const char* path, const std::string& data) {
+bool WriteFileAtomic(const char* path, const std::string& data, int mode) {
     if (!path) return false;
-    TempFile tmp(path);
+    TempFile tmp(path, mode);
     return tmp.Write(data.data(), data.size()) && tmp.Commit();
 }
 

@@ -1,4 +1,5 @@
 // Temporary files that replace a file in one rename.
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,12 +15,14 @@ namespace {
 std::atomic<unsigned long> g_tempCounter{0};
 }
 
-TempFile::TempFile(const char* path) : m_path(path ? path : "") {
+TempFile::TempFile(const char* path, int mode) : m_path(path ? path : "") {
     // A refused path is logged once, under its own name.
     if (m_path.empty() || hostfs::Map(m_path).empty()) return;
     m_tmp = m_path + "." + std::to_string((long)syscall(SYS_gettid)) + "." + std::to_string(++g_tempCounter);
     m_file = Open(m_tmp.c_str(), "wbx");
     m_ok = m_file != nullptr;
+    // Set before a byte is written, so the content is never readable wider.
+    if (m_ok && mode >= 0) m_ok = chmod(hostfs::Map(m_tmp).c_str(), (mode_t)mode) == 0;
 }
 
 TempFile::~TempFile() { Discard(); }

@@ -211,6 +211,8 @@ void backlight_RegisterEvent(int type, bool on) {
                      {{"type", std::to_string(type)}, {"on", on ? "1" : "0"}});
 }
 
+void backlight_Reset() { host::RecordCall(host::EvKind::Device, "backlight_Reset", {}); }
+
 namespace ledlamp {
 void ledlamp_PostEvent(LAMP_EVENTTYPE lamp, bool on) {
     host::RecordCall(host::EvKind::Device, "ledlamp_PostEvent",

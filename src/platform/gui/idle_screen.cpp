@@ -15,6 +15,14 @@ void IdleScreenUI_PopupNewMessage() { Call("IdleScreenUI_PopupNewMessage"); }
 void IdleScreenUI_PopupRemoteFailedMissionMes() { Call("IdleScreenUI_PopupRemoteFailedMissionMes"); }
 void IdleScreenUI_PopupRemoteControlMessage() { Call("IdleScreenUI_PopupRemoteControlMessage"); }
 
+void IdleScreenUI_UpdateXMLBrowser(QPList<CustomNotify>& lines) {
+    host::gui::Args args{{"count", host::gui::Int(lines.size())}};
+    int i = 0;
+    for (auto* n = lines.begin(); n != lines.end(); n = n->next, ++i)
+        args.emplace_back("line" + std::to_string(i), host::gui::Text(n->value.m_strText));
+    Call("IdleScreenUI_UpdateXMLBrowser", std::move(args));
+}
+
 NS_IDLESCREEN::CIdleScreenController* NS_IDLESCREEN::CIdleScreenController::GetInstance() {
     static CIdleScreenController controller;
     bool available = host::gui::state().idleScreenAvailable;

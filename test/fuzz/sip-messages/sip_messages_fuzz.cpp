@@ -28,6 +28,8 @@
 #include "Account/AccountManager.h"
 #include "ActionUR/action_url_api.h"
 #include "CallPark/callpark_api.h"
+#include "CommonUnits/media_api.h"
+#include "Directory/directory_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "SessionManager.h"
 #include "TalklogicManager.h"
@@ -113,6 +115,10 @@ const Baseline& SetUp() {
     // Call park and the XSI request layer register their handlers once.
     callPark_Init();
     XSIActionHelper_CancelAllRequest();
+    // The local directory that screens and names callers, loaded as at
+    // start-up, and the contact images behind its default picture.
+    Directory_PreLoadConfigureFile();
+    CommonUnits_GetDefaultContactImage();
     // The action URL and URI, and past the first phone-information report,
     // so that the service's timer and handlers belong to the baseline.
     ActionUr_Init();

@@ -321,8 +321,8 @@ TEST_F(ConfigTest, PasswordsNeverReachALogOrTheTranscript) {
     app_log(11, 6, "account 1 uses %s\n", prov.c_str());
 
     // A key missing from the table is judged by its name.
-    hostcfg::ExpectUnknownKey("XmlBrowserPassword");
-    configParser_SetConfigString("XmlBrowserPassword", "xm1pass");
+    hostcfg::ExpectUnknownKey("UnlistedServicePassword");
+    configParser_SetConfigString("UnlistedServicePassword", "xm1pass");
 
     std::string t = Transcript();
     for (const std::string& secret : {pw, prov, std::string("xm1pass")}) {
@@ -395,7 +395,7 @@ TEST(KeyTableTest, FilesAreReadAsOneTable) {
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ((std::set<std::string>{"Account.tsv", "ActionUR.tsv", "BroadSoftSCA.tsv", "CommonUnits.tsv", "DssKey.tsv",
                                       "FWD_DND.tsv", "Platform.tsv", "Setting.tsv", "Talk.tsv", "VoiceChannel.tsv",
-                                      "XSIActionHelper.tsv", "ZeroSPTouch.tsv"}),
+                                      "XSIActionHelper.tsv", "XmlBrowser.tsv", "ZeroSPTouch.tsv"}),
               files);
 }
 

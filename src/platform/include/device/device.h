@@ -55,6 +55,8 @@ void netGetWanSecondaryDNSIPv6(RIR_StringHelper::chReferenceStringT<char>& out);
 
 // Backlight reasons: 1 key or remote command, 2 account tip, 3 call present, 4 network.
 void backlight_RegisterEvent(int type, bool on);
+// Lights the backlight again as a key press would.
+void backlight_Reset();
 
 namespace ledlamp {
 enum LAMP_EVENTTYPE {

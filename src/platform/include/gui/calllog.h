@@ -25,6 +25,8 @@ public:
     static CCallLogModel* GetInstance();
     // The names of the contacts, number by number, after the directory loaded.
     void UpdateDispName(const std::list<SuperSearchItemData>& names);
+    // Empties the list the click action opens.
+    bool RemoveAllLogsByClickAction(const std::string& clickAction);
 
 private:
     CCallLogModel() = default;

@@ -46,7 +46,8 @@ bool MakeDirs(const char* path);
 bool ListDir(const char* dir, std::vector<std::string>& names);
 bool ReadFile(const char* path, std::string& out);
 // Writes through a temporary file and a rename, so a failure keeps the old file.
-bool WriteFileAtomic(const char* path, const std::string& data);
+// mode (as chmod takes it) when not -1; else the process's default.
+bool WriteFileAtomic(const char* path, const std::string& data, int mode = -1);
 
 // A temporary file next to a path, named "path.<thread id>.<counter>" and
 // created exclusively, so two writers of one path never share it. Commit
@@ -55,7 +56,7 @@ bool WriteFileAtomic(const char* path, const std::string& data);
 // keeps its old content.
 class TempFile {
 public:
-    explicit TempFile(const char* path);
+    explicit TempFile(const char* path, int mode = -1);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;

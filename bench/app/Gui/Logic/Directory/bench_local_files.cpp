@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Directory/ContactGeneralModel.h"
 #include "Directory/LocalDirectoryFile.h"
 #include "Directory/LocalDirectoryLoad.h"
+#include "Directory/directory_api.h"
 #include "bench_platform.h"
+#include "plat/plat_fs.h"
 
 namespace {
 
@@ -93,5 +96,80 @@ void BM_ParseGroupFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseGroupFile);
+
+// A fresh platform whose root holds the 10,000 contacts and the default groups.
+void ContactRoot() {
+    bench::FreshPlatform();
+    plat_fs::WriteFileAtomic("/config/data/contact_list.xml", ContactText());
+    std::vector<NS_DIRECTORY::LocalGroupData> groups = NS_DIRECTORY::DefaultGroups();
+    plat_fs::WriteFileAtomic("/config/data/contact_group_list.xml", NS_DIRECTORY::RenderGroupFile(groups));
+}
+
+// The model reading the file again with its limit raised to the file: read,
+// converted, taken over and sorted, as at start-up.
+void BM_ModelLoad(benchmark::State& state) {
+    ContactRoot();
+    NS_DIRECTORY::CContactGeneralModel* m = NS_DIRECTORY::CContactGeneralModel::GetInstance();
+    m->SetMaxContactCount(10000);
+    for (auto _ : state) {
+        // Into an empty list, as at start-up.
+        state.PauseTiming();
+        m->MyClearContactList();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(m->ReloadContactXml());
+    }
+    if (m->GetCurrentContactCount() != 8000) state.SkipWithError("not every contact outside the blacklist was taken");
+    NS_DIRECTORY::CContactGeneralModel::ReleaseInstance();
+}
+BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+
+// The least any loader does: pugixml's load_file and one pass copying every attribute.
+void BM_BareFileWalk(benchmark::State& state) {
+    ContactRoot();
+    const std::string path = hostfs::Map("/config/data/contact_list.xml");
+    std::vector<std::string> values;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_file(path.c_str());
+        values.clear();
+        for (pugi::xml_node c = doc.child("root_contact").first_child(); c; c = c.next_sibling())
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) values.emplace_back(a.value());
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_BareFileWalk)->Unit(benchmark::kMillisecond);
+const bench::Beside kModelLoad("BM_ModelLoad", "BM_BareFileWalk");
+
+// Call control's look-up of a caller no contact has, over 1000 contacts.
+const int kLookUpContacts = 1000;
+void BM_MissingCallerLookUp(benchmark::State& state) {
+    bench::FreshPlatform();
+    std::vector<NS_DIRECTORY::LocalItemData> items(kLookUpContacts);
+    for (int i = 0; i < kLookUpContacts; ++i) {
+        items[i].m_strDisplayName = "Contact " + std::to_string(i);
+        items[i].m_strOfficeNumber = std::to_string(100000 + i);
+        items[i].m_strMobileNumber = std::to_string(200000 + i);
+        items[i].m_nGroupId = 0;
+    }
+    plat_fs::WriteFileAtomic("/config/data/contact_list.xml", NS_DIRECTORY::RenderContactFile(items));
+    NS_DIRECTORY::CContactGeneralModel::GetInstance();
+    for (auto _ : state) benchmark::DoNotOptimize(Directory_GetContactNameByNumber("999999"));
+    NS_DIRECTORY::CContactGeneralModel::ReleaseInstance();
+}
+BENCHMARK(BM_MissingCallerLookUp);
+
+void BM_BareLinearScan(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> numbers;
+    for (int i = 0; i < kLookUpContacts; ++i)
+        numbers.emplace_back(std::to_string(100000 + i), std::to_string(200000 + i));
+    const std::string wanted = "999999";
+    for (auto _ : state) {
+        bool found = false;
+        for (const auto& n : numbers) found = found || n.first == wanted || n.second == wanted;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_BareLinearScan);
+const bench::Beside kLookUp("BM_MissingCallerLookUp", "BM_BareLinearScan");
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 bool IsScreened(UINT id) {
     return id == PHONE_MSG_MAKE_CALL || id == PHONE_MSG_ACTION_URI || id == PHONE_MSG_ACTION_URI_2 ||
-           id == PHONE_MSG_ACTION_URI_3;
+           id == PHONE_MSG_ACTION_URI_3 || id == PHONE_MSG_XML_PUSH || id == PHONE_MSG_XML_SIP_NOTIFY;
 }
 
 // The remote-call forms in which call control names the caller with

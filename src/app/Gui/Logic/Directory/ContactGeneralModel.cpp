@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
+#include "ContactLocalSaveAction.h"
 #include "LocalDirectoryForm.h"
 #include "LocalDirectoryLoad.h"
+#include "TaskAction/taskaction_api.h"
 #include "Talk/talklogic_api.h"
+#include "directory_api.h"
 #include "gui/calllog.h"
+#include "host/host.h"
 #include "gui/common_api.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
@@ -44,6 +49,16 @@ CContactGeneralModel* CContactGeneralModel::s_pInstance = nullptr;
 
 CContactGeneralModel* CContactGeneralModel::GetInstance() {
     if (!s_pInstance) {
+        // A reset of the platform drops the model (recording nothing); the
+        // next call loads it again from the root's files.
+        static const bool hooked = (host::AddResetHook([] {
+                                        if (!s_pInstance) return;
+                                        s_pInstance->FreeAll();
+                                        delete s_pInstance;
+                                        s_pInstance = nullptr;
+                                    }),
+                                    true);
+        (void)hooked;
         // Set before MyInit, so code reached from it finds this instance.
         s_pInstance = new CContactGeneralModel();
         s_pInstance->MyInit();
@@ -60,7 +75,25 @@ void CContactGeneralModel::ReleaseInstance() {
 
 void CContactGeneralModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     app_log(kLogModule, kLogInfo, "CContactGeneralModel::OnTaskActionCallback begin\n");
-    (void)action;  // the reload's take-over comes with the save action
+    if (!action || action->GetRequestType() != 10) return;
+    auto* reload = static_cast<CContactLocalSaveAction*>(action);
+    // A result older than one already taken would bring back older files.
+    if (reload->IsOperationSucceed() && reload->IsRead() && reload->GetSerial() > m_nAppliedSerial) {
+        m_nAppliedSerial = reload->GetSerial();
+        if (reload->IsGroupDirty()) {
+            MyClearGroupList();
+            MyLoadGroupFromTaskAction(reload);
+        }
+        if (reload->IsItemDirty()) {
+            MyClearContactList();
+            MyLoadContactFromTaskAction(reload);
+        }
+        RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
+    }
+    if (m_nReloadsInFlight > 0) --m_nReloadsInFlight;
+    m_bReloading = m_nReloadsInFlight > 0;
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_RELOAD, 0, 2);
+    Directory_DestroyLocalSaveAction(reload);
 }
 
 int CContactGeneralModel::SetMaxGroupCount(int n) {
@@ -86,6 +119,19 @@ bool CContactGeneralModel::MyInit() {
     const bool groups = MyLoadGroupFromXmlFile("contact_group_list.xml");
     const bool contacts = MyLoadContactFromXmlFile("contact_list.xml");
     return groups && contacts;
+}
+
+void CContactGeneralModel::FreeAll() {
+    for (ItemData* item : m_listContact) delete item;
+    m_listContact.clear();
+    for (GroupData* group : m_listGroup) delete group;
+    m_listGroup.clear();
+    if (m_pMenuList)
+        for (MenuItemData* item : *m_pMenuList) delete item;
+    delete m_pMenuList;
+    m_pMenuList = nullptr;
+    delete m_pIdGenerator;
+    m_pIdGenerator = nullptr;
 }
 
 bool CContactGeneralModel::MyFinal() {
@@ -121,43 +167,78 @@ bool CContactGeneralModel::MyClearMenuList() {
     return true;
 }
 
-bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& file) {
-    const std::string path = DataPath(file);
-    std::vector<LocalGroupData> groups;
-    bool result = true;
-    bool changed = false;
-    int highest = -1;
-    if (!RIR_MiscHelper::pathFileExist(path.c_str())) {
-        // The defaults hold in memory even when their file cannot be written.
-        std::vector<LocalGroupData> defaults;
-        for (const LocalGroupData& g : DefaultGroups()) defaults.push_back(ToFileForm(g));
-        m_store.Write(path, RenderGroupFile(defaults));
-        GroupTake take = TakeGroups(DefaultGroups(), m_nMaxGroupCount, groups);
-        highest = take.highestId;
-    } else {
-        std::string text;
-        std::vector<LocalGroupData> records;
-        if (!m_store.Read(path, text) || !ParseGroupFile(text.data(), text.size(), records)) {
-            // Only the built-in groups, so the blacklist and the menu stay
-            // right; the file is kept until a real change.
-            app_log(kLogModule, kLogError, "Local directory: %s has no group list, only the built-in groups are used\n",
-                    path.c_str());
-            m_store.NoteUnreadable(path);
-            records.clear();
-            result = false;
-        }
-        for (LocalGroupData& r : records) ToModelForm(r);
-        GroupTake take = TakeGroups(records, m_nMaxGroupCount, groups);
-        result = result && take.all;
-        changed = result && take.changed;
-        if (take.lastError) CommonUnits_SetErrorId(take.lastError);
-        highest = take.highestId;
-    }
+bool CContactGeneralModel::MyLoadGroupFromXmlFile(const std::string& file) { return LoadGroups(file, false); }
+
+bool CContactGeneralModel::CreateContactGroupList(const std::string& path) {
+    std::vector<LocalGroupData> defaults;
+    for (const LocalGroupData& g : DefaultGroups()) defaults.push_back(ToFileForm(g));
+    return m_store.Write(path, RenderGroupFile(defaults));
+}
+
+void CContactGeneralModel::SetGroups(const std::vector<LocalGroupData>& groups, int highestId) {
     MyClearGroupList();
     for (const LocalGroupData& g : groups) m_listGroup.push_back(new GroupData(g));
-    if (m_pIdGenerator) m_pIdGenerator->SetBegin(std::max(highest, 1));
-    if (changed) MySetGroupDirty(true);
+    if (m_pIdGenerator) m_pIdGenerator->SetBegin(std::max(highestId, 1));
+}
+
+bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailure) {
+    const std::string path = DataPath(file);
+    std::vector<LocalGroupData> groups;
+    if (!RIR_MiscHelper::pathFileExist(path.c_str())) {
+        // The defaults hold in memory even when their file cannot be written.
+        CreateContactGroupList(path);
+        GroupTake take = TakeGroups(DefaultGroups(), m_nMaxGroupCount, groups);
+        SetGroups(groups, take.highestId);
+        return true;
+    }
+    std::string text;
+    std::vector<LocalGroupData> records;
+    bool result = true;
+    if (!m_store.Read(path, text) || !ParseGroupFile(text.data(), text.size(), records)) {
+        app_log(kLogModule, kLogError, "Local directory: %s has no group list\n", path.c_str());
+        m_store.NoteUnreadable(path);
+        if (keepOnFailure) return false;
+        // Only the built-in groups, so the blacklist and the menu stay
+        // right; the file is kept until a real change.
+        records.clear();
+        result = false;
+    }
+    for (LocalGroupData& r : records) ToModelForm(r);
+    GroupTake take = TakeGroups(records, m_nMaxGroupCount, groups);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    SetGroups(groups, take.highestId);
+    result = result && take.all;
+    if (result && take.changed) MySetGroupDirty(true);
     return result;
+}
+
+bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
+    ToModelForm(records);
+    std::vector<LocalItemData> kept;
+    std::unordered_set<int> ids;
+    for (const GroupData* g : m_listGroup) ids.insert(g->m_nGroupId);
+    ContactTake take = TakeContacts(
+        records, [&ids](int id) { return id != -1 && ids.count(id) != 0; }, m_nMaxContactCount, m_nMaxBlackCount,
+        kept);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    MyClearContactList();
+    std::list<SuperSearchItemData> names;
+    for (LocalItemData& c : kept) {
+        m_listContact.push_back(new ItemData(std::move(c)));
+        const ItemData& taken = *m_listContact.back();
+        if (!tellCallLog) continue;
+        for (const std::string* n : {&taken.m_strMobileNumber, &taken.m_strOfficeNumber, &taken.m_strOtherNumber}) {
+            if (n->empty()) continue;
+            SuperSearchItemData d;
+            d.m_strDisplayName = taken.m_strDisplayName;
+            d.m_strNumber = *n;
+            names.push_back(d);
+        }
+    }
+    m_nBlackCount = take.blackCount;
+    m_nFavorateCount = take.favoriteCount;
+    if (tellCallLog) NS_CALLLOG::CCallLogModel::GetInstance()->UpdateDispName(names);
+    return take.all;
 }
 
 bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
@@ -165,22 +246,58 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     std::string text;
     std::vector<LocalItemData> records;
     if (!m_store.Read(path, text)) return false;
-    if (!ParseContactFile(text.data(), text.size(), records)) {
+    if (!ParseContactFileInPlace(text, records)) {
         app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
         m_store.NoteUnreadable(path);
         return false;
     }
-    for (LocalItemData& r : records) ToModelForm(r);
-    std::vector<LocalItemData> kept;
-    ContactTake take = TakeContacts(
-        records, [this](int id) { return MyFindGroupById(id) != nullptr; }, m_nMaxContactCount, m_nMaxBlackCount,
-        kept);
-    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
-    MyClearContactList();
-    for (const LocalItemData& c : kept) m_listContact.push_back(new ItemData(c));
-    m_nBlackCount = take.blackCount;
-    m_nFavorateCount = take.favoriteCount;
-    return take.all;
+    return SetContacts(records, false);
+}
+
+bool CContactGeneralModel::ReloadContactXml() {
+    // The search keys are reset here once the local search exists.
+    return MyLoadContactFromXmlFile("contact_list.xml");
+}
+
+bool CContactGeneralModel::ReloadGroupXml() { return LoadGroups("contact_group_list.xml", true); }
+
+bool CContactGeneralModel::ReloadGroupAndItemByHttp() {
+    CContactLocalSaveAction* action = Directory_CreateLocalSaveAction();
+    if (!action) return false;
+    action->SetSync(false);
+    action->SetRead(true);
+    action->SetCallback(this);
+    action->SetGroupDirty(true);
+    action->SetGroupFilePath(DataPath("contact_group_list.xml"));
+    action->SetItemDirty(true);
+    action->SetItemFilePath(DataPath("contact_list.xml"));
+    action->SetSerial(m_nReloadSerial + 1);
+    if (!TaskAction_ExecAction(action)) {
+        Directory_DestroyLocalSaveAction(action);
+        return false;
+    }
+    ++m_nReloadSerial;
+    ++m_nReloadsInFlight;
+    m_bReloading = true;
+    RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_RELOAD, 0, 1);
+    return true;
+}
+
+bool CContactGeneralModel::MyLoadGroupFromTaskAction(CContactLocalSaveAction* action) {
+    if (!action) return false;
+    std::vector<LocalGroupData> records(action->GetGroupList().begin(), action->GetGroupList().end());
+    for (LocalGroupData& r : records) ToModelForm(r);
+    std::vector<LocalGroupData> groups;
+    GroupTake take = TakeGroups(records, m_nMaxGroupCount, groups);
+    SetGroups(groups, take.highestId);
+    return true;
+}
+
+bool CContactGeneralModel::MyLoadContactFromTaskAction(CContactLocalSaveAction* action) {
+    if (!action) return false;
+    std::vector<LocalItemData> records(action->GetItemList().begin(), action->GetItemList().end());
+    SetContacts(records, true);
+    return true;
 }
 
 CContactGeneralModel::ItemData* CContactGeneralModel::MyFindContact(const std::string& name) {
@@ -517,6 +634,7 @@ void CContactGeneralModel::SaveDone(bool ok) {
 }
 
 bool CContactGeneralModel::SaveContactToXml() {
+    if (!m_bContactDirty) return true;
     std::vector<LocalItemData> out;
     out.reserve(m_listContact.size());
     for (const ItemData* c : m_listContact) out.push_back(ToFileForm(*c));
@@ -530,6 +648,7 @@ bool CContactGeneralModel::SaveContactToXml() {
 }
 
 bool CContactGeneralModel::SaveGroupToXml() {
+    if (!m_bGroupDirty) return true;
     std::vector<LocalGroupData> out;
     for (const GroupData* g : m_listGroup) out.push_back(ToFileForm(*g));
     const bool ok = m_store.Write(DataPath("contact_group_list.xml"), RenderGroupFile(out));
@@ -846,6 +965,227 @@ int CContactGeneralModel::MyInsertGroup(const GroupData& record, bool save) {
     }
     if (save) MySetGroupDirty(true);
     return position;
+}
+
+}  // namespace NS_DIRECTORY
+
+namespace NS_DIRECTORY {
+
+std::vector<CContactGeneralModel::ItemData*> CContactGeneralModel::MyFindListed(const std::list<std::string>& names) {
+    std::list<std::string> left = names;
+    std::vector<ItemData*> found;
+    for (ItemData* c : m_listContact) {
+        if (left.empty()) break;
+        auto it = std::find(left.begin(), left.end(), c->m_strDisplayName);
+        if (it == left.end()) continue;
+        left.erase(it);
+        found.push_back(c);
+    }
+    return found;
+}
+
+int CContactGeneralModel::UpdateContactData(const std::string& name, const ContactGeneralItemData& data) {
+    if (Refused()) return -1;
+    if (name.empty()) {
+        CommonUnits_SetErrorId(-100);
+        return -1;
+    }
+    const int oldGroup = GetContactGroupId(name);
+    if (oldGroup == -1) {
+        CommonUnits_SetErrorId(-5);
+        return -1;
+    }
+    const int newGroup = MyGName2Id(data.m_strGroupName);
+    if (newGroup < 0) {
+        CommonUnits_SetErrorId(-4);
+        return -1;
+    }
+    const bool renamed = strcasecmp(data.m_strDisplayName.c_str(), name.c_str()) != 0;
+    if (renamed && MyFindContact(data.m_strDisplayName)) {
+        CommonUnits_SetErrorId(-2);
+        return -1;
+    }
+    int position = 0;
+    auto it = m_listContact.begin();
+    for (; it != m_listContact.end(); ++it) {
+        const bool counts = newGroup == 0 || (*it)->m_nGroupId == newGroup;
+        if (strcasecmp((*it)->m_strDisplayName.c_str(), name.c_str()) == 0) {
+            if (counts) ++position;
+            break;
+        }
+        if (counts) ++position;
+    }
+    if (it == m_listContact.end()) return -1;
+    if (oldGroup != 1 && newGroup == 1 && GetCurrentBlackCount() >= GetMaxBlackCount()) {
+        CommonUnits_SetErrorId(-8);
+        return -1;
+    }
+    if (oldGroup == 1 && newGroup != 1 && GetCurrentContactCount() >= GetMaxContactCount()) {
+        CommonUnits_SetErrorId(-7);
+        return -1;
+    }
+    ItemData& c = **it;
+    if (renamed) {
+        // The new record exists before the old one goes; should the insert
+        // still fail, the old contact is put back as it was.
+        ItemData record;
+        MyCGID2ID(&record, newGroup, data, c.m_bFavorite);
+        record.m_strNameIndex = CommonUnits_ToKeyString(record.m_strDisplayName);
+        const ItemData old = c;
+        DropContact(it, true);
+        const int placed = MyInsertContactNoCheckGroup(record, true);
+        if (placed < 0) MyInsertContactNoCheckGroup(old, false);
+        return placed;
+    }
+    bool changed = false;
+    auto number = [&](std::string& field, const std::string& value) {
+        if (field == value) return;
+        TellCallLog(field, std::string(), std::string(), std::string());
+        TellCallLog(value, std::string(), std::string(), c.m_strDisplayName);
+        field = value;
+        changed = true;
+    };
+    number(c.m_strOfficeNumber, data.m_strOfficeNumber);
+    number(c.m_strMobileNumber, data.m_strMobileNumber);
+    number(c.m_strOtherNumber, data.m_strOtherNumber);
+    auto take = [&](auto& field, const auto& value) {
+        if (field == value) return;
+        field = value;
+        changed = true;
+    };
+    take(c.m_strRing, data.m_strRing);
+    take(c.m_strPhoto, data.m_strPhoto);
+    take(c.m_nSelectedPhoto, data.m_nSelectedPhoto);
+    take(c.m_nLine, data.m_nLine);
+    if (c.m_nGroupId != newGroup) {
+        MoveContact(c, newGroup);
+        changed = true;
+    }
+    if (changed) MySetContactDirty(true);
+    return position;
+}
+
+int CContactGeneralModel::IsListCanMove(std::list<std::string>& names, const std::string& groupName) {
+    if (Refused()) return -1;
+    const int target = MyGName2Id(groupName);
+    if (target < 0) return -4;
+    const int room = target == 1 ? GetMaxBlackCount() - GetCurrentBlackCount()
+                                 : GetMaxContactCount() - GetCurrentContactCount();
+    int crossing = 0;
+    for (const ItemData* c : MyFindListed(names))
+        if ((c->m_nGroupId == 1) != (target == 1)) ++crossing;
+    if (crossing > room) return target == 1 ? -8 : -7;
+    return 0;
+}
+
+int CContactGeneralModel::MoveListToGroup(std::list<std::string>& names, const std::string& groupName) {
+    if (Refused()) return -1;
+    const int r = IsListCanMove(names, groupName);
+    if (r != 0) {
+        CommonUnits_SetErrorId(r);
+        return r;
+    }
+    const int target = MyGName2Id(groupName);
+    app_log(kLogModule, kLogInfo, "Local contact: change contact group from memory!\n");
+    bool changed = false;
+    for (ItemData* c : MyFindListed(names)) {
+        if (c->m_nGroupId == target) continue;
+        MoveContact(*c, target);
+        changed = true;
+    }
+    app_log(kLogModule, kLogInfo, "Local contact: save XML begin!\n");
+    if (changed) MySetContactDirty(true);
+    app_log(kLogModule, kLogInfo, "Local contact: save XML end!\n");
+    return 0;
+}
+
+int CContactGeneralModel::UpdateGroupData(const std::string& name, const ContactGroupData& data) {
+    if (Refused()) return -1;
+    if (name.empty()) return -1;
+    int index = 0;
+    auto it = m_listGroup.begin();
+    for (; it != m_listGroup.end() && (*it)->m_strDisplayName != name; ++it) ++index;
+    if (it == m_listGroup.end()) return -1;
+    GroupData* g = *it;
+    if (data.m_strDisplayName == name) {
+        if (g->m_strRing != data.m_strRing) {
+            g->m_strRing = data.m_strRing;
+            MySetGroupDirty(true);
+        }
+        return index;
+    }
+    // The new name is checked before the group goes: a clash changes nothing.
+    for (const GroupData* other : m_listGroup)
+        if (other != g && strcasecmp(other->m_strDisplayName.c_str(), data.m_strDisplayName.c_str()) == 0) {
+            CommonUnits_SetErrorId(-1);
+            return -1;
+        }
+    const GroupData old = *g;
+    delete g;
+    m_listGroup.erase(it);
+    const int placed = MyAddGroup(data, old.m_nGroupId);
+    if (placed < 0) {
+        auto at = m_listGroup.begin();
+        std::advance(at, std::min(index, (int)m_listGroup.size()));
+        m_listGroup.insert(at, new GroupData(old));
+    }
+    return placed;
+}
+
+bool CContactGeneralModel::RemoveGroup(const std::string& name) {
+    if (Refused()) return false;
+    auto it = std::find_if(m_listGroup.begin(), m_listGroup.end(),
+                           [&](const GroupData* g) { return g->m_strDisplayName == name; });
+    if (it == m_listGroup.end() || name.empty()) {
+        CommonUnits_SetErrorId(-4);
+        return false;
+    }
+    const int id = (*it)->m_nGroupId;
+    if (MyIsGroupReadOnly(id)) {
+        CommonUnits_SetErrorId(-6);
+        return false;
+    }
+    MyUpdateAllContactGroupId(id, 0);
+    delete *it;
+    m_listGroup.erase(it);
+    MySetGroupDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::RemoveAllGroup() {
+    if (Refused()) return false;
+    bool removed = false, moved = false;
+    for (auto it = m_listGroup.begin(); it != m_listGroup.end();) {
+        const int id = (*it)->m_nGroupId;
+        if (MyIsGroupReadOnly(id)) {
+            ++it;
+            continue;
+        }
+        for (ItemData* c : m_listContact)
+            if (c->m_nGroupId == id) {
+                MoveContact(*c, 0);
+                moved = true;
+            }
+        delete *it;
+        it = m_listGroup.erase(it);
+        removed = true;
+    }
+    // One write per list, however many groups went.
+    if (moved) MySetContactDirty(true);
+    if (!removed) {
+        CommonUnits_SetErrorId(-4);
+        return false;
+    }
+    MySetGroupDirty(true);
+    return true;
+}
+
+bool CContactGeneralModel::MyCreateDefaultGroup() {
+    const std::vector<LocalGroupData>& defaults = DefaultGroups();
+    for (const LocalGroupData& g : defaults)
+        if (MyIsGroupReadOnly(g.m_nGroupId)) MyInsertGroup(g, false);
+    if (m_pIdGenerator) m_pIdGenerator->SetBegin(1);
+    return true;
 }
 
 }  // namespace NS_DIRECTORY

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "DirectoryRecords.h"
 #include "LocalDirectoryFile.h"
@@ -23,6 +24,7 @@ private:
 };
 
 class CContactGeneralSearchHelper;
+class CContactLocalSaveAction;
 class CLocalContactSearchAction;
 
 class CContactGeneralModel : public NS_TA::CTaskActionCallbackBase {
@@ -32,6 +34,7 @@ public:
 
     static CContactGeneralModel* GetInstance();
     static void ReleaseInstance();
+    static bool HasInstance() { return s_pInstance != nullptr; }
 
     void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
 
@@ -96,11 +99,25 @@ public:
     static std::string DataPath(const std::string& file) { return "/config/data/" + file; }
     bool MyLoadGroupFromXmlFile(const std::string& file);
     bool MyLoadContactFromXmlFile(const std::string& file);
+    bool CreateContactGroupList(const std::string& path);
+
+    // Reloads parse first and swap only when the file was read: an unreadable
+    // file leaves the lists alone.
+    bool ReloadContactXml();
+    bool ReloadGroupXml();
+    // Both files parsed on a worker; reloads in flight are counted, edits are
+    // refused until the last one is back and only the newest result is taken.
+    bool ReloadGroupAndItemByHttp();
+    bool MyLoadGroupFromTaskAction(CContactLocalSaveAction* action);
+    bool MyLoadContactFromTaskAction(CContactLocalSaveAction* action);
 
     // Editing. A refusal sets an error id and answers -1 (false).
     int AddContact(const ContactGeneralItemData& data);
     int AddContactById(int groupId, const ContactGeneralItemData& data);
     int AddBlackContact(const ContactGeneralItemData& data) { return AddContactById(1, data); }
+    // A new name takes its own sorted place; a name that differs only in
+    // letter case is not taken (the other fields are).
+    int UpdateContactData(const std::string& name, const ContactGeneralItemData& data);
     bool RemoveContact(const std::string& name);
     bool RemoveContactList(std::list<std::string>& names);
     bool RemoveAllContactsByClickAction(const std::string& clickAction);
@@ -109,12 +126,21 @@ public:
     bool Local2Black(const std::string& name);
     bool Black2Local(const std::string& name);
     bool MyUpdateAllContactGroupId(int oldId, int newId);
+    // 0, or -4, -7 or -8 when the moves into or out of the blacklist do not fit.
+    int IsListCanMove(std::list<std::string>& names, const std::string& groupName);
+    int MoveListToGroup(std::list<std::string>& names, const std::string& groupName);
     bool ToFavorateList(std::list<std::string>& names);
     bool RemoveFavorateList(std::list<std::string>& names);
     bool RemoveAllFavorates();
     int AddGroup(const ContactGroupData& data);
     int MyAddGroup(const ContactGroupData& data, int id);
     int MyInsertGroup(const GroupData& record, bool save);
+    // A rename keeps the group's id, so its contacts stay in it. Built-in
+    // groups can be renamed: loading names them back.
+    int UpdateGroupData(const std::string& name, const ContactGroupData& data);
+    bool RemoveGroup(const std::string& name);
+    bool RemoveAllGroup();
+    bool MyCreateDefaultGroup();
     int MyInsertContact(const ItemData& record, bool save);
     int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
 
@@ -132,10 +158,21 @@ public:
 private:
     CContactGeneralModel() = default;
     void SaveDone(bool ok);
+    // Frees every record without telling anyone (a reset of the platform).
+    void FreeAll();
+    // The group file into the list; keepOnFailure leaves the list as it is
+    // when the file cannot be read (a reload), else only the built-in groups
+    // stay (start-up).
+    bool LoadGroups(const std::string& file, bool keepOnFailure);
+    void SetGroups(const std::vector<LocalGroupData>& groups, int highestId);
+    // False when a record was refused.
+    bool SetContacts(std::vector<LocalItemData>& records, bool tellCallLog);
     bool Refused();
     // Unlinks and frees the contact, with its counts and the call log's note.
     std::list<ItemData*>::iterator DropContact(std::list<ItemData*>::iterator it, bool mobileFirst);
     void MoveContact(ItemData& c, int groupId);
+    // The listed contacts (exact names, each name once) in list order.
+    std::vector<ItemData*> MyFindListed(const std::list<std::string>& names);
     bool SetFavorites(const std::list<std::string>& names, bool favourite, const char* log);
     static void TellCallLog(const std::string& n1, const std::string& n2, const std::string& n3,
                             const std::string& name);
@@ -155,6 +192,9 @@ private:
     bool m_bGroupDirty = false;
     bool m_bContactDirty = false;
     bool m_bReloading = false;
+    int m_nReloadsInFlight = 0;
+    unsigned m_nReloadSerial = 0;   // of the newest reload handed out
+    unsigned m_nAppliedSerial = 0;  // of the newest reload taken over
     CLocalFileStore m_store;
 
     static CContactGeneralModel* s_pInstance;

@@ -102,12 +102,19 @@ void ReadGroup(const pugi::xml_node& node, LocalGroupData& r) {
 // The default options: no DOCTYPE entity is ever expanded.
 template <typename Record>
 bool ParseList(const char* data, size_t size, const char* root, const char* child,
-               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out) {
+               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out, char* inPlace = nullptr) {
     out.clear();
     pugi::xml_document doc;
-    if (!data || !doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto)) return false;
+    if (!data) return false;
+    const pugi::xml_parse_result parsed =
+        inPlace ? doc.load_buffer_inplace(inPlace, size, pugi::parse_default, pugi::encoding_auto)
+                : doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    if (!parsed) return false;
     pugi::xml_node top = doc.child(root);
     if (!top) return false;
+    size_t count = 0;
+    for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) ++count;
+    out.reserve(count);
     for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) {
         out.emplace_back();
         read(n, out.back());
@@ -138,6 +145,10 @@ void Int(pugi::xml_node& node, const char* name, int value) {
 
 bool ParseContactFile(const char* data, size_t size, std::vector<LocalItemData>& out) {
     return ParseList(data, size, "root_contact", "contact", ReadItem, out);
+}
+
+bool ParseContactFileInPlace(std::string& text, std::vector<LocalItemData>& out) {
+    return ParseList(text.data(), text.size(), "root_contact", "contact", ReadItem, out, &text[0]);
 }
 
 bool ParseGroupFile(const char* data, size_t size, std::vector<LocalGroupData>& out) {

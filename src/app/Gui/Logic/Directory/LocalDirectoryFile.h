@@ -43,6 +43,9 @@ struct LocalGroupData {
 // False when the text has no "root_contact" (also when it is no XML at all);
 // then out is left empty.
 bool ParseContactFile(const char* data, size_t size, std::vector<LocalItemData>& out);
+// The same, parsing the caller's text in place (it is changed): no copy of
+// a large file.
+bool ParseContactFileInPlace(std::string& text, std::vector<LocalItemData>& out);
 // False when the text has no "root_group"; then out is left empty.
 bool ParseGroupFile(const char* data, size_t size, std::vector<LocalGroupData>& out);
 

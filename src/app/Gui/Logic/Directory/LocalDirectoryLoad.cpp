@@ -55,12 +55,18 @@ ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::functio
             ++outside;
         if (r.m_bFavorite) ++take.favoriteCount;
     }
-    std::vector<size_t> order(taken.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    // Kept names never fold equal, so the order is total.
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
+    // The folded name beside its record, so the sort compares without a look-up.
+    std::vector<std::pair<std::string_view, size_t>> order;
+    order.reserve(taken.size());
+    for (size_t k = 0; k < taken.size(); ++k) order.emplace_back(folded[k], taken[k]);
+    // Kept names never fold equal, so the order is total. A file this
+    // directory wrote is sorted already.
+    auto before = [](const std::pair<std::string_view, size_t>& a, const std::pair<std::string_view, size_t>& b) {
+        return a.first < b.first;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
     kept.reserve(order.size());
-    for (size_t k : order) kept.push_back(std::move(records[taken[k]]));
+    for (const auto& o : order) kept.push_back(std::move(records[o.second]));
     return take;
 }
 

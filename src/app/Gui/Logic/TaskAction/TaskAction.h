@@ -30,6 +30,7 @@ enum TaskActionErrorType : int {
     TA_URL_CHECK_UNKNOWN_ANSWER = 75,
     TA_URL_CHECK_TIMEOUT = 76,
     TA_FAILED = 80,
+    TA_FILE_TOO_LARGE = 81,
 };
 
 // Log module of the task-action layer.

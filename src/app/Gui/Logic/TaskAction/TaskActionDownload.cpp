@@ -64,9 +64,11 @@ bool NoLineBreak(const std::string& text) {
 // (CR and LF the library refuses itself).
 bool NoNul(const std::string& text) { return text.find('\0') == std::string::npos; }
 
-// Library codes the adapter reports as HTTP answers; everything else is 80.
+// Library codes the adapter reports as HTTP answers; a file over the size cap
+// is 81; everything else is 80.
 int MapCode(int code) {
     if (code == 0) return 0;
+    if (code == DL_ERR_TOO_LARGE) return TA_FILE_TOO_LARGE;
     if (code < 0 || code > 501) return TA_FAILED;
     return code;
 }

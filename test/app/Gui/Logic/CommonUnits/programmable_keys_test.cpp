@@ -201,7 +201,7 @@ TEST_F(ProgrammableKeyTest, PressesOpenTheirPages) {
         {"status", {33, "", "", ""}, {}, 1, "gui SettingUI_OpenStatus"},
         {"hot desking", {34, "", "", ""}, {}, 1, "gui hotDesking_Enter text=null index=-1"},
         {"XML browser", {27, "", "http://xml.test/a", ""}, {}, 1,
-         "logic xmlbrowser_Enter url=\"http://xml.test/a\" exitOthers=1"},
+         "log 39 6 \"Download [http://xml.test/a]\""},
         {"prefix", {40, "", "9", ""}, {}, 1, "gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * number=\"9\" *"},
         {"empty prefix", {40, "", "", ""}, {}, 1, "log 22 6 \"[ProgrammableKey] Error: Empty prefix value !\""},
         {"LDAP not configured", {38, "", "", ""}, {}, 0, "logic Directory_IsLdapContactConfigured ret=0"},

@@ -6,19 +6,13 @@
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/ContactGeneralModel.h"
-#include "host_test.h"
+#include "directory_fixture.h"
 
 namespace {
 
 using NS_DIRECTORY::CContactGeneralModel;
 
-const char* const kGroups =
-    "<root_group>"
-    "<group id_name=\"0\" display_name=\"All Contacts\" read_only=\"1\"/>"
-    "<group id_name=\"2\" display_name=\"Work\" ring=\"/tmp/work.wav\"/>"
-    "<group id_name=\"3\" display_name=\"Family\"/>"
-    "<group id_name=\"1\" display_name=\"Blacklist\" read_only=\"1\"/>"
-    "</root_group>";
+using dirtest::kGroups;
 
 const char* const kContacts =
     "<root_contact>"
@@ -30,12 +24,8 @@ const char* const kContacts =
     "<contact display_name=\"Dave\" mobile_number=\"666x\" group_id_name=\"9\"/>"
     "</root_contact>";
 
-class ContactModelTest : public host::testkit::HostTest {
+class ContactModelTest : public dirtest::DirectoryTest {
 protected:
-    void TearDown() override {
-        CContactGeneralModel::ReleaseInstance();
-        host::testkit::HostTest::TearDown();
-    }
     CContactGeneralModel* Load(const char* groups, const char* contacts) {
         if (groups) WriteFile("/config/data/contact_group_list.xml", groups);
         if (contacts) WriteFile("/config/data/contact_list.xml", contacts);
@@ -352,6 +342,140 @@ TEST_F(ContactModelTest, RemovingSeveralContacts) {
     EXPECT_EQ(0, m->GetCurrentContactCount());
     EXPECT_EQ(3, Changes());
     EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("<contact "));
+}
+
+TEST_F(ContactModelTest, ChangingContacts) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    const std::string before = ReadFile("/config/data/contact_list.xml");
+    ContactGeneralItemData eve = Contact("Eve", "Work", "1");
+    ContactGeneralItemData carol = Contact("carol", "Work", "1");
+    const struct {
+        const char* name;
+        ContactGeneralItemData data;
+        int error;
+    } refused[] = {
+        {"", eve, -100},
+        {"nobody", eve, -5},
+        {"Alice", Contact("Alice", "Nowhere", "1"), -4},
+        {"Alice", carol, -2},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(-1, m->UpdateContactData(r.name, r.data));
+        EXPECT_EQ(CommonUnits_RGetStringByErrorId(r.error), CommonUnits_GetErrorInfo());
+    }
+    EXPECT_EQ(before, ReadFile("/config/data/contact_list.xml"));
+    EXPECT_EQ(0, Changes());
+
+    // Found without case; a name differing only in case is not taken.
+    EXPECT_EQ(1, m->UpdateContactData("alice", Contact("ALICE", "Work", "1111")));
+    EXPECT_EQ("Alice", m->GetContactNameByPhoneNumber("1111"));
+    EXPECT_EQ("", m->GetContactNameByPhoneNumber("1001"));
+    EXPECT_EQ(1, Changes());
+    EXPECT_EQ(1, m->UpdateContactData("Alice", Contact("Alice", "Work", "1111")));  // nothing changed
+    EXPECT_EQ(1, Changes());
+
+    // A new name into a full blacklist: refused, the contact as it was.
+    m->SetMaxBlackCount(1);
+    EXPECT_EQ(-1, m->UpdateContactData("Carol", Contact("Zara", "Blacklist", "2000")));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-8), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(2, m->GetContactGroupId("Carol"));
+    EXPECT_FALSE(m->IsContactExist("Zara"));
+
+    // A renamed favourite keeps its flag and takes its sorted place.
+    EXPECT_EQ(0, m->UpdateContactData("bob", Contact("Robert", "Family", "7000")));  // alone in Family
+    EXPECT_FALSE(m->IsContactExist("bob"));
+    EXPECT_EQ("Robert", m->GetContactNameByPhoneNumber("7000"));
+    EXPECT_EQ(1, m->GetCurrentFavorateCount());
+    EXPECT_EQ(4, m->GetCurrentContactCount());
+    EXPECT_EQ(2, Changes());
+    EXPECT_TRUE(m->RemoveContact("Robert"));
+    EXPECT_EQ(0, m->GetCurrentFavorateCount());
+
+    // Out of the blacklist with the contact list full.
+    m->SetMaxContactCount(3);
+    EXPECT_EQ(-1, m->UpdateContactData("Spam", Contact("Spam", "Work", "666")));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-7), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(1, m->GetCurrentBlackCount());
+}
+
+TEST_F(ContactModelTest, MovingListsWithinTheLimits) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    m->SetMaxBlackCount(2);
+    std::list<std::string> two = {"Alice", "Carol"};
+    EXPECT_EQ(-8, m->IsListCanMove(two, "Blacklist"));
+    EXPECT_EQ(-8, m->MoveListToGroup(two, "Blacklist"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-8), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(-4, m->IsListCanMove(two, "Nowhere"));
+    EXPECT_EQ(0, Changes());
+
+    std::list<std::string> one = {"Alice", "Spam"};  // Spam is in the blacklist already
+    EXPECT_EQ(0, m->MoveListToGroup(one, "Blacklist"));
+    EXPECT_EQ(2, m->GetCurrentBlackCount());
+    EXPECT_TRUE(m->IsBlackContactNumber("1001"));
+    EXPECT_EQ(1, Changes());
+
+    m->SetMaxContactCount(3);  // bob, Carol and Dave: no room
+    EXPECT_EQ(-7, m->MoveListToGroup(one, "Work"));
+    std::list<std::string> local = {"Carol", "bob"};
+    EXPECT_EQ(0, m->MoveListToGroup(local, "Family"));  // no crossing needs no room
+    EXPECT_EQ(3, m->GetContactGroupId("Carol"));
+    EXPECT_EQ(2, Changes());
+}
+
+TEST_F(ContactModelTest, ChangingAndRemovingGroups) {
+    CContactGeneralModel* m = Load(kGroups, kContacts);
+    const std::string groups = ReadFile("/config/data/contact_group_list.xml");
+    ContactGroupData g;
+    g.m_strDisplayName = "family";  // clashes with Family without case
+    EXPECT_EQ(-1, m->UpdateGroupData("Work", g));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-1), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(-1, m->UpdateGroupData("work", g));  // exact names only
+    EXPECT_EQ(2, m->GetGIdByGName("Work"));
+    EXPECT_EQ(groups, ReadFile("/config/data/contact_group_list.xml"));
+    EXPECT_EQ(0, Changes());
+
+    // A rename keeps the id, so the group keeps its contacts.
+    g.m_strDisplayName = "Zoo";
+    EXPECT_EQ(2, m->UpdateGroupData("Work", g));
+    EXPECT_EQ(2, m->GetGIdByGName("Zoo"));
+    EXPECT_EQ("Zoo", m->GetGroupNameByIndex(2));
+    EXPECT_EQ(2, m->MyGetContactCountByGroupId(2));
+    g.m_strRing = "/tmp/zoo.wav";
+    EXPECT_EQ(2, m->UpdateGroupData("Zoo", g));
+    EXPECT_EQ(2, Changes());
+    EXPECT_NE(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Zoo"));
+
+    EXPECT_FALSE(m->RemoveGroup("Blacklist"));
+    EXPECT_EQ(-6, CommonUnits_SetErrorId(0));  // an id without a text of its own
+    EXPECT_FALSE(m->RemoveGroup("Nowhere"));
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-4), CommonUnits_GetErrorInfo());
+    EXPECT_EQ(2, Changes());
+
+    // Its contacts go to group 0: both files written, two announcements.
+    EXPECT_TRUE(m->RemoveGroup("Zoo"));
+    EXPECT_EQ(4, Changes());
+    EXPECT_EQ(0, m->GetContactGroupId("Alice"));
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_group_list.xml").find("Zoo"));
+    EXPECT_EQ(std::string::npos, ReadFile("/config/data/contact_list.xml").find("group_id_name=\"2\""));
+
+    EXPECT_TRUE(m->RemoveAllGroup());  // Family and bob
+    EXPECT_EQ(6, Changes());
+    EXPECT_EQ(2, m->GetCurrentGroupCount());
+    EXPECT_EQ(0, m->GetContactGroupId("bob"));
+    EXPECT_FALSE(m->RemoveAllGroup());
+    EXPECT_EQ(CommonUnits_RGetStringByErrorId(-4), CommonUnits_GetErrorInfo());
+
+    // The built-in pair again, without a write; new groups count from 2.
+    m->MyClearGroupList();
+    EXPECT_TRUE(m->MyCreateDefaultGroup());
+    EXPECT_TRUE(m->MyCreateDefaultGroup());
+    EXPECT_EQ(2, m->GetCurrentGroupCount());
+    EXPECT_EQ("Blacklist", m->GetGroupNameByIndex(1));
+    EXPECT_EQ(6, Changes());
+    g.m_strDisplayName = "New";
+    EXPECT_EQ(1, m->AddGroup(g));
+    EXPECT_EQ(2, m->GetGIdByGName("New"));
 }
 
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {

@@ -49,7 +49,8 @@ TEST_F(CallRecordTest, Defaults) {
 }
 
 TEST_F(CallRecordTest, RemotePartyAndContactName) {
-    doubles::SetContact("1001", {"Bob Contact", "/data/photo/bob.jpg", ""});
+    WriteFile("/data/photo/bob.jpg", "JPEG");
+    dirtest::SeedContact({"Bob Contact", "1001", "", "", "", "/data/photo/bob.jpg", 0});
     struct Row {
         int contactFirst;
         CALL_TYPE type;
@@ -71,15 +72,17 @@ TEST_F(CallRecordTest, RemotePartyAndContactName) {
         EXPECT_EQ("/data/photo/bob.jpg", call.m_strRemotePhoto);
     }
 
-    // The same party again changes nothing and looks nothing up.
+    // The same party again changes nothing and looks nothing up: a contact
+    // seeded after the first look-up leaves the name alone.
     CCallInfo call;
+    call.m_eCallType = CT_INCOMING;
     sipua_user_info_t party = MakeSipUserInfo("Carol", "1002", "pbx.example");
     ASSERT_TRUE(call.SetRemoteInfo(&party, false));
     call.m_strRealNumber = "1002";
-    uint64_t mark = host::Mark();
+    dirtest::SeedContact({"Carol Contact", "1002", "", "", "", "", 0});
     EXPECT_FALSE(call.SetRemoteInfo(&party, false));
     EXPECT_EQ("1002", call.m_strRealNumber);
-    EXPECT_EQ(0, CountSeen("logic Directory_GetContactNameByNumber *", mark));
+    EXPECT_EQ("Carol", call.m_tRemoteInfo.m_strDisplayName);
     EXPECT_FALSE(call.SetRemoteInfo(nullptr, false));
     call.SetOriginalRemoteInfo();
     sipua_user_info_t other = MakeSipUserInfo("Dave", "1003", "pbx.example");

@@ -68,7 +68,7 @@ struct ScreenRow {
 
 const ScreenRow kScreenRows[] = {
     {"blacklisted, even with forward always", [] {
-         doubles::SetBlackContact("1001");
+         dirtest::SeedBlackContact("1001");
          talktest::SetForward(1, "2000");
      }, "", false, 486, 0, 0, 0, 0},
     {"forward always", [] { talktest::SetForward(1, "2000"); }, "", false, 302, 1, 1, 0, 9},
@@ -154,7 +154,7 @@ TEST_F(IncomingCallTest, ConfiguredRefuseCodesOutsideTheRangeFallBack) {
         if (row.forwardAlways)
             talktest::SetForward(1, "2000");
         else
-            doubles::SetBlackContact("1001");
+            dirtest::SeedBlackContact("1001");
         uint64_t mark = host::Mark();
         Income(5, 0, Bob());
         EXPECT_TRUE(RepliedWith(row.code, mark)) << Transcript(mark);
@@ -415,11 +415,13 @@ TEST_F(RingChoiceTest, TheFirstExistingRingWins) {
     static const RingRow rows[] = {
         {"contact ring first", [](IncomingCallTest* t) {
              static_cast<RingChoiceTest*>(t)->Write("/data/userdata/sound/Bob.wav");
-             doubles::SetContact("1001", {"Bob", "", "/data/userdata/sound/Bob.wav"});
+             dirtest::SeedContact({"Bob", "1001", "", "", "/data/userdata/sound/Bob.wav", "", 0});
              static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/B.wav");
          }, "ringtone-2", "/data/userdata/sound/Bob.wav"},
         {"a contact ring of DeFault is skipped", [](IncomingCallTest*) {
-             doubles::SetContact("1001", {"Bob", "", "DeFault"});
+             // The directory answers a group's ring without checking a file.
+             dirtest::SeedGroup(7, "Odd", "DeFault");
+             dirtest::SeedContact({"Bob", "1001", "", "", "", "", 7});
          }, "", "/phone/resource/sysdata/sound/Ring1.wav"},
         {"ringtone-N takes the Nth sorted sound", [](IncomingCallTest* t) {
              static_cast<RingChoiceTest*>(t)->Write("/phone/resource/sysdata/sound/C.wav");

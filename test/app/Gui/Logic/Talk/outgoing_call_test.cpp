@@ -932,7 +932,7 @@ TEST_F(OutgoingCallTest, AKeyASharedLineAppearanceAndCallReturnPlaceCalls) {
 TEST_F(OutgoingCallTest, ASharedLineCallShowsTheDirectoryNameWhileItWaits) {
     configParser_SetConfigInt("AccountBLAType@0", 1);
     Appearances(0, 1, 1, "idle");
-    doubles::SetContact("1001", {"Carol", "", ""});
+    dirtest::SeedContact({"Carol", "1001", "", "", "", "", 0});
     talkLogic_CallOut("1001", "", 0);
     host::RunUntilIdle();
     ASSERT_EQ(ROUTINE_BLACONNECTING, State());

@@ -11,6 +11,7 @@
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
 #include "Directory/directory_doubles.h"
+#include "directory_seed.h"
 #include "DssKey/DssKeyModule.h"
 #include "DssKey/dsskey_doubles.h"
 #include "dsskey_files.h"

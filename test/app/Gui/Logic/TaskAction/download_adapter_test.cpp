@@ -217,6 +217,10 @@ TEST_F(DownloadAdapterTest, LibraryCodesBecomeErrorTypes) {
         {"http://h/f", {0, 0, "", "data", ""}, 0},
         {"http://h/f", {0, 0, "", "", ""}, 45},
         {"https://h/f", {0, 0, "", "data", ""}, 0},
+        {"http://h/f", {-1, -6, "file too large", "", ""}, 81},
+        {"https://h/f", {-1, -6, "file too large", "", ""}, 81},
+        {"ftp://h/f", {-1, -6, "", "", ""}, 81},
+        {"tftp://h/f", {-1, -6, "", "", ""}, 81},
     };
     for (const auto& c : cases) {
         host::download::Push(c.reply);

@@ -168,7 +168,7 @@ TEST_F(NetworkTest, BodiesOverTheLimitAreRefusedWithOrWithoutTheirSize) {
         http_.Push(c.answer);
         Result r = Run(http_.Url("/big"), "/tmp/big");
         EXPECT_EQ(c.ok, r.ok) << c.what;
-        EXPECT_EQ(c.ok ? 0 : 80, r.error) << c.what;
+        EXPECT_EQ(c.ok ? 0 : 81, r.error) << c.what;
         if (!c.ok) {
             EXPECT_EQ("old", ReadFile("/tmp/big")) << c.what;
         }

@@ -181,8 +181,9 @@ TEST_F(AccessGateTest, OtherMessagesAndNullPassOrFailWithoutALog) {
     EXPECT_TRUE(accessCtr_Process(&other));
     EXPECT_FALSE(accessCtr_Process(nullptr));
     EXPECT_EQ(0, CountSeen("log 22 *", mark));
-    // The action-URI commands are screened too.
-    for (UINT id : {PHONE_MSG_ACTION_URI, PHONE_MSG_ACTION_URI_2, PHONE_MSG_ACTION_URI_3}) {
+    // The action-URI commands and the XML browser's pushes are screened too.
+    for (UINT id : {PHONE_MSG_ACTION_URI, PHONE_MSG_ACTION_URI_2, PHONE_MSG_ACTION_URI_3, PHONE_MSG_XML_PUSH,
+                    PHONE_MSG_XML_SIP_NOTIFY}) {
         Restart(false);
         msgObject uri(id, 0, 0);
         EXPECT_FALSE(accessCtr_Process(&uri)) << id;

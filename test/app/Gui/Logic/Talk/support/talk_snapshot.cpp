@@ -30,6 +30,8 @@ RecordFields Screen(const void* p) {
         f.push_back({"call", N(call->m_iCallId)});
         f.push_back({"user", Q(call->m_pSipAccount ? call->m_pSipAccount->GetUserName() : "")});
         f.push_back({"remote", Q(call->m_tRemoteInfo.m_strName)});
+        f.push_back({"display", Q(call->m_tRemoteInfo.m_strDisplayName)});
+        f.push_back({"photo", Q(call->m_strRemotePhoto)});
     }
     if (!d->pData) return f;
     if (d->strSessionUIName == "CDlgParkNotifyUI") {

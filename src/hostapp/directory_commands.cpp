@@ -1,0 +1,52 @@
+// Script commands of the local directory:
+//   call Directory_GetContactNameByNumber text=NUMBER | Directory_IsBlackContact text=NUMBER
+//   call Directory_GetContactRingByNumber text=NUMBER | Directory_GetContactImageByNumber text=NUMBER
+//   call Directory_GetLocalGroupCount | Directory_GetGroupNameByIndex N
+#include <climits>
+#include <string>
+
+#include "Directory/directory_api.h"
+#include "call_table.h"
+#include "logic_start.h"
+#include "script.h"
+
+namespace hostapp {
+
+void DefineDirectoryCommands(Script&) {
+    AddCallRows({
+        {"Directory_GetContactNameByNumber",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_GetContactNameByNumber(c.text.c_str());
+              return true;
+          }, 0, true}},
+        {"Directory_IsBlackContact",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_IsBlackContact(c.text.c_str()) ? "1" : "0";
+              return true;
+          }}},
+        {"Directory_GetContactRingByNumber",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_GetContactRingByNumber(c.text.c_str(), "");
+              return true;
+          }, 0, true}},
+        {"Directory_GetContactImageByNumber",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_GetContactImageByNumber(c.text.c_str(), "");
+              return true;
+          }, 0, true}},
+        {"Directory_GetLocalGroupCount",
+         {"", 0, [](const Call&, std::string& r) {
+              r = std::to_string(Directory_GetLocalGroupCount());
+              return true;
+          }}},
+        {"Directory_GetGroupNameByIndex",
+         {"N", 1, [](const Call& c, std::string& r) {
+              long long n;
+              if (!ParseNumber(c.words[0], n, INT_MIN, INT_MAX)) return false;
+              r = Directory_GetGroupNameByIndex((int)n);
+              return true;
+          }, 0, true}},
+    });
+}
+
+}  // namespace hostapp

@@ -1,0 +1,73 @@
+#include "directory_seed.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Directory/ContactGeneralModel.h"
+#include "Directory/LocalDirectoryFile.h"
+#include "Directory/LocalDirectoryLoad.h"
+#include "host/host.h"
+#include "plat/plat_fs.h"
+
+namespace dirtest {
+
+namespace {
+struct Seeds {
+    std::vector<NS_DIRECTORY::LocalGroupData> groups = NS_DIRECTORY::DefaultGroups();
+    std::vector<NS_DIRECTORY::LocalItemData> contacts;
+};
+Seeds& S() {
+    static Seeds seeds;
+    static const bool hooked = (host::AddResetHook([] { seeds = Seeds(); }), true);
+    (void)hooked;
+    return seeds;
+}
+
+void Put(const std::string& logical, const std::string& text) {
+    const std::string p = hostfs::Map(logical);
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+void Write() {
+    Put("/config/data/contact_group_list.xml", NS_DIRECTORY::RenderGroupFile(S().groups));
+    Put("/config/data/contact_list.xml", NS_DIRECTORY::RenderContactFile(S().contacts));
+    if (!NS_DIRECTORY::CContactGeneralModel::HasInstance()) return;
+    NS_DIRECTORY::CContactGeneralModel* m = NS_DIRECTORY::CContactGeneralModel::GetInstance();
+    m->ReloadGroupXml();
+    m->ReloadContactXml();
+}
+}  // namespace
+
+void SeedContact(const Contact& c) {
+    NS_DIRECTORY::LocalItemData d;
+    d.m_strDisplayName = c.name;
+    d.m_strOfficeNumber = c.office;
+    d.m_strMobileNumber = c.mobile;
+    d.m_strOtherNumber = c.other;
+    d.m_strRing = c.ring;
+    d.m_strPhoto = c.photo;
+    d.m_nGroupId = c.group;
+    S().contacts.push_back(d);
+    Write();
+}
+
+void SeedBlackContact(const std::string& number) {
+    Contact c;
+    c.name = "Blocked " + number;
+    c.office = number;
+    c.group = 1;
+    SeedContact(c);
+}
+
+void SeedGroup(int id, const std::string& name, const std::string& ring) {
+    NS_DIRECTORY::LocalGroupData g;
+    g.m_nGroupId = id;
+    g.m_strDisplayName = name;
+    g.m_strRing = ring;
+    S().groups.push_back(g);
+    Write();
+}
+
+}  // namespace dirtest

@@ -1,0 +1,24 @@
+// Seeds the real local directory for tests of its callers: contacts with
+// numbers, ring and photo, blacklisted numbers and groups are written into the
+// root's directory files; a model that already exists reads them again. A
+// seeded ring or photo must be a file the test writes: the look-ups check it.
+#pragma once
+
+#include <string>
+
+namespace dirtest {
+
+struct Contact {
+    std::string name;
+    std::string office, mobile, other;
+    std::string ring, photo;
+    int group = 0;  // 0 All Contacts, 1 the blacklist, else a seeded group
+};
+
+void SeedContact(const Contact& contact);
+// A contact of the blacklist holding the number.
+void SeedBlackContact(const std::string& number);
+// A group beside the five default ones.
+void SeedGroup(int id, const std::string& name, const std::string& ring);
+
+}  // namespace dirtest
