@@ -1,12 +1,16 @@
 // Script commands of the DSS keys:
 //   blf-status INDEX:BYTE...   the SIP stack's 270-byte remote-status array
 //                              (0xA0012), the named bytes set and the others 0
+//   blf-list LINE full|partial MEMBER...   a BLF-list NOTIFY (0xA0024) with a
+//                              body built from user[:name][:state] members;
+//                              file=PATH sends lParam 1 and the path instead
 // and rows of the "call" command:
 //   call dsskey_OnDssKeyClick TYPE KEY RAVO | dsskey_OnDssKeyLongClick TYPE KEY RAVO
 //   call dsskey_LightCtrl KEY LIGHT
 //   call dsskey_GetDataForUI TYPE KEY RAVO     (the record's fields as the answer)
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "DssKey/dsskey_api.h"
 #include "call_table.h"
@@ -45,9 +49,51 @@ Row OnKey(bool (*fn)(DSSKEYINFO)) {
             }};
 }
 
+// A NOTIFY body: the resource list and one dialog part per member with a state.
+std::string BlfListBody(bool full, const std::vector<std::string>& members) {
+    std::string list = "--blf\r\nContent-Type: application/rlmi+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n"
+                       "<list uri=\"sip:list@host\" version=\"1\"";
+    list += full ? " fullState=\"true\">" : " fullState=\"false\">";
+    std::string dialogs;
+    for (const std::string& m : members) {
+        size_t c1 = m.find(':');
+        size_t c2 = c1 == std::string::npos ? c1 : m.find(':', c1 + 1);
+        std::string user = m.substr(0, c1);
+        std::string name = c1 == std::string::npos ? "" : m.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1);
+        std::string state = c2 == std::string::npos ? "" : m.substr(c2 + 1);
+        list += "<resource uri=\"sip:" + user + "@host\">";
+        if (!name.empty()) list += "<name>" + name + "</name>";
+        list += "</resource>";
+        if (!state.empty())
+            dialogs += "--blf\r\nContent-Type: application/dialog-info+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n"
+                       "<dialog-info version=\"1\" state=\"full\" entity=\"sip:" + user +
+                       "@host\"><dialog id=\"1\"><state>" + state + "</state></dialog></dialog-info>\r\n";
+    }
+    return list + "</list>\r\n" + dialogs + "--blf--\r\n";
+}
+
 }  // namespace
 
 void DefineDsskeyCommands(Script& s) {
+    s.Define("blf-list", 200, {"file"}, [&s](Args& a, std::string& error) {
+        int line;
+        if (a.words.size() < 2 || !Int(a.words[0], line, 0, 17) || (a.words[1] != "full" && a.words[1] != "partial")) {
+            error = "blf-list LINE full|partial MEMBER... (user[:name][:state]) or blf-list LINE full file=PATH";
+            return false;
+        }
+        std::string data;
+        int lParam = 0;
+        if (a.Has("file")) {
+            data = a.Field("file");
+            lParam = 1;
+        } else {
+            data = BlfListBody(a.words[1] == "full", std::vector<std::string>(a.words.begin() + 2, a.words.end()));
+        }
+        host::SendResult r = host::Send("app_Dalmor", PHONE_MSG_BLF_LIST_UPDATE, (WPARAM)line, lParam, data.c_str(),
+                                        (int)data.size() + 1, "sip");
+        s.SetLastReply(r.answered, r.value);
+        return true;
+    });
     s.Define("blf-status", 270, {}, [](Args& a, std::string& error) {
         std::string array(270, '\0');
         for (const std::string& w : a.words) {

@@ -127,6 +127,7 @@ void DefinePlatformModuleCommands(Script& s) {
     // on|off locked|unlocked, gui hoteling on|off [status=] [account=] [name=],
     // gui page N opens|closed, gui talktime SESSION TEXT, gui languages NAME...
     // (the installed languages, in order; none for an empty list): what the GUI answers;
+    // gui acd status=N: the agent's ACD state (0 to 3);
     // gui scamenu closed: the user closes the shared-call-appearance menu;
     // gui netchange on|off: the zero-touch wizard's network-change flag.
     s.Define("gui", SIZE_MAX, {"status", "account", "name"}, [](Args& a, std::string& error) {
@@ -156,6 +157,10 @@ void DefinePlatformModuleCommands(Script& s) {
                    (!a.Has("status") || IsInt(a.Field("status"), g.hotelingStatus)) &&
                    (!a.Has("account") || IsInt(a.Field("account"), g.hotelingAccount))) {
             if (a.Has("name")) g.hotelingDisplayName = a.Field("name");
+            return true;
+        } else if (w0 == "acd" && a.words.size() == 1 && a.Has("status") && IsInt(a.Field("status"), n) &&
+                   n >= AS_LOGOUT && n <= AS_WRAPUP) {
+            g.acdStatus = (ACD_STATUS)n;
             return true;
         } else if (w0 == "page" && a.words.size() == 3 && IsInt(w1, n) &&
                    (a.words[2] == "opens" || a.words[2] == "closed")) {
@@ -310,6 +315,37 @@ void DefinePlatformModuleCommands(Script& s) {
             return true;
         error = "bt adapter present|absent | bt device MAC [name=] [type=] [paired=0|1] [connected=0|1] | "
                 "bt event NAME [mac=] [flag=] | bt result FUNCTION N";
+        return false;
+    });
+    // ravo chain N kind=K [ehs=PORT] (before start), ravo event MODULE
+    // plug|remove|ready|down|up|ehs [row=] [col=], ravo read-error: the fake
+    // "/dev/ravo0" with its chain, an event for its key-scan reader, a failed read.
+    s.Define("ravo", 3, {"kind", "ehs", "row", "col"}, [](Args& a, std::string& error) {
+        static const char* const kEvents[] = {"remove", "plug", "down", "up", "ready", "ehs"};
+        std::string w0 = a.words.size() > 0 ? a.words[0] : "";
+        int n = 0, kind = 0, ehs = -1, row = 0, col = 0;
+        bool fields = (!a.Has("row") || IsInt(a.Field("row"), row)) && (!a.Has("col") || IsInt(a.Field("col"), col));
+        if (w0 == "chain" && a.words.size() == 2 && IsInt(a.words[1], n) && n >= 0 && n <= 6 &&
+            (!a.Has("kind") || IsInt(a.Field("kind"), kind)) && (!a.Has("ehs") || IsInt(a.Field("ehs"), ehs)) &&
+            !a.Has("row") && !a.Has("col")) {
+            host::device::AttachRavo(std::vector<int>((size_t)n, kind), ehs);
+            return true;
+        }
+        if (w0 == "event" && a.words.size() == 3 && IsInt(a.words[1], n) && n >= 0 && fields && !a.Has("kind") &&
+            !a.Has("ehs")) {
+            for (int e = 0; e < 6; ++e)
+                if (a.words[2] == kEvents[e]) {
+                    Note("ravo event " + a.words[1] + " " + a.words[2]);
+                    host::device::FeedRavoEvent(n, e, row, col);
+                    return true;
+                }
+        }
+        if (w0 == "read-error" && a.words.size() == 1 && a.fields.empty()) {
+            host::device::FailNextRavoRead();
+            return true;
+        }
+        error = "ravo chain N kind=K [ehs=PORT] | ravo event MODULE plug|remove|ready|down|up|ehs [row=] [col=] | "
+                "ravo read-error";
         return false;
     });
     // net ready|down, net cable in|out, net conflict W L, net wanip ADDR, net

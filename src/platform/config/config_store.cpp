@@ -15,6 +15,7 @@
 #include "host/stimulus.h"
 #include "key_table.h"
 #include "msgdefs/msgdefs.h"
+#include "password/pw_data.h"
 #include "plat/plat_ini.h"
 
 namespace plat_config {
@@ -139,11 +140,30 @@ std::unique_ptr<Cached> Resolve(const std::string& name) {
     return c;
 }
 
+// Lock mode: the phone's own setting in its INI file, not a store key, so the
+// tool that switches the files and the store agree on it.
+bool LockMode() {
+    std::string v;
+    return plat_ini::Get("/config/user/user.ini", "PhoneSetting", "EnLock", v) && plat_ini::ParseInt(v, 0) != 0;
+}
+
+// A secret row's stored text as the callers see it: in lock mode an
+// enciphered value reads in clear; one that does not decrypt is an old clear
+// value and reads as it stands.
+bool Reveal(const KeyRow& row, const std::string& raw, std::string& clear) {
+    if (!row.secret || row.isInt || raw.compare(0, 3, "v1:") != 0 || !LockMode()) return false;
+    char buf[PW_DATA_MAX];
+    if (pw_data_decrypt(raw.c_str(), buf) != 0) return false;
+    clear = buf;
+    std::fill(buf, buf + sizeof buf, '\0');
+    return true;
+}
+
 void Take(Cached& c, const std::string& raw) {
     c.number = plat_ini::ParseInt(raw, c.row->defInt);
     if (c.row->isInt)
         c.text = std::to_string(c.number);
-    else
+    else if (!Reveal(*c.row, raw, c.text))
         c.text = raw;
 }
 
@@ -245,12 +265,27 @@ int Put(const char* key, const std::string& value, bool isNumber, bool record) {
             Take(*c, text);
             host::NoteStimulus();
         } else if (changed) {
-            plat_ini::SetResult r = plat_ini::Set(c->file, c->row->section, c->row->key, text, true, true);
-            if (!r.ok)
-                error = "cannot store configuration key " + name + " in " + c->file;
-            else if (!r.saved)
-                error = "saving " + c->file + " failed; " + name + " keeps its stored value";
-            changed = r.ok && r.saved;
+            std::string stored = text;
+            char sealed[PW_DATA_MAX];
+            if (c->row->secret && !c->row->isInt && LockMode()) {
+                // Never stored in clear while locked: a value that cannot be
+                // enciphered is refused.
+                if (pw_data_encrypt(text.c_str(), sealed) != 0) {
+                    error = "cannot encipher configuration key " + name + "; it keeps its stored value";
+                    changed = false;
+                } else {
+                    stored = sealed;
+                }
+            }
+            if (changed) {
+                plat_ini::SetResult r = plat_ini::Set(c->file, c->row->section, c->row->key, stored, true, true);
+                if (!r.ok)
+                    error = "cannot store configuration key " + name + " in " + c->file;
+                else if (!r.saved)
+                    error = "saving " + c->file + " failed; " + name + " keeps its stored value";
+                changed = r.ok && r.saved;
+            }
+            std::fill(sealed, sealed + sizeof sealed, '\0');
             c->epoch = 0;
         }
     }

@@ -22,7 +22,7 @@ TempFile::TempFile(const char* path, int mode) : m_path(path ? path : "") {
     m_file = Open(m_tmp.c_str(), "wbx");
     m_ok = m_file != nullptr;
     // Set before a byte is written, so the content is never readable wider.
-    if (m_ok && mode >= 0) m_ok = chmod(hostfs::Map(m_tmp).c_str(), (mode_t)mode) == 0;
+    if (m_ok && mode >= 0 && fchmod(fileno(m_file), (mode_t)mode) != 0) m_ok = false;
 }
 
 TempFile::~TempFile() { Discard(); }

@@ -1,4 +1,6 @@
 // Thread timers on the virtual clock, sleeps and time wrappers.
+#include <chrono>
+#include <thread>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -375,6 +377,8 @@ struct tm* LocalTime(const time_t* t, struct tm* out) {
     out->tm_zone = host::ZoneName(offset);
     return out;
 }
+
+void RealTimeWait(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int USleep(unsigned usec) {
     rirSleep((int)((usec + 999) / 1000));

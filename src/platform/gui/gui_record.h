@@ -19,6 +19,10 @@ inline std::string Bool(bool v) { return v ? "1" : "0"; }
 inline std::string Text(const std::string& s) { return Quote(s); }
 inline std::string Text(const char* s) { return s ? Quote(s) : std::string("null"); }
 
+// The fields a snapshot installed for `function` takes from `record` (none
+// without one).
+std::vector<std::pair<std::string, std::string>> SnapshotFields(const char* function, const void* record);
+
 // A call that only asks: the call and its answer in one query event.
 template <class T>
 T Answer(const char* name, Args args, T value, const std::string& shown) {

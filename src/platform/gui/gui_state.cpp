@@ -56,6 +56,12 @@ void SetRecordCheck(const std::string& function, std::function<std::string(const
     Checks()[function] = std::move(check);
 }
 
+RecordFields SnapshotFields(const char* function, const void* record) {
+    auto it = Snapshots().find(function);
+    if (it == Snapshots().end() || !it->second || !record) return {};
+    return it->second(record);
+}
+
 void CallWithSnapshot(const char* function, const void* record) {
     auto check = Checks().find(function);
     if (record && check != Checks().end() && check->second) {

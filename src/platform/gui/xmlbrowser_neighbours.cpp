@@ -10,6 +10,3 @@ bool NS_CALLLOG::CCallLogModel::RemoveAllLogsByClickAction(const std::string& cl
     return true;
 }
 
-void DM_EnterRemoteDir(int type, int index, bool flag) {
-    Call("DM_EnterRemoteDir", {{"type", host::gui::Int(type)}, {"index", host::gui::Int(index)}, {"flag", host::gui::Bool(flag)}});
-}

@@ -6,6 +6,7 @@
 #include "host/gui_state.h"
 
 using host::gui::Answer;
+using host::gui::Args;
 using host::gui::Bool;
 using host::gui::Call;
 using host::gui::Int;
@@ -33,5 +34,7 @@ CNetworkChangeObject* GetNetworkChangeObjectInstance() {
 }
 
 void BaseUI_CreateSubPage(const SubMenuData& data) {
-    Call("BaseUI_CreateSubPage", {{"page", Text(data.strPageName)}, {"mode", Int(data.eMode)}});
+    Args args{{"page", Text(data.strPageName)}, {"mode", Int(data.eMode)}};
+    for (auto& f : host::gui::SnapshotFields("BaseUI_CreateSubPage", &data)) args.push_back(std::move(f));
+    Call("BaseUI_CreateSubPage", std::move(args));
 }

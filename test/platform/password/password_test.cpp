@@ -77,7 +77,9 @@ TEST_F(PasswordFileTest, NewPasswordsAreSha512AndSurviveASave) {
     std::string text = ReadFile(kFile);
     EXPECT_EQ(0u, text.find("admin:$6$"));
     EXPECT_NE(std::string::npos, text.find("\nvar:$6$"));
-    EXPECT_EQ(std::string::npos, text.find("bad"));
+    // Refused names left no line; "bad" alone may occur inside a random salt.
+    EXPECT_NE(0u, text.find("bad"));
+    EXPECT_EQ(std::string::npos, text.find("\nbad"));
     EXPECT_EQ(std::string::npos, text.find("N3w-pass"));
 
     filePassword again(kFile);

@@ -31,5 +31,8 @@ struct SubMenuData {
     }
 };
 
-// Recorded with the page name and mode.
+// Recorded with the page name and mode, and the fields a record snapshot
+// installed for "BaseUI_CreateSubPage" takes from the record.
 void BaseUI_CreateSubPage(const SubMenuData& data);
+// Opens a sub page by name; recorded as BaseUI_CreateSubPage page= mode=.
+void BaseUI_CreateSubPage(const std::string& page, int mode);

@@ -31,5 +31,23 @@ void ACD_Sync_On();
 // The agent has logged on at the server: the module takes up its state.
 bool ACD_ProcessAfterLogin();
 
+// ACD_ReqChangeACDStatus's request: 1 asks for the available state.
+enum ACD_ACTION {
+    AA_AVAIL = 1,
+};
+
+// Queries of the call-centre features the keys use.
+bool CallCenter_IsTraceOn();
+bool CallCenter_IsDispCodeOn();
+bool CallCenter_IsEmergencyEscalationOn();
+// Requests to the server; each recorded with its answer.
+int CallCenter_Logout();
+int CallCenter_OriginatedTrace(int callId);
+void CallCenter_SendDispCode(const std::string& code, int callId);
+int CallCenter_EmergencyEscalation(const std::string& number, int callId);
+int ACD_GetAccountId();
+void ACD_ReqLogin();
+int ACD_ReqChangeACDStatus(ACD_ACTION action);
+
 int Hoteling_GetAccountId();
 std::string Hoteling_GetDisplayName();

@@ -1,5 +1,8 @@
-// The GUI's directory screens.
+// The GUI application's directory screens. Each is recorded and answers
+// host::gui::State::dirOpens; `idle` is true when no call exists.
 #pragma once
 
-// Opens the remote directory.
-void DM_EnterRemoteDir(int type, int index, bool flag);
+bool DM_EnterRemoteDir(int group, int mode, bool idle);
+bool DM_EnterLocalDir(int group, int mode, bool idle);
+bool DM_EnterBroadSoftUI(int index, int mode, bool idle);
+bool DM_EnterLDAPDir(int group, int mode, bool idle);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rir/rir_types.h"
 
@@ -64,6 +65,28 @@ public:
 void RegisterFake(const std::string& path, std::shared_ptr<FakeDevice> device);
 // Later opens of the path fail (errno ENOENT).
 void RemoveFake(const std::string& path);
+
+// The fake expansion-module device "/dev/ravo0", registered by AttachRavo
+// (none by default, so opening it fails). Commands 49 and 50 answer from the
+// chain, every other command 0 unless SetRavoCommandResult scripted it. Every
+// ioctl is a device event "ravo_ioctl" with nr= and the block's fields
+// (module, flags, page, row, col, len, value; text= for command 24), the raw
+// page request "ravo_raw req= value=". Safe from any thread.
+// kinds: the driver kind of each module (0, 1, 5; 2 is an EHS adapter);
+// ehsPort >= 0 puts an adapter there (kind 2) beside the modules.
+void AttachRavo(const std::vector<int>& kinds, int ehsPort = -1);
+// What the driver answers for a module's kind from now on.
+void SetRavoKind(int module, int kind);
+// The result of command nr from now on (0 by default; a negative value fails it).
+void SetRavoCommandResult(int nr, int result);
+// One 20-byte event for the blocking read. Returns once a reader has taken it
+// and waits in its next read (at once while no reader is running), so what the
+// reader posted is queued when it returns.
+void FeedRavoEvent(int module, int event, int row = 0, int column = 0);
+// The next read fails (EIO) or, with shortRead, returns 10 bytes.
+void FailNextRavoRead(bool shortRead = false);
+// BackLightManager::GetRavoLightValueByLevel answers (default: level x 10).
+void SetRavoLightValue(int level, int value);
 
 }  // namespace device
 }  // namespace host

@@ -3,6 +3,7 @@
 // (and sets g_bAfterInit to 1: tests start with a ready GUI).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -29,6 +30,25 @@ struct LdapSearch {
     int exact = 0;
     NS_TA::CTaskActionCallbackBase* callback = nullptr;
     void* data = nullptr;
+};
+
+// A bool that other threads may read while "app_Dalmor" sets it; copied by value.
+class AtomicFlag {
+public:
+    AtomicFlag(bool v = false) : m_v(v) {}
+    AtomicFlag(const AtomicFlag& o) : m_v(o.m_v.load()) {}
+    AtomicFlag& operator=(const AtomicFlag& o) {
+        m_v = o.m_v.load();
+        return *this;
+    }
+    AtomicFlag& operator=(bool v) {
+        m_v = v;
+        return *this;
+    }
+    operator bool() const { return m_v.load(); }
+
+private:
+    std::atomic<bool> m_v;
 };
 
 struct State {
@@ -64,8 +84,9 @@ struct State {
     std::set<std::string> emergencyNumbers;
     bool keyGuardTakesMakeCall = false;  // keyGuard_ProcessMsg
 
-    // Factory test mode (TestMode_TestBegin sets it).
-    bool testRunning = false;
+    // Factory test mode (TestMode_TestBegin sets it). Read from the
+    // expansion-module threads too, hence atomic.
+    AtomicFlag testRunning;
 
     // Call log.
     std::string lastOutCall;
@@ -83,6 +104,14 @@ struct State {
     int hotelingAccount = -1;
     std::string hotelingDisplayName;
     bool acdAfterLogin = true;  // ACD_ProcessAfterLogin
+    bool traceOn = false;
+    bool dispCodeOn = false;
+    bool emergencyOn = false;
+    int acdAccount = 0;             // ACD_GetAccountId
+    int callCentreResult = 1;       // Logout, OriginatedTrace, EmergencyEscalation, ReqChangeACDStatus
+
+    // Directory screens (DM_Enter*).
+    bool dirOpens = true;
 
     // LDAP directory. Without a hook a search is refused (false) unless ldapSearchStarts.
     bool ldapOn = false;

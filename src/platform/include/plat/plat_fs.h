@@ -53,7 +53,8 @@ bool WriteFileAtomic(const char* path, const std::string& data, int mode = -1);
 // created exclusively, so two writers of one path never share it. Commit
 // moves it onto the path only after every byte is written and the file is
 // closed; any failure, Discard or the destructor removes it, so the path
-// keeps its old content.
+// keeps its old content. mode (e.g. 0600) is set before any byte is written;
+// -1 keeps the process's default.
 class TempFile {
 public:
     explicit TempFile(const char* path, int mode = -1);

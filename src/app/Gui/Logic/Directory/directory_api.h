@@ -44,3 +44,7 @@ void Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* act
 bool Directory_IsLdapContactConfigured();
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
 std::string Directory_GetBstContactNameByNumber(const std::string& number);
+// The names of a remote phonebook and of a configured BroadSoft directory
+// (counting configured ones only) for the directory keys; "" when there is none.
+std::string Directory_GetRemoteGroupName(int index);
+std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index);

@@ -3,6 +3,7 @@
 #include "BroadSoftSCA/sca_api.h"
 #include "DssKeyModule.h"
 #include "DssKeyPending.h"
+#include "RavoHelper.h"
 #include "dsskey_api.h"
 #include "dsskey_log.h"
 #include "gui/dsskey_ui.h"
@@ -17,7 +18,7 @@ constexpr int kLongPressLogModule = 55;
 }  // namespace
 
 void dsskey_Init() {
-    CRavoHelper::InitRavo();
+    GetRavoHelperInstance()->InitRavo();
     dsskeyUI_RefreshRavo();
     Manager()->Init();
     CPickupMenu::GetInstance()->Init();
@@ -29,6 +30,7 @@ void dsskey_Init() {
     for (UINT id : single) RirMsgHandler_RegisterMsgHandle(id, id, dsskey_ManagerMSG);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_RAVO_INSERT, PHONE_MSG_RAVO_REMOVE, dsskey_ManagerMSG);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_ENUM_EXTENSION, PHONE_MSG_ENUM_EXTENSION, dsskey_ManagerMSG);
+    RirMsgHandler_RegisterMsgHandle(DSSKEY_MSG_RAVO_PULLED, DSSKEY_MSG_EHS_KEY, CRavoHelper::OnScanMessage);
 }
 
 int dsskey_ProcessSIPMSG(msgObject& msg) { return Manager()->OnSIPMSG(msg); }
@@ -53,12 +55,12 @@ bool dsskey_OnDssKeyLongClick(DSSKEYINFO key) {
 
 void dsskey_OnRavoKeyPress(int key) {
     if (!KeysAllowed()) return;
-    CRavoHelper::On_RavoKeyPress(key);
+    GetRavoHelperInstance()->On_RavoKeyPress(key);
 }
 
 bool dsskey_OnRavoKeyRelease(DSSKEYINFO key) {
     if (!KeysAllowed()) return false;
-    return CRavoHelper::On_RavoKeyRelease(key);
+    return GetRavoHelperInstance()->On_RavoKeyRelease(key);
 }
 
 bool dsskey_IsRavoKey(int key) { return DSSKEYINFO(key).ModuleType() == (int)CRavoHelper::GetCurrentRavoType(); }
@@ -106,7 +108,7 @@ int dsskey_GetMaxVaildDsskeyIndex() { return Manager()->GetMaxVaildDsskeyIndex(D
 int dsskey_GetPerPageCount() { return Manager()->GetPerPageCount(DMT_LINEKEY_MODULE); }
 void dsskey_SetPerPageCount(DSSKEY_MODULE_TYPE type, int n) { Manager()->SetPerPageCount(type, n); }
 DSSKEY_MODULE_TYPE dsskey_GetRavoType() { return CRavoHelper::GetCurrentRavoType(); }
-int dsskey_GetRavoNum() { return CRavoHelper::GetRavoModuleNum(); }
+int dsskey_GetRavoNum() { return GetRavoHelperInstance()->GetRavoModuleNum(); }
 int GetLineKeyNum() { return 4; }
 int GetMemKeyNum() { return 18; }
 

@@ -86,7 +86,6 @@ CDssKeyManager::~CDssKeyManager() {
     for (auto& entry : m_mapModules) delete entry.second;
 }
 
-void CDssKeyManager::OnTaskActionCallback(NS_TA::CTaskAction*) {}
 
 int CDssKeyManager::GetPrimaryKey(DSSKEY_MODULE_TYPE type, int ravoIndex) {
     if (ravoIndex < 0) return DSSKEYINFO::IsRavoModule(type) ? -1 : (int)((unsigned)type << 16);

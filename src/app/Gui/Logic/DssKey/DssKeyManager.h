@@ -14,6 +14,7 @@ class CAccount;
 class CDssKey;
 class CDssKeyBindSession;
 class CDssKeyModule;
+class CBLFListParse;
 
 class __attribute__((visibility("default"))) CDssKeyManager : public NS_TA::CTaskActionCallbackBase {
 public:
@@ -71,6 +72,12 @@ public:
     void UpdateRemoteStatusByModule(CDssKeyModule* module, const char* statuses, int count);
     void QueryBLFStatus();
 
+    // BLF lists: the NOTIFY parsed on a worker, applied at its hand-back.
+    int OnBlfListNotify(msgObject& msg);
+    char* GetBLFListDataInExtra(msgObject& msg);
+    void UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser);
+    void WriteBlfListValuesToTmp(int moduleType, int unused);
+
     int OnSIPMSG(msgObject& msg);
     int ProcessMessage(msgObject& msg);
     int OnConfigChange(msgObject& msg);
@@ -85,6 +92,7 @@ private:
     friend CDssKeyManager* GetDsskeyManagerInstance();
     CDssKeyManager();
     void StopRemoteStatusTimer(bool* running);
+    int QueueBlfList(msgObject& msg);
 
     char m_szRemoteStatus[270] = {};
     std::map<int, CDssKeyModule*> m_mapModules;

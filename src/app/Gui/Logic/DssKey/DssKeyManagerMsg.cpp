@@ -4,9 +4,12 @@
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
+#include "BLFList.h"
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
+#include "CallCenterKeys.h"
 #include "DssKeyPending.h"
+#include "RavoHelper.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "KeyList.h"
 #include "VoiceChannel/voice_api.h"
@@ -58,7 +61,7 @@ void CDssKeyManager::Init() {
 void CDssKeyManager::InitModuleKeys() {
     RefeshDssKeyCache(DMT_LINEKEY_MODULE, -1);
     SetPerPageCount(DMT_LINEKEY_MODULE, 10);
-    for (int i = 0; i < CRavoHelper::GetRavoModuleNum(); ++i) RefeshDssKeyCache(CRavoHelper::GetCurrentRavoType(), i);
+    for (int i = 0; i < GetRavoHelperInstance()->GetRavoModuleNum(); ++i) RefeshDssKeyCache(CRavoHelper::GetCurrentRavoType(), i);
 }
 
 void CDssKeyManager::UpdateKeysInfo(DSSKEY_MODULE_TYPE type, const std::vector<int>& keys, int ravoIndex) {
@@ -71,7 +74,7 @@ void CDssKeyManager::UpdateKeysInfo(DSSKEY_MODULE_TYPE type, const std::vector<i
     for (int k : keys) module->ReloadDssKeyAttrib(k);
 }
 
-int CDssKeyManager::GetAllDsskeyNum() { return 30 + 40 * CRavoHelper::GetRavoModuleNum(); }
+int CDssKeyManager::GetAllDsskeyNum() { return 30 + 40 * GetRavoHelperInstance()->GetRavoModuleNum(); }
 
 int CDssKeyManager::GetAllDsskeyNum(DSSKEY_MODULE_TYPE type, int ravoIndex) {
     CDssKeyModule* module = GetDssKeyModule(type, ravoIndex);
@@ -240,7 +243,13 @@ void CDssKeyManager::ResetBlfListByLineId(int line) {
         CAutoBLFList::Clear(line);
         CAutoBLFList::SetUnboundLaterFlag(true);
     }
-    // The BLF-list keys of the line are released with the BLF list.
+    for (auto& entry : m_mapModules) {
+        CDssKeyModule* module = entry.second;
+        for (int k = 0; module && k < module->GetAllDsskeyNum(); ++k) {
+            auto* member = dynamic_cast<CDssKeyBLFList*>(module->GetDSSKey(k, false));
+            if (member && member->GetLineID() == line) member->ResetDsskeyInfo();
+        }
+    }
 }
 
 void CDssKeyManager::ReSetRemoteStatus(bool) {
@@ -291,7 +300,7 @@ void CDssKeyManager::UpdateRemoteStatus() {
         if (n > kLineKeySlice) n = kLineKeySlice;
         UpdateRemoteStatusByModule(lines, m_szRemoteStatus, n);
     }
-    for (int i = 0; i < CRavoHelper::GetRavoModuleNum(); ++i) {
+    for (int i = 0; i < GetRavoHelperInstance()->GetRavoModuleNum(); ++i) {
         CDssKeyModule* module = GetDssKeyModule(CRavoHelper::GetCurrentRavoType(), i);
         if (!module) break;
         int n = module->GetAllDsskeyNum();
@@ -321,13 +330,7 @@ int CDssKeyManager::OnSIPMSG(msgObject& msg) {
             PostToSipServer(SIP_MSG_RAVO_COUNT);
             return 1;
         case PHONE_MSG_BLF_LIST_UPDATE:
-            if (msg.lParam == 2) {
-                DSSKEY_INFO("Unbound ALL BLFList\n");
-                ResetBlfListByLineId((int)msg.wParam);
-                return 0;
-            }
-            // The BLF-list bodies are parsed with the BLF list.
-            return 1;
+            return OnBlfListNotify(msg);
         default:
             return 1;
     }
@@ -350,10 +353,10 @@ int CDssKeyManager::ProcessMessage(msgObject& msg) {
         case 7:
             return 1;
         case PHONE_MSG_RAVO_INSERT:
-            CRavoHelper::OnRavoInsert(msg.wParam, msg.lParam);
+            GetRavoHelperInstance()->OnRavoInsert((int)msg.wParam, (DSSKEY_MODULE_TYPE)msg.lParam);
             return 1;
         case PHONE_MSG_RAVO_REMOVE:
-            CRavoHelper::OnRavoRemove(msg.wParam, msg.lParam);
+            GetRavoHelperInstance()->OnRavoRemove((int)msg.wParam, (DSSKEY_MODULE_TYPE)msg.lParam);
             return 1;
         case PHONE_MSG_RAVO_KEY:
             DSSKEY_INFO("Desktop: PHONE_MSG_RAVO_KEY [0x%x][%d]\n", (unsigned)msg.wParam, (int)msg.lParam);
@@ -361,7 +364,7 @@ int CDssKeyManager::ProcessMessage(msgObject& msg) {
             return 1;
         case PHONE_MSG_ENUM_EXTENSION: {
             DSSKEY_INFO("TalkLogic: PHONE_MSG_ENUM_EXTENSION \n");
-            int answer = (int)CRavoHelper::GetCurrentRavoType() * 16 + CRavoHelper::GetRavoModuleNum();
+            int answer = (int)CRavoHelper::GetCurrentRavoType() * 16 + GetRavoHelperInstance()->GetRavoModuleNum();
             DSSKEY_INFO("RavoNum:%d, EHS index:%d\n", answer, voice_GetEHSIndex());
             if (voice_GetEHSIndex() != -1) answer += 1024;
             // An outside query: the asker waits for the answer.
@@ -439,7 +442,7 @@ int CDssKeyManager::OnLineStateChange(msgObject& msg) {
 }
 
 bool CDssKeyManager::OnTimer(UINT_PTR id) {
-    if (CRavoHelper::OnTimer(id)) return true;
+    if (GetRavoHelperInstance()->OnTimer(id)) return true;
     bool* mine = id == (UINT_PTR)&m_bQuickTimerRunning  ? &m_bQuickTimerRunning
                  : id == (UINT_PTR)&m_bSlowTimerRunning ? &m_bSlowTimerRunning
                                                         : nullptr;

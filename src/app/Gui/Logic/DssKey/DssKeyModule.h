@@ -58,6 +58,8 @@ public:
     // address of the held key's field.
     void StartLongPress(DSSKEYINFO key);
     UINT_PTR LongPressTimerId() const { return (UINT_PTR)&m_tLongPressKey; }
+    DSSKEYINFO LongPressKey() const { return m_tLongPressKey; }
+    void ClearLongPressKey() { m_tLongPressKey = DSSKEYINFO(); }
     static bool IsValidDsskeyType(DssKey_Type type);
 
 private:

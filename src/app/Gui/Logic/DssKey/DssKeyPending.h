@@ -1,7 +1,6 @@
 // The units the manager and the dsskey_ services call that are not built yet:
-// the expansion-module driver (no module attached), the automatic BLF list
-// and the BLF-list handler (nothing to place), the pickup menu (nothing to
-// show) and the call-centre handler (nothing registered). Each answers "none".
+// the automatic BLF list (nothing to place) and the pickup menu (nothing to
+// show). Each answers "none".
 #pragma once
 
 #include <string>
@@ -9,18 +8,6 @@
 #include "QPList.h"
 #include "dsskey_types.h"
 #include "rir/rir_types.h"
-
-class CRavoHelper {
-public:
-    static void InitRavo() {}
-    static DSSKEY_MODULE_TYPE GetCurrentRavoType() { return DMT_NON; }
-    static int GetRavoModuleNum() { return 0; }
-    static bool OnTimer(UINT_PTR) { return false; }
-    static void OnRavoInsert(WPARAM, LPARAM) {}
-    static void OnRavoRemove(WPARAM, LPARAM) {}
-    static void On_RavoKeyPress(int) {}
-    static bool On_RavoKeyRelease(DSSKEYINFO) { return false; }
-};
 
 inline void AutoBLFList_Init() {}
 inline bool AutoBLFList_IsNeedUpdate() { return false; }
@@ -38,9 +25,6 @@ public:
     static void Clear(int) {}
 };
 
-inline void BLFList_RegisterMSGHandler() {}
-inline void RegisterAcdMSGHandler() {}
-inline void SetAutoACDAvailTimer() {}
 
 struct key_status;
 class CPickupMenu {

@@ -44,10 +44,7 @@ bool Action(CBaseSession* session, TALK_ACTION_TYPE action) {
 // The type and index; the own label with flag 0, else the default label with
 // the record's flag as it came.
 void FillRecord(const CDssKey* key, DssKeyLogicData* data, const char* fallback, bool withValue) {
-    data->type = key->GetDsskeyType();
-    data->keyIndex = key->GetDsskeyID();
-    if (withValue) data->value = key->GetValue();
-    keyrecord::LabelOrDefault(key->GetLabel(), data, fallback);
+    keyrecord::Plain(key, data, fallback, withValue);
 }
 
 void FeatureLamp(const CDssKey* key, bool on) {

@@ -25,4 +25,13 @@ inline void LabelOrDefault(const std::string& own, DssKeyLogicData* data, const 
     }
 }
 
+// Type, index, the value when asked, and the label as above: the record of a
+// key that is not bound to a call.
+inline void Plain(const CDssKey* key, DssKeyLogicData* data, const char* fallback, bool withValue) {
+    data->type = key->GetDsskeyType();
+    data->keyIndex = key->GetDsskeyID();
+    if (withValue) data->value = key->GetValue();
+    LabelOrDefault(key->GetLabel(), data, fallback);
+}
+
 }  // namespace keyrecord

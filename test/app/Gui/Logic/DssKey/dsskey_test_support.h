@@ -49,6 +49,18 @@ protected:
         configParser_SetConfigString(configParser_GetAccountConfigName(key, id).c_str(), value.c_str());
         host::RunUntilIdle();
     }
+    static bool Press(int index) { return dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, index, -1)); }
+};
+
+// The same with the key manager started: its message and timer handlers
+// reach the keys.
+class StartedDsskeyTest : public DsskeyTest {
+protected:
+    void SetUp() override {
+        DsskeyTest::SetUp();
+        dsskey_Init();
+        host::RunUntilIdle();
+    }
 };
 
 }  // namespace dsskeytest

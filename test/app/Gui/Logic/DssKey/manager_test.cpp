@@ -6,7 +6,6 @@
 
 #include "DssKey/DssKeyPending.h"
 #include "DssKey/KeyList.h"
-#include "DssKey/dsskey_doubles.h"
 #include "config/config_parser.h"
 #include "dsskey_snapshot.h"
 #include "dsskey_test_support.h"
@@ -111,8 +110,11 @@ TEST_F(ManagerTest, StartUpLoadsCopiesAsksAndAnnounces) {
     size_t before = host::HandlerRegistrationCount();
     uint64_t mark = host::Mark();
     StartKeys();
-    // The SIP range, the timer and nine single ids or ranges of the manager.
-    EXPECT_EQ(before + 11, host::HandlerRegistrationCount());
+    // The SIP range, the timer, nine single ids or ranges of the manager, the
+    // range of the expansion-module driver's key-scan posts, the BLF list's
+    // query, web change and network loss, and the ACD and hoteling status
+    // handlers (three ids).
+    EXPECT_EQ(before + 18, host::HandlerRegistrationCount());
     EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipServer 0x4000E SIP_MSG_QUERY_BLF *", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("broadcast app_Dalmor 0x10007 BROAD_MSG_CONFIG_CHANGE w=2 l=0*", mark));
     EXPECT_EQ(1, CountSeen("broadcast app_Dalmor 0x10007 BROAD_MSG_CONFIG_CHANGE w=10 l=0*", mark));

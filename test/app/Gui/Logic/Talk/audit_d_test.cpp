@@ -8,7 +8,6 @@
 #include "ConnectingRoutine.h"
 #include "FinishedRoutine.h"
 #include "config/config_parser.h"
-#include "DssKey/dsskey_doubles.h"
 #include "event_match.h"
 #include "host/device_state.h"
 #include "host/gui_state.h"

@@ -13,7 +13,6 @@
 #include "Directory/directory_doubles.h"
 #include "directory_seed.h"
 #include "DssKey/DssKeyModule.h"
-#include "DssKey/dsskey_doubles.h"
 #include "dsskey_files.h"
 #include "dsskey_snapshot.h"
 #include "FWD_DND/fwd_dnd_api.h"

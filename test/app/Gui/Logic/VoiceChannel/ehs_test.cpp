@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "DssKey/dsskey_api.h"
 #include "gui/app_hooks.h"
+#include "host/device_state.h"
 #include "host/clock.h"
 #include "voice_test_support.h"
 
@@ -15,6 +17,13 @@ namespace {
 
 class VoiceEhsTest : public VoiceTest {
 protected:
+    // The expansion port's device with the key library on it: the hook
+    // commands reach the device as EHS control (command 51).
+    uint64_t Start() {
+        host::device::AttachRavo({});
+        dsskey_Init();
+        return VoiceTest::Start();
+    }
     void Insert(int port) {
         host::Post("app_Dalmor", PHONE_MSG_EHS_INSERT, RIR_WPARAM_OF(port), 0);
         host::RunUntilIdle();
@@ -25,15 +34,16 @@ protected:
     }
 };
 
-// The dsskey_EHSCtrl operations since the mark, as "port:op".
+EventMatch EhsControl() { return EventMatch::DeviceCalled("ravo_ioctl").Arg("nr", 51); }
+
+// The EHS control commands on the device since the mark, as "port:op".
 std::vector<std::string> Ctrl(uint64_t since) {
     std::vector<std::string> out;
-    for (const host::Event& e : Find(EventMatch::LogicCalled("dsskey_EHSCtrl"), since))
-        out.push_back(e.Arg("port") + ":" + e.Arg("op"));
+    for (const host::Event& e : Find(EhsControl(), since)) out.push_back(e.Arg("module") + ":" + e.Arg("value"));
     return out;
 }
 
-size_t Pulses(uint64_t since) { return Find(EventMatch::LogicCalled("dsskey_EHSCtrl").Arg("op", 2), since).size(); }
+size_t Pulses(uint64_t since) { return Find(EhsControl().Arg("value", 2), since).size(); }
 
 }  // namespace
 

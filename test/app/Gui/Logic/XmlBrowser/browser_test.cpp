@@ -316,7 +316,7 @@ TEST_F(Browser, ExecuteCommandsActOnThePhone) {
         {"Led:POWER=slowflash", nullptr},
         {"Led:LINE0=on", nullptr},
         {"Key:OK", "gui inputHook_SendKey key=0x1000004 down=1"},
-        {"Key:PHONEBOOK", "gui DM_EnterRemoteDir type=0 index=0 flag=1"},
+        {"Key:PHONEBOOK", "gui DM_EnterRemoteDir group=0 mode=0 idle=1 ret=1"},
         {"Command:Lock", "gui keyGuard_Lock lock=1"},
         {"Command:ClearCallersList", "gui CCallLogModel::RemoveAllLogsByClickAction action=\"OpenSubPage(call_log_1)\""},
     };

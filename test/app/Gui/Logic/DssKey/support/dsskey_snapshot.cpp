@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DssKey/dsskey_types.h"
+#include "gui/base_ui.h"
 #include "host/gui_state.h"
 #include "host/recorder.h"
 
@@ -18,6 +19,12 @@ void InstallDsskeySnapshot() {
                                        {"value", host::Quote(d->value)},
                                        {"line", std::to_string(d->line)},
                                        {"status", std::to_string(d->status)}};
+    });
+    // The call id a call-centre key hands to its sub page (none without one).
+    host::gui::SetRecordSnapshot("BaseUI_CreateSubPage", [](const void* p) {
+        const SubMenuData* d = static_cast<const SubMenuData*>(p);
+        if (!d->pData) return host::gui::RecordFields{};
+        return host::gui::RecordFields{{"call", std::to_string(*static_cast<const int*>(d->pData))}};
     });
 }
 

@@ -1,0 +1,231 @@
+#include "BLFListParse.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "dsskey_log.h"
+#include "dsskey_types.h"
+
+const char* const kBlfListCallParkNamespace = "http://schema.broadworks.com/callpark";
+
+namespace {
+
+constexpr std::string_view kRlmi = "application/rlmi+xml";
+constexpr std::string_view kDialogInfo = "application/dialog-info+xml";
+constexpr std::string_view kXmlStart = "<?xml";
+constexpr std::string_view kListEnd = "</list>";
+constexpr std::string_view kDialogInfoEnd = "</dialog-info>";
+
+// The user part of "sip:USER@…": one to kBlfListMaxUser characters up to the
+// first "@" (or the end); empty when the text does not start with "sip:".
+bool SipUser(const char* uri, const char* prefix, std::string& user) {
+    size_t n = strlen(prefix);
+    if (strncmp(uri, prefix, n) != 0) return false;
+    const char* p = uri + n;
+    size_t len = 0;
+    while (len < kBlfListMaxUser && p[len] && p[len] != '@') ++len;
+    if (len == 0) return false;
+    user.assign(p, len);
+    return true;
+}
+
+std::string UserOf(const char* uri) {
+    std::string user;
+    if (!SipUser(uri, "sip:", user)) SipUser(uri, "sip:~~rl~F~", user);
+    return user;
+}
+
+std::string Bounded(const char* text) { return std::string(text, strnlen(text, kBlfListMaxUser)); }
+
+// Loads bytes [begin, end) as one document; the bytes are not written.
+bool Load(pugi::xml_document& doc, const char* begin, const char* end) {
+    doc.reset();
+    return doc.load_buffer(begin, (size_t)(end - begin), pugi::parse_default, pugi::encoding_auto);
+}
+
+}  // namespace
+
+int GetStatusLevel(char status) {
+    switch ((unsigned char)status) {
+        case CN_BLF_STATUS_TALKING: return 0;
+        case CN_BLF_STATUS_RINGING:
+        case CN_BLF_STATUS_CALLOUT: return 1;
+        case CN_BLF_STATUS_PARKED: return 2;
+        case CN_BLF_STATUS_IDLE: return 3;
+        case CN_BLF_STATUS_UNKOWN: return 4;
+        default: return 10;
+    }
+}
+
+int Adjust(char status, char& current) {
+    int level = GetStatusLevel(status);
+    if (level < GetStatusLevel(current)) current = status;
+    return level;
+}
+
+const char* GetListXML(const char* body, size_t size, const char*& cut) {
+    std::string_view text(body ? body : "", body ? size : 0);
+    size_t marker = text.find(kRlmi);
+    if (marker == std::string_view::npos) return nullptr;
+    size_t start = text.find(kXmlStart, marker);
+    if (start == std::string_view::npos) return nullptr;
+    size_t end = text.find(kListEnd, start);
+    if (end == std::string_view::npos) return nullptr;
+    cut = body + end + kListEnd.size();
+    return body + start;
+}
+
+CBLFListParse::CBLFListParse() = default;
+
+CBLFListParse::~CBLFListParse() { Release(); }
+
+void CBLFListParse::Release() {
+    for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next) delete n->value;
+    m_listMembers.clear();
+}
+
+BLF_DATE* CBLFListParse::GetInfo(int index) const {
+    if (index < 0 || index >= m_listMembers.size()) return nullptr;
+    auto* n = m_listMembers.begin();
+    while (index-- > 0) n = n->next;
+    return n->value;
+}
+
+CBLFListParse::Position CBLFListParse::GetElement(const BlfText& user) const {
+    for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next)
+        if (n->value->strUser == (const char*)user) return n;
+    return m_listMembers.end();
+}
+
+char CBLFListParse::GetStatus(const BlfText& user) const {
+    char folded = CN_BLF_STATUS_UNKOWN;
+    for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next)
+        if (n->value->strUser == (const char*)user) Adjust((char)n->value->nStatus, folded);
+    DSSKEY_INFO("CBLFListParse::GetStatus(strValue = %s): %d\n", (const char*)user, folded);
+    return folded;
+}
+
+int CBLFListParse::Translate(const BlfText& state, const BlfText& direction) {
+    const char* s = state;
+    if (!strcmp(s, "confirmed") || !strcmp(s, "trying")) return CN_BLF_STATUS_TALKING;
+    if (!strcmp(s, "terminated") || !strcmp(s, "idle")) return CN_BLF_STATUS_IDLE;
+    if (!strcmp(s, "unavailable")) {
+        DSSKEY_INFO("CBLFListParse:unavailable status:%s\n", s);
+        return CN_BLF_STATUS_UNKOWN;
+    }
+    if (!strcmp(s, "proceeding") || !strcmp(s, "early"))
+        return strcmp(direction, "initiator") == 0 ? CN_BLF_STATUS_CALLOUT : CN_BLF_STATUS_RINGING;
+    DSSKEY_INFO("CBLFListParse:Unkown status string:%s\n", s);
+    return CN_BLF_STATUS_UNKOWN;
+}
+
+int CBLFListParse::Parse(const char* body) { return Parse(body, body ? strlen(body) : 0); }
+
+int CBLFListParse::Parse(const char* body, size_t size) {
+    const char* cut = nullptr;
+    const char* list = GetListXML(body, size, cut);
+    if (!list) return 0;
+    pugi::xml_document doc;
+    // A resource list that does not load is no list: nothing is read.
+    if (!Load(doc, list, cut)) return 0;
+    pugi::xml_node first = doc.first_child();
+    if (first.type() != pugi::node_element || strcmp(first.name(), "list") != 0) return 0;
+    ParseList(&first);
+
+    std::string_view text(body, size);
+    size_t from = 0;
+    for (;;) {
+        size_t marker = text.find(kDialogInfo, from);
+        if (marker == std::string_view::npos) break;
+        size_t start = text.find(kXmlStart, marker);
+        if (start == std::string_view::npos) {
+            DSSKEY_WARN("NULL == lpContent\n");
+            break;
+        }
+        size_t end = text.find(kDialogInfoEnd, start);
+        if (end != std::string_view::npos) {
+            Load(doc, body + start, body + end + kDialogInfoEnd.size());
+            pugi::xml_node info = doc.child("dialog-info");
+            if (info) ParseStatus(&info);
+        }
+        from = start + kDialogInfo.size();
+        if (from > size) break;
+    }
+    return 1;
+}
+
+void CBLFListParse::ParseList(pugi::xml_node* list) {
+    if (!list || !*list) return;
+    if (strcmp(list->attribute("fullState").value(), "true") == 0) {
+        DSSKEY_INFO("TalkLogic:BLF list-Set all Key\n");
+        m_bFullList = 1;
+        Release();
+    } else {
+        DSSKEY_INFO("TalkLogic:BLF list-Only Update\n");
+        m_bFullList = 0;
+    }
+    for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) {
+        auto* member = new BLF_DATE();
+        member->strUser = UserOf(res.attribute("uri").value());
+        pugi::xml_node name = res.child("name");
+        member->strName = name ? name.text().get() : "BLF List";
+        m_listMembers.push_back(member);
+    }
+}
+
+void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
+    if (!dialogInfo || !*dialogInfo) return;
+    bool park = strcmp(dialogInfo->attribute("xmlns:bw").value(), kBlfListCallParkNamespace) == 0;
+    std::string entity = UserOf(dialogInfo->attribute("entity").value());
+    for (pugi::xml_node dialog = dialogInfo->child("dialog"); dialog; dialog = dialog.next_sibling("dialog")) {
+        const char* direction = dialog.attribute("direction").value();
+        pugi::xml_node stateNode = dialog.child("state");
+        if (!stateNode) continue;
+        const char* state = stateNode.text().get();
+        pugi::xml_node identity = dialog.child("local").child("identity");
+        if (identity && entity.empty()) entity = UserOf(identity.text().get());
+        Position pos = GetElement(BlfText(entity.c_str()));
+        if (pos == m_listMembers.end()) continue;
+        BLF_DATE* member = pos->value;
+
+        int status = Translate(BlfText(state), BlfText(direction));
+        if (park && !identity && strcmp(state, "confirmed") == 0) status = CN_BLF_STATUS_PARKED;
+
+        std::string display, uri;
+        if (pugi::xml_node remote = dialog.child("remote").child("identity")) {
+            display = remote.attribute("display").value();
+            uri = Bounded(remote.text().get());
+        }
+        if (pugi::xml_node parked = dialog.child("bw:callpark").child("bw:parked").child("identity")) {
+            display = parked.attribute("display").value();
+            uri = Bounded(parked.text().get());
+        }
+        std::string remoteUser = UserOf(uri.c_str());
+
+        std::string ext;
+        for (pugi::xml_node sib = identity ? identity.next_sibling() : pugi::xml_node(); sib; sib = sib.next_sibling()) {
+            if (strcmp(sib.name(), "identity") != 0) continue;
+            const char* found = strstr(sib.text().get(), "ext=");
+            if (found) {
+                ext = Bounded(found + 4);
+                break;
+            }
+            ext.clear();
+        }
+
+        DSSKEY_INFO("Remote URI:%s, Status:%s, new status:%d Direction:%s, Remote:%s, ext=%s\n", entity.c_str(), state,
+                    status, direction, display.c_str(), ext.c_str());
+        DSSKEY_INFO("%d->%d\n", member->nStatus, status);
+        BLF_DATE* target = member;
+        if (!member->strRemoteDisplay.empty() && member->strRemoteDisplay != display) {
+            target = new BLF_DATE();
+            target->strName = member->strName;
+            target->strUser = member->strUser;
+            m_listMembers.push_back(target);
+        }
+        target->strRemoteDisplay = display;
+        target->strExt = ext;
+        target->nStatus = (unsigned char)status;
+        target->strRemoteUser = remoteUser;
+    }
+}

@@ -1,0 +1,166 @@
+// BLF-list NOTIFYs end to end: the SIP stack's 0xA0024, the parse on a
+// worker, the keys at the hand-back, the key-status records and the file
+// "/tmp/tmpBLFListValues".
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DssKey/BLFList.h"
+#include "dsskey_test_support.h"
+#include "msgdefs/msgdefs.h"
+#include "plat/plat_fs.h"
+
+using dsskeytest::DsskeyTest;
+using host::testkit::EventMatch;
+
+namespace {
+
+std::string Body(bool full, const std::vector<std::string>& members) {
+    // user:name:state
+    std::string list = "--b\r\nContent-Type: application/rlmi+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n<list uri=\"sip:rl@x\"";
+    list += full ? " fullState=\"true\">" : ">";
+    std::string dialogs;
+    for (const std::string& m : members) {
+        std::string user = m.substr(0, m.find(':'));
+        std::string rest = m.find(':') == std::string::npos ? "" : m.substr(m.find(':') + 1);
+        std::string name = rest.substr(0, rest.find(':'));
+        std::string state = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
+        list += "<resource uri=\"sip:" + user + "@x\"><name>" + name + "</name></resource>";
+        if (!state.empty())
+            dialogs += "--b\r\nContent-Type: application/dialog-info+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n"
+                       "<dialog-info entity=\"sip:" + user + "@x\"><dialog id=\"1\"><state>" + state +
+                       "</state></dialog></dialog-info>\r\n";
+    }
+    return list + "</list>\r\n" + dialogs;
+}
+
+class BlfListTest : public DsskeyTest {
+protected:
+    void SetUp() override {
+        DsskeyTest::SetUp();
+        WriteFile("/config/data/linekey.xml",
+                  dsskeytest::KeyFileText({Item(DT_LINE, "", 0, "L0"), Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA),
+                                           Item(DT_BLFLIST, "", 0), Item(DT_BLFLIST, "", 0), Item(DT_BLFLIST, "", 0)}));
+        dsskey_Init();
+        host::RunUntilIdle();
+    }
+    static int Notify(const std::string& body, int lParam = 0, int line = 0) {
+        int r = host::Send("app_Dalmor", PHONE_MSG_BLF_LIST_UPDATE, line, lParam, body.c_str(), (int)body.size() + 1, "sip").value;
+        host::RunUntilIdle();
+        return r;
+    }
+    static CDssKeyBLFList* Blf(int i) { return dynamic_cast<CDssKeyBLFList*>(Key(i)); }
+    static std::vector<key_status> Records(uint64_t mark, LPARAM* kind = nullptr) {
+        std::vector<key_status> out;
+        for (const host::Event& e : host::testkit::Find(EventMatch::Notified(PHONE_MSG_KEY_STATUS_UPDATE), mark)) {
+            if (kind) *kind = e.l;
+            for (size_t o = 0; o + sizeof(key_status) <= e.extra.size(); o += sizeof(key_status)) {
+                key_status r;
+                memcpy(&r, e.extra.data() + o, sizeof r);
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(BlfListTest, AFullListFillsTheKeysInOrderAndClearsTheRest) {
+    uint64_t mark = host::Mark();
+    EXPECT_EQ(1, Notify(Body(true, {"3001:Alice:confirmed", "3002:Bob"})));
+    ASSERT_TRUE(Blf(5) && Blf(6) && Blf(7));
+    EXPECT_EQ("Alice", Blf(5)->GetLabel());
+    EXPECT_EQ("3001", Blf(5)->GetValue());
+    EXPECT_EQ("Bob", Blf(6)->GetLabel());
+    EXPECT_EQ("BLF List", Blf(7)->GetLabel());
+    EXPECT_EQ("", Blf(7)->GetValue());
+    auto records = Records(mark);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(5, records[0].key);
+    EXPECT_EQ(2, records[0].status);
+    EXPECT_STREQ("Alice", records[0].name);
+    EXPECT_EQ(6, records[1].key);
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/tmpBLFListValues").find("LineKey=6=3001$7=3002$"));
+}
+
+TEST_F(BlfListTest, APartialListGoesByValueAndSkipsUnknownMembers) {
+    Notify(Body(true, {"3001:Alice", "3002:Bob", "3003:Carol"}));
+    Notify(Body(false, {"9999:Nobody:confirmed", "3003:Carol:early", "3001:Alice:confirmed"}));
+    EXPECT_EQ(CN_BLF_STATUS_RINGING, Blf(7)->GetRemoteStatus());
+    EXPECT_EQ(CN_BLF_STATUS_TALKING, Blf(5)->GetRemoteStatus());
+    EXPECT_EQ("Bob", Blf(6)->GetLabel());
+}
+
+TEST_F(BlfListTest, BadInputChangesNothing) {
+    Notify(Body(true, {"3001:Alice", "3002:Bob"}));
+    std::string file = ReadFile("/tmp/tmpBLFListValues");
+    uint64_t mark = host::Mark();
+    std::string truncated = Body(true, {"4001:X"});
+    truncated.resize(truncated.find("</list>"));
+    EXPECT_EQ(1, Notify(truncated));
+    WriteFile("/config/secret.txt", Body(true, {"4001:X"}));
+    EXPECT_EQ(1, Notify("/config/secret.txt", 1));
+    EXPECT_EQ(1, Notify("/tmp/../config/secret.txt", 1));
+    EXPECT_TRUE(plat_fs::Exists("/config/secret.txt"));
+    EXPECT_EQ("Alice", Blf(5)->GetLabel());
+    EXPECT_EQ("Bob", Blf(6)->GetLabel());
+    EXPECT_TRUE(Records(mark).empty());
+    EXPECT_EQ(file, ReadFile("/tmp/tmpBLFListValues"));
+}
+
+TEST_F(BlfListTest, AHandOverFileIsReadAndForLParamOneDeleted) {
+    WriteFile("/tmp/blf1", Body(true, {"3001:Alice"}));
+    EXPECT_EQ(1, Notify("/tmp/blf1", 1));
+    EXPECT_EQ("Alice", Blf(5)->GetLabel());
+    EXPECT_FALSE(plat_fs::Exists("/tmp/blf1"));
+    WriteFile("/tmp/blf3", Body(true, {"3002:Bob"}));
+    EXPECT_EQ(1, Notify("/tmp/blf3", 3));
+    EXPECT_EQ("Bob", Blf(5)->GetLabel());
+    EXPECT_TRUE(plat_fs::Exists("/tmp/blf3"));
+    EXPECT_EQ(0, Notify("", 2));
+    EXPECT_EQ("BLF List", Blf(5)->GetLabel());
+}
+
+TEST_F(BlfListTest, AnOlderHandBackLoses) {
+    auto* older = new CLocalFileOperation(Body(true, {"3001:Old"}), true);
+    auto* newer = new CLocalFileOperation(Body(true, {"3001:New"}), true);
+    older->SetSequence(1u << 30);
+    newer->SetSequence((1u << 30) + 1);
+    for (auto* a : {older, newer}) {
+        a->Read();
+        a->AddRef();  // queued
+        a->AddRef();  // handed back
+    }
+    Manager()->OnTaskActionCallback(newer);
+    Manager()->OnTaskActionCallback(older);
+    EXPECT_EQ("New", Blf(5)->GetLabel());
+    older->Release();
+    newer->Release();
+}
+
+TEST_F(BlfListTest, NetworkLossResetsTheKeysOfEveryLineOnce) {
+    Notify(Body(true, {"3001:Alice:confirmed"}));
+    uint64_t mark = host::Mark();
+    host::Broadcast(BROAD_MSG_NETWORK_EXCEPTION, 0, 0, "net");
+    host::RunUntilIdle();
+    LPARAM kind = -1;
+    auto records = Records(mark, &kind);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(0, kind);
+    EXPECT_EQ(0, records[0].status);
+    mark = host::Mark();
+    host::Broadcast(BROAD_MSG_NETWORK_EXCEPTION, 0, 0, "net");
+    host::RunUntilIdle();
+    EXPECT_TRUE(Records(mark).empty());
+}
+
+TEST_F(BlfListTest, TheQueryWritesTheRequestedSet) {
+    Notify(Body(true, {"3001:Alice"}));
+    host::Send("app_Dalmor", PHONE_MSG_QUERY_BLFLIST, 0, 0, nullptr, 0, "web");
+    EXPECT_EQ("6?=3001?=Alice?=$", ReadFile("/tmp/tmpBLFListValues"));
+    host::Send("app_Dalmor", PHONE_MSG_QUERY_BLFLIST, 2, 0, nullptr, 0, "web");
+    EXPECT_EQ(" ", ReadFile("/tmp/tmpBLFListValues"));
+    Notify(Body(true, {"3001:Alice"}));
+    EXPECT_EQ(std::string::npos, ReadFile("/tmp/tmpBLFListValues").find("?="));
+}
+
+}  // namespace
