@@ -43,6 +43,10 @@
 #include "XmlBrowser/xmlbrowser_api.h"
 #endif
 
+#ifdef HAVE_ACTION_URL
+#include "ActionUR/action_url_api.h"
+#endif
+
 namespace hostapp {
 
 namespace {
@@ -86,6 +90,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_ZERO_TOUCH
     DefineZeroCommands(s);
+#endif
+#ifdef HAVE_ACTION_URL
+    DefineActionUrlCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
@@ -133,6 +140,9 @@ void DefineLogicCommands(Script& s) {
         Setting_Init();
         Setting_RegisterMessage();
 #endif
+#ifdef HAVE_ACTION_URL
+        ActionUr_Init();
+#endif
 #ifdef HAVE_CALL_PARK
         callPark_Init();
 #endif
@@ -173,6 +183,9 @@ void StopLogic() {
 #endif
     if (!g_started) return;
         // The final functions of the libraries go here, in reverse order of the start-up.
+#ifdef HAVE_ACTION_URL
+    ActionUr_Final();
+#endif
 #ifdef HAVE_SETTING_LOGIC
     Setting_UnRegisterMessage();
     Setting_Final();

@@ -38,4 +38,6 @@ void StopHttp();
 // Rows of the "call" command for zero-touch provisioning (zero_commands.cpp).
 void DefineZeroCommands(Script& s);
 void StopZero();
+// Rows of the "call" command for the action URL (action_url_commands.cpp).
+void DefineActionUrlCommands(Script& s);
 }  // namespace hostapp

@@ -60,6 +60,7 @@ struct State {
     int logLevel = 3;
     bool scripted = false;
     std::deque<host::download::Reply> replies;
+    std::vector<std::pair<std::string, host::download::Reply>> routes;  // URL prefix, standing answer
     host::download::Limits limits;
 };
 
@@ -82,6 +83,7 @@ void Reset() {
     s.logLevel = 3;
     s.scripted = false;
     s.replies.clear();
+    s.routes.clear();
     s.limits = host::download::Limits();
 }
 
@@ -473,10 +475,16 @@ Options Snapshot() {
     return s.opts;
 }
 
-// The next scripted answer, or false when transfers are real.
-bool NextScripted(host::download::Reply& r) {
+// The standing answer of a routed URL, else the next scripted answer, or
+// false when transfers are real.
+bool NextScripted(const std::string& url, host::download::Reply& r) {
     State& s = St();
     std::lock_guard<std::mutex> lk(s.mu);
+    for (const auto& route : s.routes)
+        if (url.compare(0, route.first.size(), route.first) == 0) {
+            r = route.second;
+            return true;
+        }
     if (!s.scripted) return false;
     if (s.replies.empty()) {
         r = host::download::Reply();
@@ -506,7 +514,7 @@ Outcome FetchToFile(const Request& first, const char* path, std::string* finalUr
     Outcome out;
     if (!SendableUrl(first.url)) return Refused("bad URL");
     host::download::Reply scripted;
-    if (NextScripted(scripted)) {
+    if (NextScripted(first.url, scripted)) {
         out = FromScripted(scripted);
         if (!out.failed) {
             plat_fs::TempFile tmp(path);
@@ -606,6 +614,12 @@ void Push(const Reply& reply) {
     State& s = St();
     std::lock_guard<std::mutex> lk(s.mu);
     s.replies.push_back(reply);
+}
+
+void Route(const std::string& urlPrefix, const Reply& reply) {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    s.routes.emplace_back(urlPrefix, reply);
 }
 
 int Pending() {
@@ -741,7 +755,7 @@ int dl_http_open(dl_handle_t* handle, dl_url_info_t* info, char* redirect, dl_er
         out = Refused("bad URL");
     } else if (!SendableHeaders(rq.headers)) {
         out = Refused("bad header line");
-    } else if (NextScripted(scripted)) {
+    } else if (NextScripted(rq.url, scripted)) {
         out = FromScripted(scripted);
         if (!out.failed) body->data = scripted.body;
     } else {

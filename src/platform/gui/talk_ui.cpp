@@ -77,6 +77,11 @@ bool LogicUIManager_IsTopWndIdle() {
     return Answer("LogicUIManager_IsTopWndIdle", {}, v, Bool(v));
 }
 
+bool LogicUIManager_IsTopWndXMLBrowser() {
+    bool v = state().top == Window::XmlBrowser;
+    return Answer("LogicUIManager_IsTopWndXMLBrowser", {}, v, Bool(v));
+}
+
 void dsskeyUI_TurnOnLight(int keyIndex, DSS_KEY_COLOR_TYPE colour, DSS_KEY_FLUSH_TYPE flash, int mode,
                           int ravoIndex) {
     Call("dsskeyUI_TurnOnLight", {{"key", Int(keyIndex)},

@@ -29,3 +29,5 @@ int Setting_GetAccountUnRead(int accountId) {
                      {{"account", std::to_string(accountId)}, {"ret", std::to_string(Count())}});
     return Count();
 }
+
+void Setting_OnMsgKeyPress() { host::RecordCall(host::EvKind::Logic, "Setting_OnMsgKeyPress", {}); }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Account/AccountManager.h"
+#include "ActionUR/action_url_api.h"
 #include "CallPark/callpark_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/directory_api.h"
@@ -118,6 +119,10 @@ const Baseline& SetUp() {
     // start-up, and the contact images behind its default picture.
     Directory_PreLoadConfigureFile();
     CommonUnits_GetDefaultContactImage();
+    // The action URL and URI, and past the first phone-information report,
+    // so that the service's timer and handlers belong to the baseline.
+    ActionUr_Init();
+    host::Advance(10000);
     host::RunUntilIdle();
     for (int id = 0; id < 2; ++id) {
         host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, RIR_WPARAM_OF(id), 2, nullptr, 0, "sip");

@@ -8,3 +8,5 @@ bool UIManager_IsInTalk();
 bool UIManager_IsInIdle();
 // Whether the idle screen is the top window (the status list's notices pop up only there).
 bool LogicUIManager_IsTopWndIdle();
+// Whether the XML browser's window is on top (remote commands wait then).
+bool LogicUIManager_IsTopWndXMLBrowser();

@@ -22,6 +22,10 @@ struct Reply {
 void UseScripted(bool on);
 void Push(const Reply& reply);
 int Pending();
+// A standing answer for every transfer whose URL begins with urlPrefix,
+// scripted or not, taken before the queue (first matching route wins).
+// Cleared by a platform reset.
+void Route(const std::string& urlPrefix, const Reply& reply);
 
 // The bounds of every real transfer: it fails as a stall when it moves fewer
 // than minBytes within any stallMs, and after totalMs in all (redirects

@@ -34,3 +34,10 @@ struct ActionUrlData {
 int ActionUR_SendUrlAndData(int event, const ActionUrlData& data);
 // The same with empty call data.
 int ActionUR_SendUrl(int event);
+// Sends the phone-information report to "AUUCServer".
+void ActionUR_SendPhoneInfo();
+
+// Start and end of the library: the remote commands' receiver and the
+// action URL service. The end releases the receiver only.
+bool ActionUr_Init();
+void ActionUr_Final();

@@ -37,6 +37,8 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 
 // Unread text messages of the account; 0 without a message store.
 int Setting_GetAccountUnRead(int accountId);
+// The voice-mail key's action (the message key pressed).
+void Setting_OnMsgKeyPress();
 // Unread received text messages of every account; 0 without a message store.
 int Setting_GetTotalUnReadMessage();
 

@@ -340,6 +340,7 @@ TEST_F(AccountReportTest, EventsAndStateOfAReport) {
         dnd_SyncDNDData(1, 1);
         fwd_SyncForwardData(1, FWD_TYPE_ALWAYS, 1, "2000", 0);
         ASSERT_TRUE(dnd_IsDNDSync(1) && fwd_IsForwardSync(1, FWD_TYPE_ALWAYS));
+        host::RunUntilIdle();  // the GETs of the sync itself go before the mark
         uint64_t mark = host::Mark();
         EXPECT_EQ(c.result, a.LineStateChange(c.report, nullptr)) << c.from << "->" << c.report;
         EXPECT_TRUE(SignalsAre(mark, c.signals)) << c.from << "->" << c.report;
@@ -359,11 +360,12 @@ TEST_F(AccountReportTest, TheActionUrlCarriesTheAccountAndGoesFirst) {
     fwd_SyncForwardData(1, FWD_TYPE_BUSY, 1, "2000", 0);
     host::ClearEvents();
     a.LineStateChange(LS_REGISTERED, nullptr);
-    // The forward flags are cleared (and logged) between the URL and the notice.
-    EXPECT_SEEN_IN_ORDER(
-        "logic ActionUR_SendUrlAndData event=2 active_url=\"sip:100@pbx\" active_user=\"100\" active_host=\"pbx\"",
-        "log 29 6 \"FWD: Sync Status-- account:1 CFA:0 CFB:0 CFNA:0*\"",
-        "notify 0x849 ACCOUNT_STATUS_CHANGED flag=1 w=1 l=4");
+    // The forward flags are cleared (and logged) between the URL's start and the notice.
+    EXPECT_SEEN_IN_ORDER("post app_Dalmor->* 0x8000 TM_TASK_ACTION *",
+                         "log 29 6 \"FWD: Sync Status-- account:1 CFA:0 CFB:0 CFNA:0*\"",
+                         "notify 0x849 ACCOUNT_STATUS_CHANGED flag=1 w=1 l=4");
+    host::RunUntilIdle();
+    EXPECT_SEEN_IN_ORDER("http GET url=\"http://au.test/e2?active_url=sip:100@pbx&active_user=100&active_host=pbx&*\" *");
     EXPECT_FALSE(dnd_IsDNDSync(1));
     EXPECT_FALSE(fwd_IsForwardSync(1, FWD_TYPE_BUSY));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "action_url_test_support.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
 
@@ -15,6 +16,7 @@ class AccountTest : public host::testkit::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        autest::RouteEvents();
         // The tests build their own account files, whatever the seed holds.
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);
@@ -37,18 +39,23 @@ protected:
 };
 
 // Line patterns of what an account tells the GUI and the action URL.
-inline const char* const kLogOn = "logic ActionUR_SendUrlAndData event=2 *";
-inline const char* const kLogOff = "logic ActionUR_SendUrlAndData event=3 *";
-inline const char* const kFailed = "logic ActionUR_SendUrlAndData event=4 *";
+inline const char* const kLogOn = "http GET url=\"http://au.test/e2?*\" *";
+inline const char* const kLogOff = "http GET url=\"http://au.test/e3?*\" *";
+inline const char* const kFailed = "http GET url=\"http://au.test/e4?*\" *";
 inline const char* const kDefaultChanged = "notify 0x848 *";
 inline const char* const kLineLost = "notify 0x84A * w=0 l=0";
 
 // The GUI notifications and action-URL events since the mark are exactly
-// these line patterns, in this order.
+// these line patterns, the notifications in this order and the events in
+// theirs (an event's GET runs on a worker, after the notifications).
 inline ::testing::AssertionResult SignalsAre(uint64_t mark, const std::vector<std::string>& patterns) {
     using host::testkit::CountSeen;
-    int seen = CountSeen("notify *", mark) + CountSeen("logic ActionUR_SendUrlAndData *", mark);
-    if (seen == (int)patterns.size() && host::testkit::SeenInOrder(patterns, mark))
+    host::RunUntilIdle();
+    int seen = CountSeen("notify *", mark) + autest::Sent("http GET url=\"http://au.test/*\" *", mark);
+    std::vector<std::string> gets, notices;
+    for (const std::string& p : patterns) (p.compare(0, 8, "http GET") == 0 ? gets : notices).push_back(p);
+    if (seen == (int)patterns.size() && host::testkit::SeenInOrder(gets, mark) &&
+        host::testkit::SeenInOrder(notices, mark))
         return ::testing::AssertionSuccess();
     ::testing::AssertionResult r = ::testing::AssertionFailure();
     r << "expected, and nothing else:\n";

@@ -35,7 +35,11 @@ protected:
         M()->InitializeObject();
         host::RunUntilIdle();
     }
-    void Preferred(int id) { WriteFile("/config/user/user.ini", "[Account]\nnDefaultAccount=" + std::to_string(id) + "\n"); }
+    // The file holds the event URLs too: they are set again over it.
+    void Preferred(int id) {
+        WriteFile("/config/user/user.ini", "[Account]\nnDefaultAccount=" + std::to_string(id) + "\n");
+        autest::RouteEvents();
+    }
 
     // A registration report of the SIP stack.
     void Report(int id, int state, const std::string& text = "") {

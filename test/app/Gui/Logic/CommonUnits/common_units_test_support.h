@@ -14,6 +14,7 @@
 #include "host/device_state.h"
 #include "host/host.h"
 #include "host/recorder.h"
+#include "action_url_test_support.h"
 #include "host_test.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
@@ -26,6 +27,7 @@ class CommonUnitsTest : public host::testkit::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        autest::RouteEvents();
         host::gui::InstallFeatureCodeSink();
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);

@@ -162,6 +162,7 @@ TEST_F(FeatureCodeTest, LinesOutOfRangeAccountsNotUsableAndEmptyCodesDialNothing
 }
 
 TEST_F(FeatureCodeTest, AnAccountRemovedBeforeTheHangUpGetsNothingAndTheRecordGoes) {
+    host::Advance(10000);  // the action URL's start timer runs out first
     size_t timers = host::LiveTimerCount();
     EXPECT_EQ(1, FC()->SendCodeToServer(0, "*78"));
     host::RunUntilIdle();

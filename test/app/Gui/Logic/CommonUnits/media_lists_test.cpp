@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "ActionUR/action_url_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "DssKey/DssKeyManager.h"
 #include "config/hostcfg.h"
@@ -323,6 +324,8 @@ TEST_F(MediaListTest, ContactImagesByPageFromTheCommonUnitsStart) {
     // Forward and DND light their keys through the key manager, which starts
     // the task-action service on first use.
     GetDsskeyManagerInstance();
+    // Their events start the action URL on first use as well.
+    ActionUr_Init();
     size_t handlers = host::HandlerRegistrationCount();
     CommonUnits_Init();
     CommonUnits_SetDefaultIcon(CU_DEFAULT_ICON_CONTACT, "/later.png");  // read once, at the start

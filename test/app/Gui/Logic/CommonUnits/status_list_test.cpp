@@ -237,8 +237,8 @@ TEST_P(NetworkMessageTest, ListLampBacklightAndUrl) {
         EXPECT_EQ(r.lamp == on ? 1 : 0, CountSeen(lamps[on], mark)) << lamps[on];
         EXPECT_EQ(r.backlight == on ? 1 : 0, CountSeen(lights[on], mark)) << lights[on];
     }
-    EXPECT_EQ(r.ipChangedUrl ? 1 : 0, CountSeen("logic ActionUR_SendUrlAndData event=38", mark));
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark) - (r.ipChangedUrl ? 1 : 0));
+    EXPECT_EQ(r.ipChangedUrl ? 1 : 0, autest::Sent("http GET url=\"http://au.test/e38?*\" *", mark));
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/*\" *", mark) - (r.ipChangedUrl ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, NetworkMessageTest, ::testing::ValuesIn(kNetRows),

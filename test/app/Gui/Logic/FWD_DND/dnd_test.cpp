@@ -46,17 +46,18 @@ TEST_F(DNDStoreTest, PhoneWideSendsGoLineByLineAndTheSharedCodeOnce) {
     ASSERT_EQ(1, store.Switch(0, 1, 0));
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, store.SendSyncStatus(255, 4369, 1));
-    std::vector<std::string> order = {
-        Sync(0), "post app_Dalmor->app_sipClient0 0x40003 *",
-        "logic ActionUR_SendUrlAndData event=18 active_url=\"sip:alice@pbx.test\" *",
-        Sync(1),
-        "logic ActionUR_SendUrlAndData event=18 active_url=\"sip:bob@pbx.test\" *"};
+    std::vector<std::string> order = {Sync(0), "post app_Dalmor->app_sipClient0 0x40003 *", autest::kStarted,
+                                      Sync(1), autest::kStarted};
+    std::vector<std::string> gets = {"http GET url=\"http://au.test/e18?active_url=sip:alice@pbx.test&*\" *",
+                                     "http GET url=\"http://au.test/e18?active_url=sip:bob@pbx.test&*\" *"};
     for (int line = 2; line < 6; ++line) {
         order.push_back(Sync(line));
-        order.push_back("logic ActionUR_SendUrlAndData event=18");
+        order.push_back(autest::kStarted);
+        gets.push_back("http GET url=\"http://au.test/e18?*\" *");
     }
     EXPECT_TRUE(SeenInOrder(order, mark)) << Transcript(mark);
-    EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData *", mark));
+    EXPECT_TRUE(autest::SentInOrder(gets, mark)) << Transcript(mark);
+    EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/*\" *", mark));
     EXPECT_EQ(1, Dialled(kOnCall, mark));
     EXPECT_EQ(1, AllDials(mark));
     EXPECT_EQ(0, store.GetDNDData(0)->m_iPending);
@@ -132,11 +133,11 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     // The DND key lit green.
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_TurnOnLight key=0 colour=1 *", mark)) << Transcript(mark);
     for (int line = 0; line < 6; ++line)
-        EXPECT_TRUE(SeenInOrder({Sync(line),
-                                 "logic ActionUR_SendUrlAndData event=18 *"},
+        EXPECT_TRUE(autest::SentInOrder({Sync(line),
+                                 "http GET url=\"http://au.test/e18?*\" *"},
                                 mark))
             << line;
-    EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark));
+    EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/e18?*\" *", mark));
     EXPECT_EQ(1, Dialled(kOnCall, mark)) << Transcript(mark);
     EXPECT_TRUE(dnd_IsDNDOn(-1) && dnd_IsDNDOn(1));
 
@@ -145,7 +146,7 @@ TEST_F(DNDPhoneWideTest, TheKeyTurnsEveryLineOnAndTellsEveryone) {
     EXPECT_EQ(1, dnd_OnDssKeyPress(0));
     EXPECT_EQ(1, CountSeen("config DndStatus=\"0\" changed=1", mark));
     EXPECT_FALSE(Listed(2));
-    EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
+    EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/e19?*\" *", mark));
     EXPECT_FALSE(dnd_IsDNDOn(0));
 }
 
@@ -172,7 +173,7 @@ TEST_F(DNDStartTest, TheStartSendsTheStateButDialsNoCode) {
             << line << Transcript(mark_);
     }
     EXPECT_EQ(1, CountSeen(Sync(0), mark_));
-    EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark_));
+    EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/e18?*\" *", mark_));
     EXPECT_EQ(0, AllDials(mark_)) << Transcript(mark_);
     EXPECT_TRUE(Listed(2));
 }
@@ -220,12 +221,13 @@ TEST_F(DNDPerAccountTest, ADefaultAccountChangeMovesTheIconAndSendsNothing) {
     Register(1);
     EXPECT_EQ(1, dnd_On(1));
     EXPECT_FALSE(Listed(2));
+    host::RunUntilIdle();  // the GET of dnd_On goes before the mark
     uint64_t mark = host::Mark();
     ASSERT_TRUE(CAccountManager::GetInstance()->SetDefaultAccount(1));
     host::RunUntilIdle();
     EXPECT_EQ(1, CountSeen("notify 0x848 *", mark)) << Transcript(mark);
     EXPECT_TRUE(Listed(2));
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark));
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/*\" *", mark));
     EXPECT_EQ(0, Syncs(mark));
 }
 
@@ -236,7 +238,7 @@ TEST_F(DNDPerAccountTest, AServerStateIsAppliedSavedAndOnlyAnnounced) {
     EXPECT_FALSE(dnd_IsDNDOn(1));
     EXPECT_TRUE(dnd_IsDNDSync(2));
     EXPECT_EQ(1, Ini("DNDAccount2", "DND"));
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e18?*\" *", mark)) << Transcript(mark);
     EXPECT_EQ(0, Syncs(mark));
     // Only account 2's line key redraws.
     EXPECT_EQ(1, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
@@ -250,14 +252,15 @@ TEST_F(DNDPhoneWideTest, AModeChangeSendsEverythingFromThePerAccountStore) {
     ASSERT_EQ(1, dnd_On(4369));
     rirSetRegistryInt(kUserIni, "DNDAccount1", "DND", 1);
     hostcfg::Set("DndMode", 1);
+    host::RunUntilIdle();  // the GET of dnd_On goes before the mark
     uint64_t mark = host::Mark();
     ConfigChange(30);
     EXPECT_TRUE(dnd_IsCustomMode());
     EXPECT_TRUE(dnd_IsDNDOn(1));
     EXPECT_FALSE(dnd_IsDNDOn(0));
     EXPECT_EQ(6, Syncs(mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=18 *", mark));
-    EXPECT_EQ(5, CountSeen("logic ActionUR_SendUrlAndData event=19 *", mark));
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e18?*\" *", mark));
+    EXPECT_EQ(5, autest::Sent("http GET url=\"http://au.test/e19?*\" *", mark));
     // Every line key redraws.
     EXPECT_EQ(3, CountSeen("gui dsskeyUI_RefreshDsskey type=15 *", mark)) << Transcript(mark);
     // The phone-wide store is left as it was: nothing switched off or saved.

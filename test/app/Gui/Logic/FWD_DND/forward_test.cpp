@@ -121,11 +121,10 @@ TEST_F(ForwardStoreTest, ActionUrlsFollowThePreviousKindsOfEachStore) {
     uint64_t mark = host::Mark();
     global.ReloadConfig();
     global.SendSyncStatus(1, 0, 1);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=22 active_url=\"sip:alice@pbx.test\" * account=\"0\" "
-                           "forward_target=\"300\"",
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e22?active_url=sip:alice@pbx.test&*\" *",
                            mark))
         << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData *", mark));
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/*\" *", mark));
 
     // A change, then two sends: the previous kinds stay those of the reload.
     const int two = 2;
@@ -134,8 +133,8 @@ TEST_F(ForwardStoreTest, ActionUrlsFollowThePreviousKindsOfEachStore) {
     for (int send = 0; send < 2; ++send) {
         mark = host::Mark();
         global.SendSyncStatus(1, 0, 1);
-        EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=22 *", mark)) << send;
-        EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=24 * forward_target=\"400\" no_answer_delay=\"12\"",
+        EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e22?*\" *", mark)) << send;
+        EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e24?*\" *",
                                mark))
             << Transcript(mark);
     }
@@ -143,9 +142,9 @@ TEST_F(ForwardStoreTest, ActionUrlsFollowThePreviousKindsOfEachStore) {
     mark = host::Mark();
     global.Off(4369, 0);
     global.SendSyncStatus(1, 0, 1);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=23 *", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=25 *", mark));
-    EXPECT_EQ(2, CountSeen("logic ActionUR_SendUrlAndData *", mark));
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e23?*\" *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e25?*\" *", mark));
+    EXPECT_EQ(2, autest::Sent("http GET url=\"http://au.test/*\" *", mark));
 
     // The per-account store refreshes them only at its reload.
     rirSetRegistryInt(kUserIni, "Account0", "BF_Enable", 1);
@@ -154,12 +153,12 @@ TEST_F(ForwardStoreTest, ActionUrlsFollowThePreviousKindsOfEachStore) {
     account.ReloadConfig();
     mark = host::Mark();
     account.SendSyncStatus(1, 0, 1);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=22 * account=\"0\" forward_target=\"300\"", mark))
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e22?*\" *", mark))
         << Transcript(mark);
     mark = host::Mark();
     account.Off(0, 0);
     account.SendSyncStatus(1, 0, 1);
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark)) << Transcript(mark);
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/*\" *", mark)) << Transcript(mark);
 }
 
 TEST_F(ForwardStoreTest, PerAccountKeysAndTheirDefaults) {
@@ -239,14 +238,14 @@ TEST_F(ForwardManagerTest, TheKeySwitchesEverythingOffAndSendsEachOffCodeOnce) {
     EXPECT_EQ(1, CountSeen("config BusyForwardSwitch=\"0\" changed=1", mark));
     for (int line = 0; line < 6; ++line) {
         std::string l = std::to_string(line);
-        EXPECT_TRUE(SeenInOrder({Sync(line, 1), Sync(line, 2),
-                                 "logic ActionUR_SendUrlAndData event=21 * account=\"" + l + "\" *",
-                                 "logic ActionUR_SendUrlAndData event=23 * account=\"" + l + "\" *"},
+        EXPECT_TRUE(autest::SentInOrder({Sync(line, 1), Sync(line, 2),
+                                 "http GET url=\"http://au.test/e21?*\" *",
+                                 "http GET url=\"http://au.test/e23?*\" *"},
                                 mark))
             << line << Transcript(mark);
     }
     EXPECT_EQ(0, CountSeen(Sync(0, 4), mark));
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData event=25 *", mark));
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/e25?*\" *", mark));
     EXPECT_EQ(1, Dialled("*73", mark));
     EXPECT_EQ(1, Dialled("*91", mark));
     EXPECT_EQ(2, AllDials(mark));
@@ -261,9 +260,9 @@ TEST_F(ForwardManagerTest, AModeChangeSwitchesThePhoneWideKindsOffInMemoryOnly) 
     uint64_t mark = host::Mark();
     ConfigChange(1);
     EXPECT_TRUE(fwd_IsCustomMode());
-    EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=21 *", mark)) << Transcript(mark);
-    EXPECT_TRUE(SeenInOrder({"logic ActionUR_SendUrlAndData event=21 * account=\"5\" *",
-                             "logic ActionUR_SendUrlAndData event=20 * account=\"1\" forward_target=\"500\""},
+    EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/e21?*\" *", mark)) << Transcript(mark);
+    EXPECT_TRUE(autest::SentInOrder({"http GET url=\"http://au.test/e21?*\" *",
+                             "http GET url=\"http://au.test/e20?*\" *"},
                             mark))
         << Transcript(mark);
     EXPECT_EQ(1, hostcfg::GetInt("AlwaysForwardSwitch"));

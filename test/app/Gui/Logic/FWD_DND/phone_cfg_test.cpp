@@ -26,7 +26,7 @@ TEST_F(PhoneCfgTest, TheTextAppliesWhatItGivesOverModeAndAccount) {
              EXPECT_EQ(1, Ini("Account2", "BF_Enable"));
              EXPECT_EQ(1, CountSeen("ini * section=Account2 key=BF_Target value=\"300\" *", mark)) << Transcript(mark);
              EXPECT_EQ(0, CountSeen("ini * section=Account2 key=AF_*", mark));
-             EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=22 * account=\"2\" forward_target=\"300\"",
+             EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e22?*\" *",
                                     mark));
              EXPECT_FALSE(fwd_IsForwardSync(2, FWD_TYPE_BUSY));
              std::string target;
@@ -48,7 +48,7 @@ TEST_F(PhoneCfgTest, TheTextAppliesWhatItGivesOverModeAndAccount) {
         {"phone-wide: always to 2000", 0, "Forward_always_enable=1&Forward_always_target=2000", 1,
          [](uint64_t mark) {
              EXPECT_EQ(1, CountSeen("config AlwaysForwardSwitch=\"1\" changed=1", mark));
-             EXPECT_EQ(6, CountSeen("logic ActionUR_SendUrlAndData event=20 *", mark)) << Transcript(mark);
+             EXPECT_EQ(6, autest::Sent("http GET url=\"http://au.test/e20?*\" *", mark)) << Transcript(mark);
              EXPECT_EQ(0, Syncs(mark));
              EXPECT_FALSE(fwd_IsForwardSync(0, FWD_TYPE_ALWAYS));
          }},

@@ -117,19 +117,19 @@ TEST_F(CallRecordTest, ActionUrlDataOfACall) {
         call.SetRemoteInfo(&party, false);
         uint64_t mark = host::Mark();
         call.SendActionURL(17, nullptr);
-        EXPECT_EQ(1, CountSeen(std::string("logic ActionUR_SendUrlAndData event=17 active_url=\"sip:alice@pbx.example\" "
-                                           "active_user=\"alice\" active_host=\"pbx.example\" "
-                                           "local=\"sip:alice@pbx.example\" display_local=\"alice\" "
-                                           "remote=\"sip:1001@pbx.example\" display_remote=\"Bob\" call_id=\"77\" "
-                                           "duration=\"12\" direction=\"") +
-                                   r.direction + "\" number=\"1001\"",
+        EXPECT_EQ(1, autest::Sent(std::string("http GET url=\"http://au.test/e17?active_url=sip:alice@pbx.example"
+                                           "&active_user=alice&active_host=pbx.example"
+                                           "&local=sip:alice@pbx.example&display_local=alice"
+                                           "&remote=sip:1001@pbx.example&display_remote=Bob&call_id=77"
+                                           "&duration=12&callDirection=") +
+                                   r.direction + "&callNumber=1001\" *",
                                mark))
             << Transcript(mark);
     }
     CCallInfo none;
     uint64_t mark = host::Mark();
     none.SendActionURL(17, nullptr);
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData *", mark)) << "no account, no event";
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/*\" *", mark)) << "no account, no event";
 }
 
 TEST_F(CallRecordTest, OnlyADownloadedPictureGoesWithTheRecord) {

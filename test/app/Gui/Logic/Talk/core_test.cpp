@@ -113,7 +113,7 @@ TEST_F(TalkCoreTest, FocusReturnsToThePreviousSessionAndBusyIdleAreAnnouncedOnce
     CSingleSession* a = NewSession(ROUTINE_PARK_NOTIFY, 0);
     CSingleSession* b = NewSession(ROUTINE_PARK_NOTIFY, 0);
     CSingleSession* c = NewSession(ROUTINE_PARK_NOTIFY, 0);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=37 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e37?*\" *", mark)) << Transcript(mark);
     int ida = a->GetSessionID(), idb = b->GetSessionID();
     ASSERT_TRUE(SM()->SetFocusSession(b));
     ASSERT_TRUE(SM()->SetFocusSession(c));
@@ -123,9 +123,9 @@ TEST_F(TalkCoreTest, FocusReturnsToThePreviousSessionAndBusyIdleAreAnnouncedOnce
     SM()->GetSession(idb)->ExitSession(false, true);
     EXPECT_EQ(ida, talkLogic_GetFocusedSessionID());
     EXPECT_FALSE(talkLogic_SetFocusSessionByID(ida)) << "one session: nothing to switch";
-    EXPECT_EQ(0, CountSeen("logic ActionUR_SendUrlAndData event=36 *", mark));
+    EXPECT_EQ(0, autest::Sent("http GET url=\"http://au.test/e36?*\" *", mark));
     talkLogic_ExitFocusSession();
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=36 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e36?*\" *", mark)) << Transcript(mark);
     EXPECT_EQ(-1, talkLogic_GetFocusedSessionID());
 }
 
@@ -322,13 +322,13 @@ TEST_F(TalkCoreTest, MuteAndTalkDuration) {
     EXPECT_TRUE(s->SetMute(1, false));
     EXPECT_TRUE(CTalklogicManager::GetInstance()->GetMuteStatus());
     EXPECT_FALSE(s->SetMute(1, false)) << "already muted";
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=33 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e33?*\" *", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("device ledlamp_PostEvent lamp=3 on=1", mark));
     s->GetCallInfo()->m_bLocalHold = true;
     EXPECT_FALSE(s->SetMute(-1, false)) << "a held call keeps the mute state";
     EXPECT_TRUE(s->SetMute(-1, true));
     EXPECT_FALSE(CTalklogicManager::GetInstance()->GetMuteStatus());
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=34 *", mark));
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e34?*\" *", mark));
 
     // Ending the last session unmutes the phone.
     s->GetCallInfo()->m_bLocalHold = false;

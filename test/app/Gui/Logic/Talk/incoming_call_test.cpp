@@ -115,7 +115,7 @@ TEST_F(IncomingCallTest, ScreeningDecidesTheReplyForwardAndCallLog) {
         EXPECT_EQ(row.sessions, Sessions());
         for (int event : {7, 9, 35})
             EXPECT_EQ(event == row.actionUrl ? 1 : 0,
-                      CountSeen("logic ActionUR_SendUrlAndData event=" + std::to_string(event) + " *", mark))
+                      autest::Sent("http GET url=\"http://au.test/e" + std::to_string(event) + "?*\" *", mark))
                 << "event " << event << Transcript(mark);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(IncomingCallTest, AnAcceptedCallRingsOnItsScreen) {
     EXPECT_TRUE(talkLogic_IsSessionPlayingRing());
     EXPECT_EQ("/phone/resource/sysdata/sound/Ring1.wav", Ringing()->GetRingPath());
     EXPECT_EQ(1, CountSeen("gui talkUI_UpdateWnd session=1 dialog=\"CDlgRingingUI\" *", mark)) << Transcript(mark);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=7 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e7?*\" *", mark)) << Transcript(mark);
 }
 
 TEST_F(IncomingCallTest, RingVolumeChangesAndReplayOfASilencedRing) {

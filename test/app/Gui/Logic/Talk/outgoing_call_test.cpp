@@ -283,7 +283,7 @@ TEST_F(ConnectingTest, EarlyMediaIsStartedOnceAndKeptByTheAnswer) {
     EXPECT_EQ(ROUTINE_TALKING, State());
     EXPECT_EQ(0, CountSeen(kTalkStart, mark) + CountSeen(kTalkStop, mark)) << Transcript(mark);
     EXPECT_FALSE(Call()->m_bEarlyMedia);
-    EXPECT_EQ(1, CountSeen("logic ActionUR_SendUrlAndData event=16 *", mark)) << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e16?*\" *", mark)) << Transcript(mark);
 }
 
 TEST_F(ConnectingTest, ARingbackAfterEarlyMediaStopsItWhenConfigured) {
@@ -358,10 +358,9 @@ TEST_F(ConnectingTest, AFailureGivesItsEndScreenAfterTheBusyEvent) {
     EXPECT_EQ(ROUTINE_FINISHED, State());
     ASSERT_TRUE(FinishedData());
     EXPECT_EQ("Busy Here", FinishedData()->strText);
-    EXPECT_TRUE(host::testkit::SeenInOrder(
-        {"logic ActionUR_SendUrlAndData event=15 *", "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *"},
-        mark))
+    EXPECT_TRUE(host::testkit::SeenInOrder({autest::kStarted, "gui talkUI_UpdateWnd * dialog=\"CDlgFinishedUI\" *"}, mark))
         << Transcript(mark);
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e15?*\" *", mark)) << Transcript(mark);
     // The call is over on the SIP side: no hang-up of our own.
     EXPECT_TRUE(Find(EventMatch::PostedTo("app_sipClient0", 0x40004), mark).empty()) << Transcript(mark);
 }
@@ -372,8 +371,9 @@ TEST_F(ConnectingTest, CancellingHangsUpAndWithdrawsCallCompletion) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(0, Action(talkLogic_GetFocusedSessionID(), TALK_ACTION_CANCEL));
     EXPECT_EQ(0, Sessions());
+    EXPECT_EQ(1, autest::Sent("http GET url=\"http://au.test/e14?*\" *", mark)) << Transcript(mark);
     EXPECT_TRUE(host::testkit::SeenInOrder(
-        {"logic ActionUR_SendUrlAndData event=14 *",
+        {autest::kStarted,
          "gui CallCompletion_UnsubscribeByCallId call=" + std::to_string(callId),
          "post app_Dalmor->app_sipClient0 0x40004 * w=" + std::to_string(callId) + " *"},
         mark))

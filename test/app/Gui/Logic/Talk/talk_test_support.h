@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "action_url_test_support.h"
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
@@ -65,6 +66,7 @@ class TalkTest : public host::testkit::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        autest::RouteEvents();
         InstallTalkSnapshots();
         dsskeytest::InstallDsskeySnapshot();
         m_keys.clear();

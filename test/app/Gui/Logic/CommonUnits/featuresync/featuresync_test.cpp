@@ -182,7 +182,7 @@ TEST_F(FeatureSyncTest, TwoEventsOfOneBodyApplyInOrderAndOthersAreIgnored) {
                  Forwarding("forwardImmediate", "true", "<forwardTo>5000</forwardTo>"));
     EXPECT_TRUE(dnd_IsDNDOn(0));
     EXPECT_EQ("5000", Elem(1).target);
-    EXPECT_TRUE(SeenInOrder({"logic ActionUR_SendUrlAndData event=18 *", "logic ActionUR_SendUrlAndData event=20 *"},
+    EXPECT_TRUE(autest::SentInOrder({"http GET url=\"http://au.test/e18?*\" *", "http GET url=\"http://au.test/e20?*\" *"},
                             mark))
         << Transcript(mark);
 
