@@ -46,11 +46,11 @@ bool IsSyncFromOldEnabled() { return rirGetRegistryInt(kVersionIni, "SyncConfig"
 void FixBacklightTime() {
     int t = rirGetRegistryInt(kUserIni, "Backlight", "nBacklightTime", 1);
     if (t > 59) return;
-    // Far negative values would overflow when multiplied.
-    long v = (long)t * 60;
+    // Far negative values would overflow when multiplied; long is 32 bits on the phone.
+    long long v = (long long)t * 60;
     if (v < INT_MIN) v = INT_MIN;
     rirSetRegistryInt(kUserIni, "Backlight", "nBacklightTime", (int)v);
-    app_log(kLogModule, 6, "backlight time %d set to %ld\n", t, v);
+    app_log(kLogModule, 6, "backlight time %d set to %lld\n", t, v);
 }
 
 bool ReadTranslateSource(const TiXmlElement* rule, std::string& value) {
