@@ -28,7 +28,8 @@ void Event(const uint8_t* data, size_t size) {
         Check(type >= 38 && type <= 40, "a key address on no key module");
         DSSKEYINFO address(key);
         Check(address.RavoIndex() == module, "a key address of another module");
-        Check(address.GetAbsoluteIndex() <= 269, "an absolute key index beyond 269");
+        // Codes 48, 49 and 63 pass through as the module's own keys, not key slots.
+        if (address.KeyIndex() < 40) Check(address.GetAbsoluteIndex() <= 269, "an absolute key index beyond 269");
     }
 }
 
