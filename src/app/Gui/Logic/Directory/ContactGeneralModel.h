@@ -156,6 +156,9 @@ public:
                                    const std::string& key, NS_TA::CTaskActionCallbackBase* callback);
     // The contacts as the searches see them, rebuilt only after a change.
     ContactSnapshotPtr MySnapshot();
+    // The two synchronous searches, apart only in listing every number.
+    bool MySearch(ContactGeneralSearchItemListData* result, const std::string& groupAction, const std::string& key,
+                  bool multNumber);
 
     // Saving: a change is written at once; a failed write keeps the list
     // dirty and is tried again on the delayed-save timer.

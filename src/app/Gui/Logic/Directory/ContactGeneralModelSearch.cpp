@@ -30,8 +30,8 @@ ContactSnapshotPtr CContactGeneralModel::MySnapshot() {
     return m_snapshot;
 }
 
-bool CContactGeneralModel::Search(ContactGeneralSearchItemListData* result, const std::string& groupAction,
-                                  const std::string& key) {
+bool CContactGeneralModel::MySearch(ContactGeneralSearchItemListData* result, const std::string& groupAction,
+                                    const std::string& key, bool multNumber) {
     if (m_bReloading) {
         CommonUnits_SetErrorId(-13);
         return false;
@@ -39,19 +39,17 @@ bool CContactGeneralModel::Search(ContactGeneralSearchItemListData* result, cons
     const int groupId = CommonAPI_ParseIdByClickAction(groupAction, kGroupPattern);
     if (groupId < 0 || !m_pSearchHelper) return false;
     m_pSearchHelper->SetSnapshot(MySnapshot());
-    return m_pSearchHelper->Search(result, groupId, key, false);
+    return m_pSearchHelper->Search(result, groupId, key, multNumber);
+}
+
+bool CContactGeneralModel::Search(ContactGeneralSearchItemListData* result, const std::string& groupAction,
+                                  const std::string& key) {
+    return MySearch(result, groupAction, key, false);
 }
 
 bool CContactGeneralModel::SearchWithMutlNumber(ContactGeneralSearchItemListData* result,
                                                 const std::string& groupAction, const std::string& key) {
-    if (m_bReloading) {
-        CommonUnits_SetErrorId(-13);
-        return false;
-    }
-    const int groupId = CommonAPI_ParseIdByClickAction(groupAction, kGroupPattern);
-    if (groupId < 0 || !m_pSearchHelper) return false;
-    m_pSearchHelper->SetSnapshot(MySnapshot());
-    return m_pSearchHelper->Search(result, groupId, key, true);
+    return MySearch(result, groupAction, key, true);
 }
 
 namespace {

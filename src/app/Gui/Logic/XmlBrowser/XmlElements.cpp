@@ -43,6 +43,24 @@ int LineKeyAccount(int key) {
     auto* bound = dynamic_cast<CDssKeyBindSession*>(dss);
     return bound ? bound->GetRealAccount() : -1;
 }
+
+// A line key pressed on an item (data: the key, then the item's index): the
+// number numberAt gives for the index is called on the key's account.
+template <typename NumberAt>
+bool CallOutOnLineKey(const void* data, NumberAt numberAt) {
+    if (!data) {
+        app_log(XB_LOG_MODULE, 3, "Unexpected NULL pointer ! File:[%s] Line:[%d]\n", __FILE__, __LINE__);
+        return false;
+    }
+    const int* pair = (const int*)data;
+    const std::string* number = numberAt(pair[1]);
+    if (!number) return false;
+    int account = LineKeyAccount(pair[0]);
+    if (account == -2) return true;
+    talklogic_CallOut(number->c_str(), "", account);
+    Mng()->Exit();
+    return true;
+}
 }  // namespace
 
 // ---- bases ----
@@ -296,20 +314,11 @@ bool CElementTextMenu::OnAction(XB_ACTION_TYPE action, void* data, bool& reserve
             refresh = false;
             return true;
         }
-        case XB_ACTION_LINEKEY: {
-            if (!data) {
-                app_log(XB_LOG_MODULE, 3, "Unexpected NULL pointer ! File:[%s] Line:[%d]\n", __FILE__, __LINE__);
-                return false;
-            }
-            const int* pair = (const int*)data;
-            MenuItem* item = GetItem(pair[1]);
-            if (!item) return false;
-            int account = LineKeyAccount(pair[0]);
-            if (account == -2) return true;
-            talklogic_CallOut(item->m_strDial.c_str(), "", account);
-            Mng()->Exit();
-            return true;
-        }
+        case XB_ACTION_LINEKEY:
+            return CallOutOnLineKey(data, [this](int i) {
+                MenuItem* item = GetItem(i);
+                return item ? &item->m_strDial : nullptr;
+            });
         case XB_ACTION_DIAL_ITEM:
         case XB_ACTION_DIAL_ITEM2: {
             if (_GetXData()->m_attr.m_bLockIn || !data) return true;
@@ -380,20 +389,11 @@ bool CElementDirectory::OnAction(XB_ACTION_TYPE action, void* data, bool& reserv
             if (item && !item->m_strURI.empty()) URI()->ProcessDial(item->m_strURI.c_str());
             return true;
         }
-        case XB_ACTION_LINEKEY: {
-            if (!data) {
-                app_log(XB_LOG_MODULE, 3, "Unexpected NULL pointer ! File:[%s] Line:[%d]\n", __FILE__, __LINE__);
-                return false;
-            }
-            const int* pair = (const int*)data;
-            DirMenuItem* item = GetItem(pair[1]);
-            if (!item) return false;
-            int account = LineKeyAccount(pair[0]);
-            if (account == -2) return true;
-            talkLogic_CallOut(item->m_strURI, "", account, nullptr);
-            Mng()->Exit();
-            return true;
-        }
+        case XB_ACTION_LINEKEY:
+            return CallOutOnLineKey(data, [this](int i) {
+                DirMenuItem* item = GetItem(i);
+                return item ? &item->m_strURI : nullptr;
+            });
         case XB_ACTION_PREVIOUS:
             if (!d->m_attr.m_strPrevious.empty()) {
                 std::string url = d->m_attr.m_strPrevious;
