@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "host/gui_state.h"
@@ -116,6 +118,24 @@ int CommonAPI_ParseIdByClickAction(const std::string& action, const std::string&
         return (int)id;
     }
     return -1;
+}
+
+std::string CommonAPI_FormatString(const char* format, ...) {
+    if (format == nullptr) return std::string();
+    char small[256];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    n = std::vsnprintf(&out[0], out.size(), format, args);
+    va_end(args);
+    if (n < 0) return std::string();
+    out.resize(static_cast<size_t>(n));
+    return out;
 }
 
 std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to) {

@@ -132,4 +132,12 @@ TEST_F(GuiCommonApiTest, PageWindowAndReplaceAll) {
     EXPECT_EQ("text", CommonAPI_TranslateString("text", "", "x"));
 }
 
+TEST_F(GuiCommonApiTest, FormatStringGrowsToTheWholeText) {
+    EXPECT_EQ("id=7 name=Bob", CommonAPI_FormatString("id=%d name=%s", 7, "Bob"));
+    const std::string longName(1000, 'x');
+    const std::string out = CommonAPI_FormatString("<%s>%d", longName.c_str(), 42);
+    EXPECT_EQ("<" + longName + ">42", out);
+    EXPECT_EQ("", CommonAPI_FormatString("%s", ""));
+}
+
 }  // namespace

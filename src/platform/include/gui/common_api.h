@@ -59,6 +59,10 @@ bool CommonAPI_IsSearchByT9(const std::string& key);
 // that a digit follows; -1 when there is none or it overflows an int.
 int CommonAPI_ParseIdByClickAction(const std::string& action, const std::string& pattern);
 
+// printf's rules into a buffer that grows to the whole text; "" when the
+// format is null or cannot be formatted.
+std::string CommonAPI_FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // text with every occurrence of from replaced by to ("" from: unchanged).
 std::string CommonAPI_TranslateString(const std::string& text, const std::string& from, const std::string& to);
 
