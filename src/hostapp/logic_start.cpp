@@ -78,6 +78,7 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_DIRECTORY_LOGIC
     DefineDirectoryCommands(s);
+    DefineRemotePhonebookCommands(s);
 #endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);

@@ -2,6 +2,7 @@
 // singleton and answers a fixed fallback when none can be had.
 #include "ContactGeneralModel.h"
 #include "ContactLocalSaveAction.h"
+#include "ContactRemoteModel.h"
 #include "DirectoryControllers.h"
 #include "CommonUnits/media_api.h"
 #include "directory_api.h"
@@ -38,6 +39,8 @@ extern "C" bool Directory_ReloadConfigureFile() {
 }
 
 extern "C" bool Directory_UnInit() {
+    // Its refresh timer and handler end with the directory.
+    NS_DIRECTORY::CContactRemoteModel::ReleaseInstance();
     const bool groups = CContactGroupController::GetInstance()->SaveGroupToXml();
     CContactGeneralModel* m = Model();
     const bool contacts = m && m->SaveContactToXml();
