@@ -111,6 +111,7 @@ bool CContactRemoteModel::MyInit() {
         m_tree.SetRoot(root, kAllUrl);
         m_nEntryCount = 0;
         m_nNodeCount = 0;
+        m_bNodeLimitLogged = false;
         // Every phonebook starts a new generation: older downloads change nothing.
         m_mapBook.clear();
     }
@@ -625,9 +626,12 @@ bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, const Ite
     const bool entry = data.m_pItem && data.m_pItem->GetType() == 2;
     const bool counted = !entry && parent != m_tree.GetRoot();
     if (counted && m_nNodeCount >= kNodeLimit) {
-        // A page of thousands of links would otherwise fill memory and the workers.
-        app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] child[%s] refused: %d nodes\n",
-                ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str(), kNodeLimit);
+        // A page of thousands of links would otherwise fill memory and the
+        // workers; logged once until nodes are released.
+        if (!m_bNodeLimitLogged)
+            app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] child[%s] refused: %d nodes\n",
+                    ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str(), kNodeLimit);
+        m_bNodeLimitLogged = true;
         return false;
     }
     ItemData copy = data;
@@ -724,6 +728,7 @@ bool CContactRemoteModel::MyReleaseTree(const std::string& url) {
     node->GetData()->m_eStatus = FDS_READY;
     ReleaseItemsBelow(node);
     node->RemoveChildren();
+    m_bNodeLimitLogged = false;
     if (node == m_tree.GetRoot())
         m_mapBook.clear();
     else if (node->GetData()->m_nLevel == 1)

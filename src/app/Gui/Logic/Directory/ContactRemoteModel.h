@@ -177,6 +177,7 @@ private:
     int m_nEntryLimit = 5000;
     int m_nLevelLimit = 4;
     int m_nNodeCount = 0;  // non-entry nodes below the top level
+    bool m_bNodeLimitLogged = false;
     RIR_BaseHelper::chCriticalSection m_lock;
     std::map<std::string, void*> m_mapSearchCallback;
     std::string m_strSearchKey;
