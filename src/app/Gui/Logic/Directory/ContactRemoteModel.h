@@ -57,10 +57,10 @@ public:
     typedef Tree::TinyNode Node;
 
     // Any generation: the tree operations called from outside a download.
-    static const unsigned kAnyGeneration = 0;
+    static constexpr unsigned kAnyGeneration = 0;
     // Non-entry nodes the tree holds at most, and downloads in flight per phonebook.
-    static const int kNodeLimit = 5000;
-    static const int kInFlightLimit = 8;
+    static constexpr int kNodeLimit = 5000;
+    static constexpr int kInFlightLimit = 8;
 
     static CContactRemoteModel* GetInstance();
     static void ReleaseInstance();
