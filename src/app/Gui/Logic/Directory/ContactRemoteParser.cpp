@@ -33,45 +33,44 @@ void AddPageItems(CContactRemoteModel& model, RemotePage& page, const std::strin
     model.MySortChildrenByUrl(url);
 }
 
+// Reads root with read and hands the page to add; refusal is the log line's
+// format when the root is not a page of the parser's kind.
+template <typename Add>
+bool ReadPage(bool (*read)(pugi::xml_node, RemotePage&), const char* refusal, const std::string& file,
+              pugi::xml_node root, Add add) {
+    RemotePage page;
+    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
+    if (!root || !model || !read(root, page)) {
+        app_log(6, 6, refusal, file.c_str());
+        return false;
+    }
+    add(*model, page);
+    return true;
+}
+
 }  // namespace
 
 bool CContactRemoteMenuParser::Parse(const std::string& file, const std::string& url, pugi::xml_node root) {
-    RemotePage page;
-    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
-    if (!root || !model || !ReadMenuPage(root, page)) {
-        app_log(6, 6, "CContactRemoteMenuParser::Parse [%s] is not remote menu xml!\n", file.c_str());
-        return false;
-    }
-    AddPageItems(*model, page, url, m_nGeneration);
-    return true;
+    return ReadPage(ReadMenuPage, "CContactRemoteMenuParser::Parse [%s] is not remote menu xml!\n", file, root,
+                    [&](CContactRemoteModel& model, RemotePage& page) { AddPageItems(model, page, url, m_nGeneration); });
 }
 
 bool CContactRemoteUnitParser::Parse(const std::string& file, const std::string& url, pugi::xml_node root) {
-    RemotePage page;
-    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
-    if (!root || !model || !ReadDirectoryPage(root, page)) {
-        app_log(6, 6, "Parse [%s] is not remote unit xml!\n", file.c_str());
-        return false;
-    }
-    AddPageItems(*model, page, url, m_nGeneration);
-    return true;
+    return ReadPage(ReadDirectoryPage, "Parse [%s] is not remote unit xml!\n", file, root,
+                    [&](CContactRemoteModel& model, RemotePage& page) { AddPageItems(model, page, url, m_nGeneration); });
 }
 
 bool CContactRemoteMixedParser::Parse(const std::string& file, const std::string& url, pugi::xml_node root) {
-    RemotePage page;
-    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
-    if (!root || !model || !ReadBookPage(root, page)) {
-        app_log(6, 6, "CContactRemoteMixedParser::Parse [%s] is not remote phonebook xml!\n", file.c_str());
-        return false;
-    }
-    for (RemoteBookMenu& menu : page.menus) {
-        std::string key;
-        // A refused menu takes its units with it, so two pages never merge.
-        if (!model->MyAddMixedMenuContact(menu.name, url, key, m_nGeneration)) continue;
-        for (ContactRemoteUnit& unit : menu.units) model->MyAddUnitContact(unit, key, m_nGeneration);
-        model->MySortChildrenByUrl(key);
-    }
-    return true;
+    return ReadPage(ReadBookPage, "CContactRemoteMixedParser::Parse [%s] is not remote phonebook xml!\n", file, root,
+                    [&](CContactRemoteModel& model, RemotePage& page) {
+                        for (RemoteBookMenu& menu : page.menus) {
+                            std::string key;
+                            // A refused menu takes its units with it, so two pages never merge.
+                            if (!model.MyAddMixedMenuContact(menu.name, url, key, m_nGeneration)) continue;
+                            for (ContactRemoteUnit& unit : menu.units) model.MyAddUnitContact(unit, key, m_nGeneration);
+                            model.MySortChildrenByUrl(key);
+                        }
+                    });
 }
 
 CContactRemoteParserDelegator::CContactRemoteParserDelegator() : m_pParser(new CContactRemoteMenuParser) {}
