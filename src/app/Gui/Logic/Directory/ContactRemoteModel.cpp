@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "CommonUnits/common_units_api.h"
 #include "ContactRemoteAction.h"
@@ -300,9 +301,9 @@ void CContactRemoteModel::NewGeneration(const std::string& topUrl) {
     book.waiting.clear();
 }
 
-bool CContactRemoteModel::CurrentLocked(unsigned generation, const std::string& parentKey) {
+bool CContactRemoteModel::CurrentLocked(unsigned generation, Node* parent) {
     if (generation == kAnyGeneration) return true;
-    Node* top = TopOf(m_tree.Find(parentKey));
+    Node* top = TopOf(parent);
     if (!top) return false;
     std::map<std::string, Book>::iterator it = m_mapBook.find(top->GetKey());
     return it != m_mapBook.end() && it->second.generation == generation;
@@ -606,20 +607,19 @@ void CContactRemoteModel::ReleaseItemsBelow(Node* node) {
 }
 
 bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data, unsigned generation) {
+    return MyAddNodeByUrl(parentUrl, ItemData(data), generation);
+}
+
+bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, ItemData&& data, unsigned generation) {
     if (parentUrl.empty()) return false;
-    const std::string parentKey = CutSearch(parentUrl);
     if (data.m_strUrl.empty())
         app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add empty child[%s]!\n",
                 ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str());
     Lock lock(m_lock);
-    Node* parent = m_tree.Find(parentKey);
-    if (!parent || !CurrentLocked(generation, parentKey)) {
+    Node* parent = parentUrl.find("search.php") == std::string::npos ? m_tree.Find(parentUrl)
+                                                                      : m_tree.Find(CutSearch(parentUrl));
+    if (!parent || !CurrentLocked(generation, parent)) {
         app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node [%s] Add [%s] failed.\n",
-                ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str());
-        return false;
-    }
-    if (m_tree.Find(data.m_strUrl)) {
-        app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!\n",
                 ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str());
         return false;
     }
@@ -634,11 +634,15 @@ bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, const Ite
         m_bNodeLimitLogged = true;
         return false;
     }
-    ItemData copy = data;
-    if (copy.m_strUrl.empty() && copy.m_eStatus != FDS_LOADED && copy.m_eStatus != FDS_NOT_DOWNLOADABLE)
-        copy.m_eStatus = FDS_NOT_DOWNLOADABLE;
-    copy.m_nLevel = parent->GetData()->m_nLevel + 1;
-    parent->AddChild(copy, copy.m_strUrl);
+    if (data.m_strUrl.empty() && data.m_eStatus != FDS_LOADED && data.m_eStatus != FDS_NOT_DOWNLOADABLE)
+        data.m_eStatus = FDS_NOT_DOWNLOADABLE;
+    data.m_nLevel = parent->GetData()->m_nLevel + 1;
+    if (!parent->TryAddChild(std::move(data), data.m_strUrl)) {
+        // Refused before anything was taken from data.
+        app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!\n",
+                ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str());
+        return false;
+    }
     if (counted) ++m_nNodeCount;
     return true;
 }
@@ -676,19 +680,25 @@ int CContactRemoteModel::MyAddPageKeyContact(const ContactRemotePageKey& key, Fi
 
 int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit& unit, const std::string& parentUrl,
                                           unsigned generation) {
+    {
+        Lock lock(m_lock);
+        if (m_nEntryCount >= m_nEntryLimit) return -1;
+    }
+    return MyAddUnitContact(std::unique_ptr<ContactRemoteUnit>(new ContactRemoteUnit(unit)), parentUrl, generation);
+}
+
+int CContactRemoteModel::MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> unit, const std::string& parentUrl,
+                                          unsigned generation) {
     Lock lock(m_lock);
     if (m_nEntryCount >= m_nEntryLimit) return -1;
-    ContactRemoteUnit* copy = new ContactRemoteUnit(unit);
     ItemData record;
     record.m_eStatus = FDS_LOADED;
-    record.m_pItem = copy;
-    record.m_strUrl = parentUrl + "<Index>" + CommonAPI_FormatString("%d", (int)s_nContactKeyCounter++);
-    if (MyAddNodeByUrl(parentUrl, record, generation)) {
-        ++m_nEntryCount;
-        return 0;
-    }
-    delete copy;
-    return -1;
+    record.m_pItem = unit.get();
+    record.m_strUrl = parentUrl + "<Index>" + std::to_string(s_nContactKeyCounter++);
+    if (!MyAddNodeByUrl(parentUrl, std::move(record), generation)) return -1;
+    unit.release();
+    ++m_nEntryCount;
+    return 0;
 }
 
 bool CContactRemoteModel::MyAddMixedMenuContact(const std::string& name, const std::string& parentUrl,

@@ -9,6 +9,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,7 @@ public:
 
     // The tree.
     bool MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data, unsigned generation = kAnyGeneration);
+    bool MyAddNodeByUrl(const std::string& parentUrl, ItemData&& data, unsigned generation = kAnyGeneration);
     int MyAddMenuContact(ContactRemoteMenu& menu, FileDownloadStatus status, const std::string& parentUrl,
                          unsigned generation = kAnyGeneration);
     int MyAddHotKeyContact(ContactRemoteHotKey& key, FileDownloadStatus status, const std::string& parentUrl,
@@ -113,6 +115,9 @@ public:
     int MyAddPageKeyContact(const ContactRemotePageKey& key, FileDownloadStatus status, const std::string& parentUrl,
                             unsigned generation = kAnyGeneration);
     int MyAddUnitContact(ContactRemoteUnit& unit, const std::string& parentUrl, unsigned generation = kAnyGeneration);
+    // The same taking the parsed unit over instead of copying it.
+    int MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> unit, const std::string& parentUrl,
+                         unsigned generation = kAnyGeneration);
     // A phonebook page's menu: its unique name ("Sales", "Sales(1)") found and
     // the menu added in one step; false when refused, else key is its key.
     bool MyAddMixedMenuContact(const std::string& name, const std::string& parentUrl, std::string& key,
@@ -162,7 +167,7 @@ private:
     Node* TopOf(Node* node);
     const RemoteConfigItem* ConfigByUrl(const std::string& url) const;
     void FreeAll();
-    bool CurrentLocked(unsigned generation, const std::string& parentUrl);
+    bool CurrentLocked(unsigned generation, Node* parent);
     void NewGeneration(const std::string& topUrl);
     void ReleaseItemsBelow(Node* node);
     void StartWaiting(const std::string& topUrl);

@@ -24,8 +24,9 @@ void AddPageItems(CContactRemoteModel& model, RemotePage& page, const std::strin
             AddLink(model, *menu, entry.status, url, generation, &CContactRemoteModel::MyAddMenuContact);
         else if (ContactRemoteHotKey* key = Base2HotKey(item))
             AddLink(model, *key, entry.status, url, generation, &CContactRemoteModel::MyAddHotKeyContact);
-        else if (ContactRemoteUnit* unit = Base2Unit(item))
-            model.MyAddUnitContact(*unit, url, generation);
+        else if (Base2Unit(item))
+            model.MyAddUnitContact(std::unique_ptr<ContactRemoteUnit>(static_cast<ContactRemoteUnit*>(entry.item.release())),
+                                   url, generation);
         else if (ContactRemotePageKey* pageKey = Base2PageKey(item))
             model.MyAddPageKeyContact(*pageKey, (Status)entry.status, url, generation);
     }
