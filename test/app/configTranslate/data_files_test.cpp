@@ -153,8 +153,10 @@ TEST_F(DataFilesTest, MemoryKeysReadBackThroughTheKeySets) {
     std::string old = "<DssKey>";
     for (int i = 0; i < 25; ++i) {
         old += std::string("<Item Type=\"") + types[i % 5] + "\">";
-        if (i != 3) old += "<ItemData Line=\"" + std::to_string(i % 3) + "\" Value=\"v" + std::to_string(i) +
-                           "\" Label=\"L&amp;" + std::to_string(i) + "\" Extension=\"e\"/>";
+        // Key 3 has no data, key 5 no line.
+        if (i != 3) old += "<ItemData" + (i == 5 ? std::string() : " Line=\"" + std::to_string(i % 3 + 1) + "\"") +
+                           " Value=\"v" + std::to_string(i) + "\" Label=\"L&amp;" + std::to_string(i) +
+                           "\" Extension=\"e\"/>";
         old += "</Item>";
     }
     WriteFile("/config/data/dsskey.xml", old + "</DssKey>");
@@ -170,8 +172,9 @@ TEST_F(DataFilesTest, MemoryKeysReadBackThroughTheKeySets) {
     for (int i = 0; i < 18; ++i) EXPECT_EQ(wanted[i % 5], (int)keys.records[i].type) << i;
     EXPECT_EQ("v0", keys.records[0].value);
     EXPECT_EQ("L&0", keys.records[0].label);
-    EXPECT_EQ(0, keys.records[0].line);
-    EXPECT_EQ(1, keys.records[1].line);
+    EXPECT_EQ(1, keys.records[0].line);
+    EXPECT_EQ(2, keys.records[1].line);
+    EXPECT_EQ(0, keys.records[5].line);  // read as 0 without its attribute
     EXPECT_EQ("e", keys.records[1].extension);
     EXPECT_EQ(-1, keys.records[3].line);  // a DTMF key without its data
     EXPECT_EQ("", keys.records[2].value);  // "N/A" written with its type alone
