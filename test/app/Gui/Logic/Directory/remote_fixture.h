@@ -27,6 +27,10 @@ inline std::string MenuItem(const std::string& name, const std::string& url) {
 inline std::string Entry(const std::string& name, const std::string& number) {
     return "<DirectoryEntry><Name>" + name + "</Name><Telephone>" + number + "</Telephone></DirectoryEntry>";
 }
+// A whole HTTP answer of the loopback server.
+inline std::string Ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
 inline std::string List(const std::list<std::string>& urls) {
     std::string items;
     for (const std::string& url : urls) items += "<item name=\"Book\" url=\"" + url + "\"/>";

@@ -20,10 +20,6 @@ using namespace remotetest;
 
 namespace {
 
-std::string Ok(const std::string& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
 // The query's values as the server reads them (libcurl's decoder, which the
 // phone's encoder does not use).
 std::map<std::string, std::string> Query(const std::string& request) {

@@ -17,10 +17,6 @@ using namespace remotetest;
 
 namespace {
 
-std::string Ok(const std::string& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
 class RemoteThreadedTest : public RemoteTest {
 protected:
     void SetUp() override {
