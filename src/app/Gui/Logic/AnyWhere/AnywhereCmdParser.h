@@ -7,17 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "AnywhereReaders.h"
 #include "AnywhereTypes.h"
-
-namespace anywhere {
-
-// The answers over bytes: false when refused (no load, another root, a
-// DOCTYPE declaring entities); the result is then cleared.
-bool ReadLocationAnswer(const char* data, size_t size, SAYWLocation& out);
-// A "BroadWorksAnywhere" without "locations" is an empty list.
-bool ReadLocationListAnswer(const char* data, size_t size, SAYWLocationArray& out);
-
-}  // namespace anywhere
 
 class IAnywhereCmdParser {
 public:
