@@ -342,6 +342,23 @@ TEST_F(BWServicesPeersTest, ErrorsOfTheServerAndTheNetwork) {
     EXPECT_EQ(3, xsi_.RequestCount());
 }
 
+// A new password: stored once, announced once, and the next request of the
+// account authenticates with it.
+TEST_F(BWServicesPeersTest, ANewXsiPasswordIsUsedByTheNextRequest) {
+    ASSERT_TRUE(xsi_.AddUser("u2", "n3wPass!"));
+    SetAccount(2, "u2", "old");
+    const uint64_t mark = host::Mark();
+    EXPECT_EQ(1, BWCallControl_SetAccountXSIPassword("n3wPass!", 2));
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("config AccountBroadsoftXSIPassword@2=* *", mark));
+    EXPECT_EQ(1, CountSeen("notify 0x10007 BROAD_MSG_CONFIG_CHANGE flag=0 w=54 l=0", mark));
+    ASSERT_TRUE(CLID_QueryAnonymousCallState(2));
+    host::RunUntilIdle();
+    EXPECT_EQ("GET services/CallingLineIDDeliveryBlocking 200", Requests().back());
+    EXPECT_EQ(1, Seen(0xA14, 0, 2, mark));
+    EXPECT_EQ(std::string::npos, host::testkit::Transcript(mark).find("n3wPass!"));
+}
+
 TEST_F(BWServicesPeersTest, TheManagersNoEntryReaches) {
     SMobility m;
     m.bActive = true;
