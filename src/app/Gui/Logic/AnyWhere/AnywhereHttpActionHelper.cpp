@@ -9,19 +9,14 @@
 #include "device/device.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
+#include "XsiRequestForms.h"
 #include "taskaction_api.h"
 
 namespace {
 
 constexpr int kLogModule = 14;
-// Names 0 to 20 are used in turn; more only while all of those are in flight.
-constexpr int kFileNames = 21;
 unsigned g_fileCounter = 0;
 std::vector<CAnywhereHttpActionHelper*> g_abandoned;
-
-void CheckAddEndSlash(std::string& text) {
-    if (!text.empty() && text.back() != '/') text += '/';
-}
 
 }  // namespace
 
@@ -59,34 +54,16 @@ void CAnywhereHttpActionHelper::SetPort(unsigned port) {
 }
 
 void CAnywhereHttpActionHelper::updateCmdURIPrefix() {
-    if (!m_strHost.empty() && (m_strHost.back() == '/' || m_strHost.back() == '\\')) m_strHost.pop_back();
-    char port[16];
-    snprintf(port, sizeof port, ":%u/", m_nPort);
-    // The user id is one path segment of the URL.
-    m_strURIPrefix = m_strHost + port + "com.broadsoft.xsi-actions/v2.0/user/" + NS_TA::UrlEncodePathSegment(m_strUserId);
-    CheckAddEndSlash(m_strURIPrefix);
+    m_strURIPrefix = xsiforms::UrlPrefix(m_strHost, m_nPort, m_strUserId);
 }
 
 std::string CAnywhereHttpActionHelper::genFullURI(const IAnywhereCmdParser* cmd) const {
     std::string uri = m_strURIPrefix;
-    CheckAddEndSlash(uri);
+    xsiforms::CheckAddEndSlash(uri);
     return uri + cmd->GetURISuffix();
 }
 
-int CAnywhereHttpActionHelper::genUniqueTmpFilename() {
-    for (int tries = 0; tries < kFileNames; ++tries) {
-        const int n = static_cast<int>(g_fileCounter);
-        g_fileCounter = g_fileCounter + 1 >= kFileNames ? 0 : g_fileCounter + 1;
-        if (!m_setReservedFiles.count(n)) {
-            m_setReservedFiles.insert(n);
-            return n;
-        }
-    }
-    int n = kFileNames;
-    while (m_setReservedFiles.count(n)) ++n;
-    m_setReservedFiles.insert(n);
-    return n;
-}
+int CAnywhereHttpActionHelper::genUniqueTmpFilename() { return m_names.Reserve(g_fileCounter); }
 
 void CAnywhereHttpActionHelper::ReportError(int type, NS_TA::TaskActionErrorType error) {
     if (m_pModel) m_pModel->OnRequestError(type, error);
@@ -94,7 +71,7 @@ void CAnywhereHttpActionHelper::ReportError(int type, NS_TA::TaskActionErrorType
 
 void CAnywhereHttpActionHelper::Finish(SActionMeta* meta, bool removeFile) {
     if (removeFile && meta->m_nFileNumber >= 0) plat_fs::Remove(meta->m_strLocalFilePath.c_str());
-    if (meta->m_nFileNumber >= 0) m_setReservedFiles.erase(meta->m_nFileNumber);
+    if (meta->m_nFileNumber >= 0) m_names.Release(meta->m_nFileNumber);
     delete meta;
 }
 
@@ -145,26 +122,7 @@ int CAnywhereHttpActionHelper::DoAction(IAnywhereCmdParser* cmd) {
     action->SetPassword(m_strPassword);
     action->SetCharset(cmd->GetCharset());
     action->SetCallback(this);
-    switch (method) {
-        case IAnywhereCmdParser::ACTION_METHOD_POST:
-            action->SetDelete(false);
-            action->SetRead(false);
-            action->SetPut(false);
-            break;
-        case IAnywhereCmdParser::ACTION_METHOD_GET:
-            action->SetDelete(false);
-            action->SetRead(true);
-            break;
-        case IAnywhereCmdParser::ACTION_METHOD_PUT:
-            action->SetDelete(false);
-            action->SetRead(false);
-            action->SetPut(true);
-            break;
-        default:
-            action->SetRead(false);
-            action->SetDelete(true);
-            break;
-    }
+    xsiforms::SetMethodFlags(action, method);
     if (!netIsNetworkReady()) {
         ReportError(type, NS_TA::TA_NETWORK_UNAVAILABLE);
         Finish(meta, true);

@@ -2,12 +2,12 @@
 // hands the answer or the error to its model, on the thread that built it.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AnywhereCmdParser.h"
 #include "TaskAction.h"
+#include "XsiRequestForms.h"
 
 namespace NS_TA {
 class CNetworkFileAction;
@@ -75,5 +75,5 @@ private:
     std::string m_strURIPrefix;
     std::string m_strTmpDir = "/tmp/";
     std::vector<SActionMeta*> m_vecActions;
-    std::set<int> m_setReservedFiles;
+    xsiforms::TmpNames m_names;
 };

@@ -5,6 +5,7 @@
 #include "AnyWhere.h"
 #include "AnywhereCmdParser.h"
 #include "AnywhereHttpActionHelper.h"
+#include "XsiRequestForms.h"
 #include "config/config_parser.h"
 #include "host/host.h"
 #include "msghandler/rir_msg_handler.h"
@@ -94,10 +95,7 @@ bool CAnywhereModel::SetUserIdNPassword(int actionType) {
     m_pHelper->SetPassword(AccountString("AccountBroadsoftXSIPassword", m_nLineID));
     m_pHelper->SetHost(type + "://" + AccountString("AccountBroadsoftXSIHostAddr", m_nLineID));
     // Without a port the scheme's own, as for every XSI request.
-    if (port > 0 && port <= 65535)
-        m_pHelper->SetPort(static_cast<unsigned>(port));
-    else
-        m_pHelper->SetPort(type == "https" ? 443 : 80);
+    m_pHelper->SetPort(xsiforms::PortOf(port, type));
     return true;
 }
 
