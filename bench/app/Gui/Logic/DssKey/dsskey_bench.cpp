@@ -1,12 +1,15 @@
 // The parse functions of the key-file fuzz target: a full line-key file read
 // into records, as written and with every item needing a correction, and a
-// key list.
+// key list; and the key-status records of the pickup menu.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "KeyFile.h"
 #include "KeyList.h"
+#include "KeyStatusRecords.h"
 #include "bench_platform.h"
 
 namespace {
@@ -39,5 +42,18 @@ void BM_ReadKeyList(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadKeyList(list.data(), list.size()));
 }
 BENCHMARK(BM_ReadKeyList);
+
+// A key-status array for every absolute key (270 records), texts filled to
+// the last byte so each one is cut.
+void BM_ReadKeyStatusRecords(benchmark::State& state) {
+    bench::FreshPlatform();
+    std::vector<char> bytes(270 * sizeof(key_status), 'x');
+    for (auto _ : state) {
+        KeyStatusRead read = ReadKeyStatusRecords(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(read.records.data());
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+}
+BENCHMARK(BM_ReadKeyStatusRecords);
 
 }  // namespace
