@@ -12,6 +12,7 @@
 #include "dsskey_test_support.h"
 #include "host/gui_state.h"
 #include "msgdefs/msgdefs.h"
+#include "records.h"
 
 using dsskeytest::StartedDsskeyTest;
 using host::testkit::CountSeen;
@@ -20,13 +21,13 @@ using host::testkit::Transcript;
 namespace {
 
 key_status Rec(int key, const char* name, const char* remote, int status = 1, int line = 0) {
-    key_status r = {};
-    r.key = key;
-    r.line = line;
-    r.status = status;
-    snprintf(r.remote, sizeof r.remote, "%s", remote);
-    snprintf(r.name, sizeof r.name, "%s", name);
-    return r;
+    host::testkit::KeyStatus k;
+    k.key = key;
+    k.line = line;
+    k.status = status;
+    k.name = name;
+    k.remote = remote;
+    return host::testkit::KeyStatusRecord(k);
 }
 
 class PickupMenuTest : public StartedDsskeyTest {
