@@ -13,17 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Account/AccountManager.h"
 #include "BLFList.h"
 #include "BLFListParse.h"
 #include "DssKey/dsskey_api.h"
+#include "bench_keys.h"
 #include "bench_platform.h"
-#include "gui/dsskey_ui.h"
-#include "host/device_state.h"
 #include "host/host.h"
-#include "host/recorder.h"
 #include "msgdefs/msgdefs.h"
-#include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 
 namespace {
@@ -99,23 +95,8 @@ std::string BlfListKeys(int count) {
     return text + "</dsskey>\n";
 }
 
-// A registered account, 30 BLF-list line keys and two modules of BLF-list
-// keys through the key manager's start, recording off.
-void StartKeys() {
-    bench::FreshPlatform(false);
-    plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
-                             "[account]\nEnable=1\nUserName=u0\nRegisterName=u0\n[sipserver1]\nserver=pbx.test\n");
-    CAccountManager::GetInstance()->InitializeObject();
-    host::RunUntilIdle();
-    host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
-    plat_fs::WriteFileAtomic("/config/data/linekey.xml", BlfListKeys(kLineKeys));
-    for (int m = 0; m < kModules; ++m)
-        plat_fs::WriteFileAtomic(("/config/data/ravokey" + std::to_string(m) + ".xml").c_str(), BlfListKeys(kModuleKeys));
-    host::device::AttachRavo(std::vector<int>(kModules, 5));
-    dsskey_Init();
-    host::RunUntilIdle();
-    host::SetRecording(false);
-}
+// 30 BLF-list line keys and two modules of BLF-list keys.
+void StartKeys() { bench::StartKeys(BlfListKeys(kLineKeys), {BlfListKeys(kModuleKeys), BlfListKeys(kModuleKeys)}); }
 
 // What the hand-back does with one parsed NOTIFY: the keys, the records,
 // then writer 1.
@@ -147,13 +128,8 @@ void BM_BareBlfListLamps(benchmark::State& state) {
     StartKeys();
     int turn = 0;
     for (auto _ : state) {
-        DSS_KEY_FLUSH_TYPE flash = (turn ^= 1) ? DSS_KEY_FLUSH_RATE4 : DSS_KEY_FLUSH_NONE;
-        for (int k = 0; k < kKeys; ++k) {
-            int module = k < kLineKeys ? -1 : (k - kLineKeys) / kModuleKeys;
-            int key = k < kLineKeys ? k : (k - kLineKeys) % kModuleKeys;
-            dsskeyUI_TurnOffLight(key, module);
-            dsskeyUI_TurnOnLight(key, DSS_KEY_COLOR_GREEN, flash, 0, module);
-        }
+        bench::BareLamps(kLineKeys, kModuleKeys, kKeys, DSS_KEY_COLOR_GREEN,
+                         (turn ^= 1) ? DSS_KEY_FLUSH_RATE4 : DSS_KEY_FLUSH_NONE);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
