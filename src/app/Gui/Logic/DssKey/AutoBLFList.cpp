@@ -224,7 +224,11 @@ bool CAutoBLFList::IsFreeKey(CDssKey* key) const {
 }
 
 void CAutoBLFList::UpdateBlfListDsskey(int force) {
-    if (!Enabled() && !force) return;
+    bool enabled = Enabled();
+    if (!enabled && !force) return;
+    // Placed with the feature on: switching it off frees these keys even
+    // when no configuration change announced the switch-on.
+    if (enabled) m_bLastEnabled = true;
     CDssKeyManager* manager = GetDsskeyManagerInstance();
     int next = 0;
     auto lines = [&] { AutoUpdateBLFList(manager->GetDssKeyModule(DMT_LINEKEY_MODULE, -1), next); };

@@ -44,8 +44,8 @@ public:
     void SetUnboundLaterFlag(int on) { m_bUnboundLater = on ? 1 : 0; }
 
     // The feature's switch at a configuration change: true when the placed
-    // keys are to be freed (the feature is on now or was on at the previous
-    // change). Remembers the value for the next change.
+    // keys are to be freed (the feature is on now, was on at the previous
+    // change or placed keys since). Remembers the value for the next change.
     bool TakeEnableChange(bool enabled);
     // How many keys the placement holds the earlier items of (tests).
     size_t RememberedCount() const { return m_mapTaken.size(); }

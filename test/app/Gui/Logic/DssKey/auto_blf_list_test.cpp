@@ -217,6 +217,18 @@ TEST_F(AutoBlfListTest, SwitchingTheFeatureOffFreesThePlacedKeysOnce) {
     EXPECT_EQ(UpToItem(original, 3), UpToItem(after, 3));
 }
 
+TEST_F(AutoBlfListTest, KeysPlacedAfterASilentSwitchOnAreFreedBySwitchingOff) {
+    hostcfg::Set("AutoBlfListEnable", 0);
+    Start({LineItem(0), Item(DT_NA, "", 0)});
+    const std::string original = ReadFile(kLines);
+    hostcfg::Set("AutoBlfListEnable", 1);
+    Notify(BlfListBody(true, {"3001:Alice"}));
+    EXPECT_EQ("15:0 39:0", Items(kLines));
+    hostcfg::Set("AutoBlfListEnable", 0);
+    ConfigChange(ST_AUTO_BLF_LIST);
+    EXPECT_EQ(original, ReadFile(kLines));
+}
+
 TEST_F(AutoBlfListTest, ModuleKeysAreFreedToTheirOwnLine) {
     // Found as BLF-list keys at start-up: freed by the start-up unbind.
     Start({LineItem(0), Item(DT_BLFLIST, "", 0, "x"), Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA),
