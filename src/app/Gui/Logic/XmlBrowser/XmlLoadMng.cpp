@@ -13,6 +13,8 @@
 namespace {
 const char* const kScaleProgram = "/phone/scripts/imageScale.sh";
 const char* const kScaleOut = "/tmp/imageScale.out";
+// The scaling program gets this long; a run still going then counts as failed.
+const int kScaleTimeoutMs = 30000;
 
 // One scaling at a time: every run writes the same output file.
 std::mutex& ScaleMutex() {
@@ -99,11 +101,12 @@ bool CImageCompressAction::Exec() {
         std::lock_guard<std::mutex> lock(ScaleMutex());
         plat_fs::Remove(kScaleOut);
         // Started directly: the file name is one argument, never shell text.
-        int status = plat_proc::Spawn({kScaleProgram, m_strImageFile, std::to_string(m_param.m_nWidth),
-                                       std::to_string(m_param.m_nHeight), m_param.m_strFile,
-                                       std::to_string(m_param.m_nMaxSize)});
+        plat_proc::SpawnResult run = plat_proc::Spawn(
+            {kScaleProgram, m_strImageFile, std::to_string(m_param.m_nWidth), std::to_string(m_param.m_nHeight),
+             m_param.m_strFile, std::to_string(m_param.m_nMaxSize)},
+            kScaleTimeoutMs);
         std::string out;
-        if (status != 0 || !plat_fs::ReadFile(kScaleOut, out)) {
+        if (!run.started || run.timedOut || run.exitCode != 0 || !plat_fs::ReadFile(kScaleOut, out)) {
             m_nErrorCode = 4;
         } else if (out == "1") {
             m_nErrorCode = 0;

@@ -278,16 +278,22 @@ TEST_F(Browser, ImageCycleFollowsDownloadAndScaling) {
         "<TavrionIPPhoneImageScreen><Image>http://srv/pic.png</Image></TavrionIPPhoneImageScreen>";
     struct {
         const char* out;
-        int spawnExit;
+        plat_proc::SpawnResult run;
         bool fail;
         int state;
-    } cases[] = {{"1", 0, false, 4}, {"2", 0, false, 3}, {"1", 1, false, 3}, {"", 0, true, 2}};
+    } cases[] = {
+        {"1", {true, 0, false}, false, 4},  {"2", {true, 0, false}, false, 3},
+        {"1", {true, 1, false}, false, 3},  {"", {true, 0, false}, true, 2},
+        // Output left by the run does not count when the time ran out or the program never started.
+        {"1", {true, -1, true}, false, 3},  {"1", {false, -1, false}, false, 3},
+    };
     for (const auto& c : cases) {
-        host::SetSpawnReaction([&](const std::vector<std::string>& argv) {
+        host::SetSpawnOutcome([&](const std::vector<std::string>& argv, int timeoutMs) {
             EXPECT_EQ("/phone/scripts/imageScale.sh", argv.at(0));
             EXPECT_EQ(6u, argv.size());
+            EXPECT_EQ(30000, timeoutMs);
             plat_fs::WriteFileAtomic("/tmp/imageScale.out", c.out);
-            return c.spawnExit;
+            return c.run;
         });
         Serve(image);
         if (c.fail) {
@@ -295,12 +301,18 @@ TEST_F(Browser, ImageCycleFollowsDownloadAndScaling) {
         } else {
             Serve("PNGDATA");
         }
+        const uint64_t mark = host::Mark();
         Enter("http://srv/img.xml");
         XMLLogicToUIData d;
         ASSERT_TRUE(xmlbrowser_GetData(d));
         auto* img = static_cast<XBImageScreenData*>(d.m_pData);
         ASSERT_GT(img->m_listImage.size(), 0);
-        EXPECT_EQ(c.state, img->m_listImage.begin()->value->m_eLoadState) << c.out << c.spawnExit << host::testkit::Transcript();
+        EXPECT_EQ(c.state, img->m_listImage.begin()->value->m_eLoadState)
+            << c.out << c.run.exitCode << host::testkit::Transcript(mark);
+        const int spawns = host::testkit::CountSeen("spawn \"/phone/scripts/imageScale.sh *\" timeout=30000", mark);
+        EXPECT_EQ(c.fail ? 0 : 1, spawns);
+        const int killed = host::testkit::CountSeen("log proc 3 \"*still running after 30000 ms*\"", mark);
+        EXPECT_EQ(c.run.timedOut ? 1 : 0, killed);
         std::string local = img->m_listImage.begin()->value->m_strLocalPath;
         xmlbrowser_Exit();
         EXPECT_FALSE(plat_fs::Exists(local.c_str()));
@@ -335,25 +347,56 @@ TEST_F(Browser, ExecuteCommandsActOnThePhone) {
 }
 
 TEST_F(Browser, ConfigurationObjectsWriteTheFileAndPostIt) {
-    const std::string form1 =
-        "<TavrionIPPhoneConfiguration><ConfigurationItem><Path>/config/user/voip/sipAccount0.cfg</Path>"
-        "<Session>sip</Session><Parameter>ServerA</Parameter><Value>a;$(reboot)`x`</Value></ConfigurationItem>"
-        "</TavrionIPPhoneConfiguration>";
-    Run(form1);
+    const std::string item1 =
+        "<ConfigurationItem><Path>/config/user/voip/sipAccount0.cfg</Path><Session>sip</Session>"
+        "<Parameter>ServerA</Parameter><Value>a;$(reboot)`x`</Value></ConfigurationItem>";
+    struct {
+        const char* what;
+        std::string body;     // inside the root
+        std::string file;     // the bytes written
+        const char* dropped;  // the key of a dropped item's log line, or null
+    } cases[] = {
+        {"ini entries: shell text stays text", item1,
+         "[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", nullptr},
+        {"ini entries: a line break in a value drops its item",
+         "<ConfigurationItem><Path>/p</Path><Session>sip</Session><Parameter>ServerB</Parameter>"
+         "<Value>b&#10;[ evil ]</Value></ConfigurationItem>" + item1,
+         "[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", "[ServerB]"},
+        {"ready lines", "<Item>a = 1</Item><Item>b = 2</Item>", "#!version:1.0.0.1\n\na = 1\nb = 2\n", nullptr},
+        {"key-file lines: translated, a line break drops its item",
+         "<Path config=\"memkey\"><Item>memory1.DKtype = BLF</Item><Item>memory2.Value = 200&#13;&#10;x = y</Item>"
+         "<Item>linekey3.Label = Sales</Item></Path>",
+         "#!version:1.0.0.1\n\nmemorykey.1.type = 16\nlinekey.3.label = Sales\n", "[memory2.Value]"},
+    };
+    for (const auto& c : cases) {
+        const uint64_t mark = host::Mark();
+        Run("<TavrionIPPhoneConfiguration>" + c.body + "</TavrionIPPhoneConfiguration>");
+        std::string cfg;
+        ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg)) << c.what;
+        EXPECT_EQ(c.file, cfg) << c.what;
+        struct stat st;
+        ASSERT_EQ(0, stat(hostfs::Map("/tmp/xml_browser_config.cfg").c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777) << c.what;
+        EXPECT_EQ(1, host::testkit::CountSeen(
+                         "post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 "
+                         "text=\"/tmp/xml_browser_config.cfg\\0\"",
+                         mark))
+            << c.what;
+        const int drops = host::testkit::CountSeen("log 39 4 \"drop config item with line break. *\"", mark);
+        EXPECT_EQ(c.dropped ? 1 : 0, drops) << c.what << host::testkit::Transcript(mark);
+        if (c.dropped) {
+            EXPECT_TRUE(Seen(std::string("log 39 4 \"drop config item with line break. ") + c.dropped + "\"", mark))
+                << c.what;
+        }
+        EXPECT_FALSE(Seen("system *", mark)) << c.what;
+    }
+    // Nothing to apply: the file is written whole all the same, and nothing is posted.
+    const uint64_t mark = host::Mark();
+    Run("<TavrionIPPhoneConfiguration><Item></Item></TavrionIPPhoneConfiguration>");
     std::string cfg;
     ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg));
-    EXPECT_EQ("[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", cfg);
-    struct stat st;
-    ASSERT_EQ(0, stat(hostfs::Map("/tmp/xml_browser_config.cfg").c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777);
-    EXPECT_SEEN("post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 text=\"/tmp/xml_browser_config.cfg\\0\"");
-    EXPECT_NOT_SEEN("system *");
-
-    uint64_t mark = host::Mark();
-    Run("<TavrionIPPhoneConfiguration><Item>a = 1</Item><Item>b = 2</Item></TavrionIPPhoneConfiguration>");
-    ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg));
-    EXPECT_EQ("#!version:1.0.0.1\n\na = 1\nb = 2\n", cfg);
-    EXPECT_TRUE(Seen("post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 text=\"/tmp/xml_browser_config.cfg\\0\"", mark));
+    EXPECT_EQ("#!version:1.0.0.1\n\n", cfg);
+    EXPECT_FALSE(Seen("post * AUTOP_MSG_APPLY_CONFIG *", mark));
 }
 
 TEST_F(Browser, StatusLinesLiveOnTheVirtualClock) {
