@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "FileAction.h"
+#include "LoadUrl.h"
 #include "XmlBrowserManager.h"
 #include "XmlObjectParse.h"
 #include "config/config_parser.h"
@@ -51,23 +52,7 @@ std::string XbMaskUrl(const std::string& url) {
     if (at != std::string::npos && at >= hostStart) {
         out.replace(hostStart, at - hostStart, "***");
     }
-    size_t q = out.find('?');
-    if (q == std::string::npos) return out;
-    std::string masked = out.substr(0, q + 1);
-    size_t pos = q + 1;
-    while (pos <= out.size()) {
-        size_t end = out.find_first_of("&#", pos);
-        std::string pair = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        size_t eq = pair.find('=');
-        masked += eq == std::string::npos ? pair : pair.substr(0, eq + 1) + "***";
-        if (end == std::string::npos) break;
-        masked += out[end];
-        if (out[end] == '#') {
-            break;
-        }
-        pos = end + 1;
-    }
-    return masked;
+    return NS_TA::MaskQueryValues(out);
 }
 
 std::string xGetUniqueLoadName() {
