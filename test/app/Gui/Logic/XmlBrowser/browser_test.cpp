@@ -16,9 +16,14 @@
 #include "plat/plat_fs.h"
 #include "plat/plat_proc.h"
 #include "xmlbrowser_api.h"
+#include "Directory/directory_api.h"
+#include "Talk/talklogic_api.h"
+#include "directory_seed.h"
+#include "host/gui_state.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Seen;
+using host::testkit::SeenInOrder;
 
 namespace {
 
@@ -344,6 +349,93 @@ TEST_F(Browser, ExecuteCommandsActOnThePhone) {
     const uint64_t mark = host::Mark();
     Run(Execute({"Key:OK" + std::string(1020, ' ')}));
     EXPECT_FALSE(Seen("gui inputHook_SendKey*", mark));
+}
+
+TEST_F(Browser, UriLengthBoundAndModuleLampNames) {
+    struct {
+        std::string uri;
+        const char* log;  // the browser's line for the row, null: none of the two
+    } cases[] = {
+        {"Led:Ravo-2-5-ORANGE=slowflash", "ravo light ctrl [1][4]*"},
+        {"Led:Ravo-7-5-RED=on", "error! invalid ravo led index."},
+        {"Led:Ravo-1-41-RED=on", "error! invalid ravo led index."},
+        {"Led:Ravo-1-1-" + std::string(30, 'R') + "=on", "error! invalid ravo led index."},
+        // 1024 characters in all are read, 1025 are not.
+        {"Led:Ravo-1-2-RED=on" + std::string(1024 - 19, ' '), "ravo light ctrl [0][1]*"},
+        {"Led:Ravo-1-2-RED=on" + std::string(1025 - 19, ' '), nullptr},
+    };
+    for (const auto& c : cases) {
+        const uint64_t mark = host::Mark();
+        Run(Execute({c.uri}));
+        const int ravo = CountSeen("log 39 * \"ravo light ctrl *\"", mark) +
+                         CountSeen("log 39 * \"error! invalid ravo led index.\"", mark);
+        EXPECT_EQ(c.log ? 1 : 0, ravo) << c.uri.size() << " " << c.uri.substr(0, 40);
+        if (c.log) {
+            EXPECT_TRUE(Seen(std::string("log 39 * \"") + c.log + "\"", mark))
+                << c.uri.substr(0, 40) << host::testkit::Transcript(mark);
+        }
+    }
+}
+
+TEST_F(Browser, RebootAndResetWaitForNoCallAndClearDirectoryEmptiesTheContacts) {
+    struct {
+        const char* command;
+        const char* box;
+        const char* effect;
+    } cases[] = {
+        {"Command:Reboot", "gui XmlBrowserUI_ShowMessage tip=16 ms=0", "device sysreboot mode=1"},
+        {"Command:Reset", "gui XmlBrowserUI_ShowMessage tip=15 ms=0", "gui CommonAPI_ResetToFatory *"},
+    };
+    for (const auto& c : cases) {
+        // During a call (a dial screen is one): nothing.
+        talkLogic_EnterDialUI("", 0, TCT_NORMAL);
+        host::RunUntilIdle();
+        ASSERT_TRUE(talkLogic_SessionExist(false)) << c.command;
+        uint64_t mark = host::Mark();
+        Run(Execute({c.command}));
+        EXPECT_FALSE(Seen(c.box, mark)) << c.command;
+        EXPECT_FALSE(Seen(c.effect, mark)) << c.command;
+        talkLogic_ExitFocusSession();
+        host::Advance(1000);
+        ASSERT_FALSE(talkLogic_SessionExist(false)) << c.command;
+        // Idle: the box, then the settings' routine.
+        mark = host::Mark();
+        Run(Execute({c.command}));
+        host::Advance(5000);
+        EXPECT_TRUE(SeenInOrder({c.box, c.effect}, mark)) << c.command << host::testkit::Transcript(mark);
+    }
+
+    dirtest::SeedContact({"Ann", "2001", "", "", "", "", 0});
+    dirtest::SeedBlackContact("2666");
+    ASSERT_EQ("Ann", Directory_GetContactNameByNumber("2001"));
+    ASSERT_TRUE(Directory_IsBlackContact("2666"));
+    const uint64_t mark = host::Mark();
+    Run(Execute({"Command:ClearDirectory"}));
+    EXPECT_EQ("", Directory_GetContactNameByNumber("2001")) << host::testkit::Transcript(mark);
+    EXPECT_FALSE(Directory_IsBlackContact("2666"));
+    EXPECT_TRUE(Seen("send app_Dalmor->app_Dalmor 0x6B8 *", mark)) << host::testkit::Transcript(mark);
+}
+
+TEST_F(Browser, AKeyWhoseGuiReactionReentersTheBrowserClosesItSafely) {
+    Serve(kScreen);
+    Enter("http://srv/t.xml");
+    const int screen = TopId();
+    ASSERT_EQ(XMT_TEXTSCREEN, TopType());
+    // The GUI handles the injected OK by closing the top object, inside the injection.
+    int reentered = 0;
+    host::gui::state().sendKey = [&](int key, bool down) {
+        if (key != 0x1000004 || !down) return;
+        ++reentered;
+        EXPECT_TRUE(xmlbrowser_OnAction(TopId(), XB_ACTION_EXIT, nullptr));
+    };
+    // Entered by the user on top of the screen: nothing is closed before it runs.
+    Serve(Execute({"Key:OK"}));
+    xmlbrowser_Enter("http://srv/x.xml", false);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, reentered);
+    EXPECT_NE(screen, TopId());
+    EXPECT_EQ(-1, TopType());
+    host::gui::state().sendKey = nullptr;
 }
 
 TEST_F(Browser, ConfigurationObjectsWriteTheFileAndPostIt) {
