@@ -34,6 +34,12 @@ const std::string kMenu =
     "</TavrionIPPhoneTextMenu>";
 const std::string kScreen = "<TavrionIPPhoneTextScreen><Title>T</Title><Text>hello</Text></TavrionIPPhoneTextScreen>";
 
+std::string Repeat(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
 std::string Execute(const std::vector<std::string>& uris, bool beep = false) {
     std::string doc = std::string("<TavrionIPPhoneExecute Beep=\"") + (beep ? "yes" : "no") + "\">";
     for (const auto& u : uris) doc += "<ExecuteItem URI=\"" + u + "\"/>";
@@ -120,6 +126,10 @@ TEST_F(Browser, DownloadAndParseFailuresShowTheirBoxes) {
         {{-1, -6, "file too large", "", ""}, "tip=9 ms=3000"},
         {{0, 0, "", "<TavrionIPPhoneTextScreen><Text>x</Text>", ""}, "tip=6 ms=3000"},
         {{0, 0, "", std::string(1048577, ' '), ""}, "tip=9 ms=3000"},
+        // One item past the menu's limit of 30.
+        {{0, 0, "", "<TavrionIPPhoneTextMenu>" + Repeat("<MenuItem><Prompt>P</Prompt><URI>http://srv/p</URI></MenuItem>", 31) +
+                        "</TavrionIPPhoneTextMenu>", ""},
+         "tip=6 ms=3000"},
     };
     Serve(kScreen);
     Enter("http://srv/first.xml");
@@ -132,6 +142,46 @@ TEST_F(Browser, DownloadAndParseFailuresShowTheirBoxes) {
         EXPECT_TRUE(Seen(std::string("gui XmlBrowserUI_ShowMessage ") + c.box, mark)) << c.box;
         EXPECT_EQ(first, TopId()) << c.box;
     }
+    std::vector<std::string> names;
+    plat_fs::ListDir("/tmp", names);
+    for (const auto& n : names) EXPECT_EQ(std::string::npos, n.find("XmlBrowserFile")) << n;
+}
+
+TEST_F(Browser, TwoEntersOfOneUrlMakeOneElementAndLoadNamesComeRoundAfter200) {
+    Serve(kScreen);
+    Serve(kScreen);
+    const uint64_t mark = host::Mark();
+    xmlbrowser_Enter("http://srv/same.xml", true);
+    xmlbrowser_Enter("http://srv/same.xml", false);
+    host::RunUntilIdle();
+    EXPECT_EQ(2, CountSeen("http GET url=\"http://srv/same.xml\" *", mark));
+    ASSERT_EQ(XMT_TEXTSCREEN, TopType());
+    EXPECT_TRUE(xmlbrowser_OnAction(TopId(), XB_ACTION_EXIT, nullptr));
+    EXPECT_EQ(-1, TopType()) << host::testkit::Transcript(mark);
+
+    // The names run from 1 to 200, then start again at 1.
+    int calls = 0;
+    while (xGetUniqueLoadName() != "/tmp/XmlBrowserFile1.xml" && calls < 200) ++calls;
+    for (int i = 2; i <= 200; ++i) ASSERT_EQ("/tmp/XmlBrowserFile" + std::to_string(i) + ".xml", xGetUniqueLoadName());
+    EXPECT_EQ("/tmp/XmlBrowserFile1.xml", xGetUniqueLoadName());
+}
+
+TEST_F(Browser, AnImageResultAfterItsElementClosedReachesNoElement) {
+    Serve("<TavrionIPPhoneImageScreen><Image>http://srv/late.png</Image></TavrionIPPhoneImageScreen>");
+    Serve("PNGDATA");
+    xmlbrowser_Enter("http://srv/img.xml", true);
+    // Run until the image's download is back in the queue, not yet handled.
+    for (int i = 0; i < 1000 && CountSeen("http GET url=\"http://srv/late.png\" *") == 0; ++i) host::PumpOne();
+    ASSERT_EQ(1, CountSeen("http GET url=\"http://srv/late.png\" *"));
+    ASSERT_EQ(XMT_IMAGESCREEN, TopType());
+    xmlbrowser_Exit();
+    Serve(kScreen);
+    const uint64_t mark = host::Mark();
+    Enter("http://srv/next.xml");
+    EXPECT_EQ(XMT_TEXTSCREEN, TopType());
+    EXPECT_FALSE(Seen("spawn *", mark)) << host::testkit::Transcript(mark);
+    EXPECT_TRUE(Seen("log 39 4 \"Cant find element !\"", mark)) << host::testkit::Transcript(mark);
+    // The late image's file goes with it.
     std::vector<std::string> names;
     plat_fs::ListDir("/tmp", names);
     for (const auto& n : names) EXPECT_EQ(std::string::npos, n.find("XmlBrowserFile")) << n;
