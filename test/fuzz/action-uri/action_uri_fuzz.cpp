@@ -1,7 +1,7 @@
 // The remote command reader over any bytes: the whole input is the extra data.
 // Only the first 260 bytes up to a NUL count; the sender is what follows the
 // first "&RIP=" of them, and the commands joined by ";" are one run of them
-// (before that "&RIP=", after "key=" where there is one).
+// (before that "&RIP=", after "key=" and trimmed of blanks where there is one).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(!joined.empty(), "commands without text");
     Check(joined.size() <= text.size(), "commands longer than the bounded text");
-    size_t at = text.find(joined);
-    Check(at != std::string::npos, "commands that are not one run of the text");
-    size_t key = text.find("key=");
-    if (key != std::string::npos) Check(at >= key + 4, "commands taken from before \"key=\"");
-    Check(joined.front() != ' ' && joined.back() != ' ', "blanks left around the commands");
+    // After the first "key=" where there is one.
+    const size_t key = text.find("key=");
+    const size_t from = key == std::string::npos ? 0 : key + 4;
+    Check(text.find(joined, from) != std::string::npos, "commands that are not one run of the text after \"key=\"");
+    if (key != std::string::npos) Check(joined.front() != ' ' && joined.back() != ' ', "blanks left around the commands");
     return 0;
 }

@@ -8,11 +8,15 @@
 #include "config/config_parser.h"
 #include "host/download.h"
 #include "talk_test_support.h"
+#include "xml_test_support.h"
 #include "xmlbrowser_api.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Seen;
 using host::testkit::Transcript;
+
+using xbtest::TopId;
+using xbtest::TopType;
 
 namespace {
 
@@ -37,10 +41,6 @@ protected:
         TalkTest::TearDown();
     }
     static void Serve(const std::string& body) { host::download::Push({0, 0, "", body, ""}); }
-    static int TopType() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_eType : -1;
-    }
     static void Push(const std::string& doc) {
         configParser_SetConfigInt("AURIShowMsgBoxEnable", 0);
         ASSERT_TRUE(plat_fs::WriteFileAtomic("/tmp/XmlBrowserFile.xml", doc));
@@ -97,6 +97,34 @@ TEST_F(BrowserCalls, AnObjectPushedDuringABlockingCallShowsWhenTheCallEnds) {
     host::Advance(5000);
     EXPECT_TRUE(Seen("gui XmlBrowserUI_UpdateWnd", mark)) << Transcript(mark);
     EXPECT_EQ(XMT_TEXTSCREEN, TopType());
+}
+
+TEST_F(BrowserCalls, RebootAndResetRunOnlyWithoutACall) {
+    struct {
+        const char* command;
+        const char* box;
+        const char* effect;
+    } cases[] = {
+        {"Command:Reboot", "gui XmlBrowserUI_ShowMessage tip=16 ms=0", "device sysreboot mode=1"},
+        {"Command:Reset", "gui XmlBrowserUI_ShowMessage tip=15 ms=0", "gui CommonAPI_ResetToFatory *"},
+    };
+    int callId = 30;
+    for (const auto& c : cases) {
+        ASSERT_GE(Talking(++callId), 0) << c.command;
+        uint64_t mark = host::Mark();
+        Push(Execute({c.command}));
+        host::Advance(5000);
+        EXPECT_FALSE(Seen(c.box, mark)) << c.command;
+        EXPECT_FALSE(Seen(c.effect, mark)) << c.command;
+        SM()->ExitAllSession(nullptr);
+        host::Advance(2);
+        ASSERT_FALSE(talkLogic_SessionExist(false)) << c.command;
+        // Idle: the box, then the settings' routine.
+        mark = host::Mark();
+        Push(Execute({c.command}));
+        host::Advance(5000);
+        EXPECT_TRUE(host::testkit::SeenInOrder({c.box, c.effect}, mark)) << c.command << Transcript(mark);
+    }
 }
 
 TEST_F(BrowserCalls, LampAndKeyCommandsReachTheLineKeys) {

@@ -13,10 +13,14 @@
 #include "host_test.h"
 #include "http_server.h"
 #include "test_certs.h"
+#include "xml_test_support.h"
 #include "xmlbrowser_api.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Seen;
+
+using xbtest::TopId;
+using xbtest::TopType;
 
 namespace {
 
@@ -52,14 +56,6 @@ protected:
     static void Enter(const std::string& url, bool exitOthers = true) {
         xmlbrowser_Enter(url.c_str(), exitOthers);
         host::RunUntilIdle();
-    }
-    static int TopType() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_eType : -1;
-    }
-    static int TopId() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_nID : -1;
     }
     host::peers::TestCerts& Certs() {
         if (certDir_.empty()) {

@@ -15,15 +15,19 @@
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
 #include "plat/plat_proc.h"
+#include "xml_test_support.h"
 #include "xmlbrowser_api.h"
 #include "Directory/directory_api.h"
-#include "Talk/talklogic_api.h"
 #include "directory_seed.h"
 #include "host/gui_state.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Seen;
 using host::testkit::SeenInOrder;
+
+using xbtest::Repeat;
+using xbtest::TopId;
+using xbtest::TopType;
 
 namespace {
 
@@ -33,12 +37,6 @@ const std::string kMenu =
     "<MenuItem><Prompt>B</Prompt><URI>Dial:100</URI><Dial>200</Dial></MenuItem>"
     "</TavrionIPPhoneTextMenu>";
 const std::string kScreen = "<TavrionIPPhoneTextScreen><Title>T</Title><Text>hello</Text></TavrionIPPhoneTextScreen>";
-
-std::string Repeat(const std::string& piece, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += piece;
-    return out;
-}
 
 std::string Execute(const std::vector<std::string>& uris, bool beep = false) {
     std::string doc = std::string("<TavrionIPPhoneExecute Beep=\"") + (beep ? "yes" : "no") + "\">";
@@ -65,14 +63,6 @@ protected:
     static void Enter(const std::string& url) {
         xmlbrowser_Enter(url.c_str(), true);
         host::RunUntilIdle();
-    }
-    static int TopType() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_eType : -1;
-    }
-    static int TopId() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_nID : -1;
     }
     static void Push(const std::string& doc) {
         ASSERT_TRUE(plat_fs::WriteFileAtomic("/tmp/XmlBrowserFile.xml", doc));
@@ -427,34 +417,7 @@ TEST_F(Browser, UriLengthBoundAndModuleLampNames) {
     }
 }
 
-TEST_F(Browser, RebootAndResetWaitForNoCallAndClearDirectoryEmptiesTheContacts) {
-    struct {
-        const char* command;
-        const char* box;
-        const char* effect;
-    } cases[] = {
-        {"Command:Reboot", "gui XmlBrowserUI_ShowMessage tip=16 ms=0", "device sysreboot mode=1"},
-        {"Command:Reset", "gui XmlBrowserUI_ShowMessage tip=15 ms=0", "gui CommonAPI_ResetToFatory *"},
-    };
-    for (const auto& c : cases) {
-        // During a call (a dial screen is one): nothing.
-        talkLogic_EnterDialUI("", 0, TCT_NORMAL);
-        host::RunUntilIdle();
-        ASSERT_TRUE(talkLogic_SessionExist(false)) << c.command;
-        uint64_t mark = host::Mark();
-        Run(Execute({c.command}));
-        EXPECT_FALSE(Seen(c.box, mark)) << c.command;
-        EXPECT_FALSE(Seen(c.effect, mark)) << c.command;
-        talkLogic_ExitFocusSession();
-        host::Advance(1000);
-        ASSERT_FALSE(talkLogic_SessionExist(false)) << c.command;
-        // Idle: the box, then the settings' routine.
-        mark = host::Mark();
-        Run(Execute({c.command}));
-        host::Advance(5000);
-        EXPECT_TRUE(SeenInOrder({c.box, c.effect}, mark)) << c.command << host::testkit::Transcript(mark);
-    }
-
+TEST_F(Browser, ClearDirectoryEmptiesTheLocalContacts) {
     dirtest::SeedContact({"Ann", "2001", "", "", "", "", 0});
     dirtest::SeedBlackContact("2666");
     ASSERT_EQ("Ann", Directory_GetContactNameByNumber("2001"));
