@@ -78,6 +78,7 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_DIRECTORY_LOGIC
     DefineDirectoryCommands(s);
+    DefineRemotePhonebookCommands(s);
 #endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
@@ -93,6 +94,9 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_ACTION_URL
     DefineActionUrlCommands(s);
+#endif
+#ifdef HAVE_CONFIG_TRANSLATE
+    DefineToolCommands(s);
 #endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {

@@ -30,6 +30,8 @@ void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
 void DefineDirectoryCommands(Script& s);
+// Rows of the "call" command for the remote phonebooks (remote_phonebook_commands.cpp).
+void DefineRemotePhonebookCommands(Script& s);
 // Rows of the "call" command for shared call appearance (sca_commands.cpp).
 void DefineScaCommands(Script& s);
 // "http start|serve": a scripted HTTP server on loopback (http_commands.cpp).
@@ -40,4 +42,6 @@ void DefineZeroCommands(Script& s);
 void StopZero();
 // Rows of the "call" command for the action URL (action_url_commands.cpp).
 void DefineActionUrlCommands(Script& s);
+// "tool config-translate ARG..." (tool_commands.cpp).
+void DefineToolCommands(Script& s);
 }  // namespace hostapp
