@@ -10,9 +10,11 @@
 #include "IpCameraList.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
+#include "raw_events.h"
 
 using host::testkit::HostTest;
 using namespace NS_SETTING;
+using settest::InAnyEvent;
 
 namespace {
 
@@ -26,15 +28,6 @@ protected:
     }
     static CIPCameraController* Page() { return CIPCameraController::GetInstance(); }
     static std::string Action(int i) { return "OpenPage(setting_" + std::to_string(i) + ")"; }
-    static bool InAnyEvent(const std::string& text) {
-        for (const host::Event& e : host::Events()) {
-            std::string extra(e.extra.begin(), e.extra.end());
-            if (e.text.find(text) != std::string::npos || extra.find(text) != std::string::npos) return true;
-            for (const auto& a : e.args)
-                if (a.second.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
 };
 
 TEST_F(IpCameraTest, AllMembersRoundTripInTheFilesOrder) {

@@ -8,10 +8,12 @@
 #include "config/hostcfg.h"
 #include "password/file_password.h"
 #include "plat/plat_fs.h"
+#include "raw_events.h"
 #include "setting_test_support.h"
 
 using host::testkit::CountSeen;
 using namespace NS_SETTING;
+using settest::InAnyEvent;
 
 namespace {
 
@@ -35,17 +37,6 @@ protected:
         return file.IsRightUserPassword(user, password) != 0;
     }
 
-    // No raw field of any event carries the text (the rendered lines are
-    // scrubbed anyway).
-    static bool InAnyEvent(const std::string& text) {
-        for (const host::Event& e : host::Events()) {
-            std::string extra(e.extra.begin(), e.extra.end());
-            if (e.text.find(text) != std::string::npos || extra.find(text) != std::string::npos) return true;
-            for (const auto& a : e.args)
-                if (a.second.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
 
     void TwoUsers() {
         WriteFile(kFile, "admin:" + HashOf("0ld-pass1", "$6$saltsalt$") + "\n" + "user:" +
