@@ -86,6 +86,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
 #endif
+#if defined(HAVE_BW_CALL_CONTROL) && defined(HAVE_ANYWHERE)
+    DefineBWCallControlCommands(s);
+#endif
 #ifdef HAVE_XML_BROWSER
     DefineXmlBrowserCommands(s);
 #endif

@@ -25,6 +25,9 @@ void DefineDsskeyCommands(Script& s);
 void DefineForwardDndCommands(Script& s);
 // "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).
 void DefineCallParkCommands(Script& s);
+// Rows of the "call" command for the BroadWorks services and the Anywhere
+// locations (bw_call_control_commands.cpp).
+void DefineBWCallControlCommands(Script& s);
 void DefineXmlBrowserCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
