@@ -176,8 +176,11 @@ bool Script::ParseArgs(const Entry& cmd, const std::vector<std::string_view>& to
             }
         } else if (eq != std::string::npos && IsFieldName(std::string_view(t).substr(0, eq))) {
             a.fields[t.substr(0, eq)] = Unescape(t.substr(eq + 1));
-            // A password given on a line is masked wherever the line shows.
-            if (t.compare(0, eq, "password") == 0) host::AddSecret(a.fields["password"]);
+            // A password given on a line is masked wherever the line shows
+            // (old= and new= are the password page's).
+            const std::string field = t.substr(0, eq);
+            if ((field == "password" || field == "old" || field == "new") && !a.fields[field].empty())
+                host::AddSecret(a.fields[field]);
         } else {
             a.words.push_back(Unescape(t));
         }

@@ -13,6 +13,10 @@
 //        (one note line per zone, then the count)
 //   call CDisplayController::SetGeneralData [active= inactive= time=]   fields left out keep the stored value
 //   call CLanguageController::SetCurrentLanguage text= | CLanguageController::GetCurrentLanguage
+//   call CDssKeyController::SetDssKeyDataById KEY SET MODULE [type= event= value= line= label=]
+//        type= a key type number, event= a key-event list index; fields left out keep the key's
+//   call CSetPasswordController::SetPassword USER old= new=   (both secrets from the start)
+//   call CPhoneLockController::SetPhoneLockData N
 #include <climits>
 #include <string>
 
@@ -20,7 +24,9 @@
 #include "CallFeatureControllers.h"
 #include "DateAndTimeController.h"
 #include "DisplayController.h"
+#include "DssKeySettingController.h"
 #include "ForwardDndControllers.h"
+#include "PhoneLockController.h"
 #include "ProvisionControllers.h"
 #include "SoundLanguageControllers.h"
 #include "Setting/setting_api.h"
@@ -73,6 +79,33 @@ bool SetAccount(const Call& c) {
         !Flag(c, "stunon", d.m_bStunOn) || !Flag(c, "autoanswer", d.m_bAutoAnswer))
         return false;
     page->SetAccountByClickAction(c.words[0], d);
+    return true;
+}
+
+bool SetDssKey(const Call& c, std::string& r) {
+    int key, set, module;
+    if (!Int(c.words[0], key) || !Int(c.words[1], set) || !Int(c.words[2], module)) return false;
+    auto* page = NS_SETTING::CDssKeyController::GetInstance();
+    DssKeyData d;
+    page->GetDssKeyDataById(&d, key, set, module);
+    int n = 0;
+    if (c.Has("type")) {
+        if (!Int(c.fields.at("type"), n)) return false;
+        int listIndex = -1;
+        bool isEvent = page->MapDssKeyTypeToUI(n, listIndex);
+        d.type = isEvent ? 1 : listIndex;
+        d.keyEvent = isEvent ? listIndex : 0;
+    }
+    if (c.Has("event")) {
+        if (!Int(c.fields.at("event"), d.keyEvent)) return false;
+        d.type = 1;
+    }
+    if (c.Has("line") && !Int(c.fields.at("line"), d.line)) return false;
+    Text(c, "value", d.value);
+    Text(c, "label", d.label);
+    // A Line key keeps its lock type as its value.
+    if (d.type == 4 && c.Has("value") && !Int(d.value, d.lockType)) return false;
+    r = Bool(page->SetDssKeyDataById(d, key, set, module));
     return true;
 }
 
@@ -203,6 +236,26 @@ void DefineSettingCommands(Script&) {
               r = NS_SETTING::CLanguageController::GetInstance()->GetCurrentLanguage();
               return true;
           }, 0, true}},
+        {"CDssKeyController::SetDssKeyDataById",
+         {"KEY SET MODULE [type=] [event=] [value=] [line=] [label=]", 3, SetDssKey, 0, false,
+          {"type", "event", "value", "line", "label"}}},
+        {"CSetPasswordController::SetPassword",
+         {"USER old= new=", 1,
+          [](const Call& c, std::string& r) {
+              PasswordData d;
+              Text(c, "old", d.m_strOldPassword);
+              Text(c, "new", d.m_strNewPassword);
+              r = Bool(NS_SETTING::CSetPasswordController::GetInstance()->SetPassword(c.words[0], d));
+              return true;
+          },
+          0, false, {"old", "new"}}},
+        {"CPhoneLockController::SetPhoneLockData",
+         {"N", 1, [](const Call& c, std::string&) {
+              PhoneLockData d;
+              if (!Int(c.words[0], d.m_eLockType)) return false;
+              NS_SETTING::CPhoneLockController::GetInstance()->SetPhoneLockData(d);
+              return true;
+          }}},
         {"CAutoProvisionController::BeginAutoProvision",
          {"", 0, [](const Call&, std::string& r) {
               r = Bool(NS_SETTING::CAutoProvisionController::GetInstance()->BeginAutoProvision());

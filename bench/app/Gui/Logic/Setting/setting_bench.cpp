@@ -1,9 +1,11 @@
-// The time-zone table's reader over a table of a hundred zones.
+// The time-zone table's reader over a table of a hundred zones; the IP
+// camera list's reader over fifty cameras.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "IpCameraFile.h"
 #include "TimeZoneTable.h"
 
 namespace {
@@ -24,5 +26,22 @@ void BM_ReadTimeZoneTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadTimeZoneTable);
+
+void BM_ReadIPCameraFile(benchmark::State& state) {
+    std::vector<IPCameraData> cameras(50);
+    std::vector<const IPCameraData*> refs;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        cameras[i].m_strIdName = "IPCamera" + std::to_string(i);
+        cameras[i].m_strDisplayName = "Camera " + std::to_string(i);
+        cameras[i].m_strPhoneNumber = std::to_string(5000 + i);
+        refs.push_back(&cameras[i]);
+    }
+    const std::string text = NS_SETTING::RenderIPCameraFile(refs);
+    for (auto _ : state) {
+        std::vector<IPCameraData> out;
+        benchmark::DoNotOptimize(NS_SETTING::ReadIPCameraFile(text.data(), text.size(), out));
+    }
+}
+BENCHMARK(BM_ReadIPCameraFile);
 
 }  // namespace

@@ -67,6 +67,15 @@ void CDssKeyManager::InitModuleKeys() {
 void CDssKeyManager::UpdateKeysInfo(DSSKEY_MODULE_TYPE type, const std::vector<int>& keys, int ravoIndex) {
     DSSKEY_INFO("CDssKeyManager: UpdateKeysInfo [%s]\n", ListText(keys).c_str());
     CDssKeyModule* module = GetDssKeyModule(type, ravoIndex);
+    // A key added past the set's end is read with the whole file; so is the
+    // memory-key set when it is not loaded yet. A module never attached
+    // gets no set here.
+    bool grown = false;
+    for (int k : keys) grown = grown || (module && k >= module->GetAllDsskeyNum());
+    if (grown || (!module && type == DMT_MEMKEY_MODULE)) {
+        RefeshDssKeyCache(type, ravoIndex);
+        return;
+    }
     if (!module) {
         DSSKEY_WARN("Not found DssKeyModule: %d\n", (int)type);
         return;
