@@ -21,6 +21,7 @@
 # clear on the same port (a connection is TLS when its first byte opens a
 # handshake), so the test's handle needs no TLS client.
 # "match" is a substring of the decoded path below the user ("calls/c1/Park").
+# The directory routes and their commands are in xsi_directory.py.
 import base64
 import json
 import re
@@ -31,6 +32,8 @@ import threading
 import urllib.parse
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import xsi_directory  # the directory routes and their control commands
 
 XSI_NS = "http://schema.broadsoft.com/xsi"
 XSI_INSTANCE_NS = "http://www.w3.org/2001/XMLSchema-instance"
@@ -237,6 +240,8 @@ class Handler(BaseHTTPRequestHandler):
             if reason:
                 record["reason"] = reason
                 return self.error(400, reason, record)
+        if xsi_directory.route(self, record, account, rest, record["query"]):
+            return
         self.calls(record, account, rest, record["query"])
 
     def calls(self, record, account, rest, query):
@@ -287,6 +292,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def run(self, cmd):
         op = cmd["op"]
+        out = xsi_directory.control(cmd)
+        if out is not None:
+            return out
         with lock:
             if op == "user":
                 users[cmd["user"]] = {"password": cmd["password"], "calls": [], "parked": {}}

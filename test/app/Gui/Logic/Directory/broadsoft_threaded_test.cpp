@@ -1,0 +1,78 @@
+// Eight directory downloads held by the XSI server and released together,
+// completing on the workers while "app_Dalmor" reads the lists.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "TaskAction/TaskActionThread.h"
+#include "broadsoft_fixture.h"
+#include "daemons.h"
+
+namespace {
+
+using host::peers::XsiServer;
+
+const char* const kKinds[] = {"Group", "Enterprise", "GroupCommon", "EnterpriseCommon", "Personal",
+                              "CustomContact/A", "CustomContact/B", "CustomContact/C"};
+
+class BroadSoftThreadedTest : public dirtest::BroadSoftTest {
+protected:
+    void SetUp() override {
+        BroadSoftTest::SetUp();
+        ASSERT_TRUE(xsi_.Start());
+        ASSERT_TRUE(xsi_.AddUser("u0", "pw0"));
+        SetXsi("http", "127.0.0.1", std::to_string(xsi_.Port()), "u0", "pw0");
+        for (const char* sw : {"BsftGroup", "BsftEnterprise", "BsftGroupCommon", "BsftEnterpriseCommon", "BsftPersonal",
+                               "BsftCustom"})
+            configParser_SetConfigInt(sw, 1);
+        configParser_SetConfigString("BsftCustomListUse", "A,B,C");
+        configParser_SetConfigString("BsftCustomListAll", "A,B,C");
+        for (const char* kind : kKinds) {
+            // Group and Enterprise names split at the blank: the last name is the kind.
+            const std::string name = std::string("x ") + kind;
+            ASSERT_FALSE(xsi_.Control("{\"op\":\"directory\",\"user\":\"u0\",\"kind\":" + XsiServer::Quote(kind) +
+                                      ",\"entries\":[[" + XsiServer::Quote(name) + ",\"1\"]]}")
+                             .empty());
+        }
+        host::SetMode(host::Mode::Threaded);
+        NS_TA::CTaskActionThreadManager::GetInstance();
+        ASSERT_TRUE(host::WaitIdle(10000));
+    }
+    void TearDown() override {
+        xsi_.Release();
+        xsi_.Stop();
+        BroadSoftTest::TearDown();
+    }
+    XsiServer xsi_;
+};
+
+TEST_F(BroadSoftThreadedTest, HeldAnswersReleasedTogetherFillTheirOwnLists) {
+    ASSERT_TRUE(xsi_.Hold("directories/"));
+    NS_DIRECTORY::CContactBroadSoftModel* m = Model();
+    for (int tries = 0; tries < 500 && xsi_.Held() < 5; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(xsi_.Held(), 5);  // five general workers
+    ASSERT_TRUE(xsi_.Release());
+    // Read the combined list while the completions come in.
+    size_t seen = 0;
+    for (int round = 0; round < 2000 && seen < 8; ++round) {
+        ContactBroadSoftListData page;
+        ContactBroadSoftItemData criteria;
+        m->GetContactListByClickAction(&page, "broadsoft_phonebook_0", criteria, false, false);
+        seen = page.m_list.size();
+        host::WaitIdle(20);
+    }
+    ASSERT_TRUE(host::WaitIdle(20000));
+    EXPECT_EQ(8, xsi_.RequestCount());
+    const std::string base = "http://127.0.0.1:" + std::to_string(xsi_.Port()) +
+                             "/com.broadsoft.xsi-actions/v2.0/user/u0/directories/";
+    for (const char* kind : kKinds) {
+        NS_DIRECTORY::CContactBroadSoftModel::ListItemData* list = m->MyFindItemData(base + kind);
+        ASSERT_NE(nullptr, list) << kind;
+        ASSERT_EQ(1u, list->m_listData.size()) << kind;
+        ContactBroadSoftItemData r;
+        NS_DIRECTORY::BroadSoftItemToRecord(list->m_listData.front(), r);
+        EXPECT_NE(std::string::npos, r.m_strName.find(kind)) << kind << ": " << r.m_strName;
+    }
+}
+
+}  // namespace
