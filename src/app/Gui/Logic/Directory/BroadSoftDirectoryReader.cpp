@@ -1,5 +1,6 @@
 #include "BroadSoftDirectoryReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 
@@ -132,13 +133,13 @@ BroadSoftAnswerRoot RootKind(pugi::xml_node n) {
     return BSFT_ROOT_NONE;
 }
 
-std::string Join(const std::vector<std::string>& names, size_t count) {
+}  // namespace
+
+std::string JoinNames(const std::vector<std::string>& names) {
     std::string out;
-    for (size_t i = 0; i < count && i < names.size(); ++i) out += (i ? "," : "") + names[i];
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
     return out;
 }
-
-}  // namespace
 
 bool LoadBroadSoftDocument(const char* data, size_t size, pugi::xml_document& doc) {
     if (!data || size > kBroadSoftAnswerCap || !Parse(data, size, doc, pugi::encoding_auto)) return false;
@@ -186,7 +187,10 @@ bool ReadBroadSoftCustomList(const char* data, size_t size, std::vector<std::str
 }
 
 std::string MakeCustomUseList(const std::string& stored, const std::vector<std::string>& names) {
-    std::string use = stored.empty() ? Join(names, names.size() >= 5 ? 5 : names.size()) : stored;
+    // With none stored, the first five.
+    std::string use =
+        stored.empty() ? JoinNames(std::vector<std::string>(names.begin(), names.begin() + std::min<size_t>(names.size(), 5)))
+                       : stored;
     std::list<std::string> wanted;
     CommonAPI_ParseStringBySeparator(use, ',', wanted);
     bool allListed = true;
@@ -200,7 +204,7 @@ std::string MakeCustomUseList(const std::string& stored, const std::vector<std::
     for (const std::string& w : wanted)
         for (const std::string& n : names)
             if (n == w) kept.push_back(w);
-    return Join(kept, kept.size());
+    return JoinNames(kept);
 }
 
 }  // namespace NS_DIRECTORY

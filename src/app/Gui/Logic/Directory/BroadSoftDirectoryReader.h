@@ -50,6 +50,9 @@ bool ReadBroadSoftAnswer(const char* data, size_t size, BroadSoftAnswer& out);
 // without the root "CustomContact" or when the document is refused.
 bool ReadBroadSoftCustomList(const char* data, size_t size, std::vector<std::string>& names);
 
+// The names joined by "," as the custom directory keys hold them.
+std::string JoinNames(const std::vector<std::string>& names);
+
 // The use-list after a list answer: stored names that the answer no longer
 // holds drop out; with none stored, the first five names of the answer.
 std::string MakeCustomUseList(const std::string& stored, const std::vector<std::string>& names);

@@ -18,12 +18,6 @@ const int kLogWarning = 4;
 const int kLogInfo = 6;
 const char* const kAllContact = "All Contact";
 
-std::string Join(const std::vector<std::string>& names) {
-    std::string out;
-    for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
-    return out;
-}
-
 bool ReadAnswerFile(const std::string& path, std::string& bytes) {
     return !path.empty() && RIR_MiscHelper::pathFileExist(path.c_str()) && plat_fs::ReadFile(path.c_str(), bytes);
 }
@@ -229,7 +223,7 @@ bool CContactBroadSoftModel::MyLoadCustomListFromFile(std::string& names, const 
     std::vector<std::string> all;
     if (!ReadAnswerFile(path, bytes) || !ReadBroadSoftCustomList(bytes.data(), bytes.size(), all)) return false;
     const std::string use = MakeCustomUseList(configParser_GetConfigString("BsftCustomListUse"), all);
-    configParser_SetConfigString("BsftCustomListAll", Join(all).c_str());
+    configParser_SetConfigString("BsftCustomListAll", JoinNames(all).c_str());
     configParser_SetConfigString("BsftCustomListUse", use.c_str());
     names = use;
     return true;

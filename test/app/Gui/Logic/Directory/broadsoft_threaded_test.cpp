@@ -1,5 +1,7 @@
 // Eight directory downloads held by the XSI server and released together,
-// completing on the workers while "app_Dalmor" reads the lists.
+// completing on the workers and read into the lists on "app_Dalmor" while
+// another thread walks them under the model's lock.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -51,20 +53,28 @@ TEST_F(BroadSoftThreadedTest, HeldAnswersReleasedTogetherFillTheirOwnLists) {
     NS_DIRECTORY::CContactBroadSoftModel* m = Model();
     for (int tries = 0; tries < 500 && xsi_.Held() < 5; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(xsi_.Held(), 5);  // five general workers
-    ASSERT_TRUE(xsi_.Release());
-    // Read the combined list while the completions come in.
-    size_t seen = 0;
-    for (int round = 0; round < 2000 && seen < 8; ++round) {
-        ContactBroadSoftListData page;
-        ContactBroadSoftItemData criteria;
-        m->GetContactListByClickAction(&page, "broadsoft_phonebook_0", criteria, false, false);
-        seen = page.m_list.size();
-        host::WaitIdle(20);
-    }
-    ASSERT_TRUE(host::WaitIdle(20000));
-    EXPECT_EQ(8, xsi_.RequestCount());
     const std::string base = "http://127.0.0.1:" + std::to_string(xsi_.Port()) +
                              "/com.broadsoft.xsi-actions/v2.0/user/u0/directories/";
+    // Another thread walks the lists under the model's lock, as the search
+    // does, while "app_Dalmor" reads the answers into them.
+    std::atomic<bool> done{false};
+    size_t walked = 0;
+    std::thread reader([&] {
+        while (!done) {
+            m->GetLock().Lock();
+            for (const char* kind : kKinds)
+                if (NS_DIRECTORY::CContactBroadSoftModel::ListItemData* list = m->MyFindItemData(base + kind))
+                    for (const NS_DIRECTORY::ContactBroadSoftItemBase* item : list->m_listData) walked += item->GetType();
+            m->GetLock().Unlock();
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_TRUE(xsi_.Release());
+    for (int tries = 0; tries < 100 && xsi_.RequestCount() < 8; ++tries) EXPECT_TRUE(host::WaitIdle(20000));
+    EXPECT_TRUE(host::WaitIdle(20000));
+    done = true;
+    reader.join();
+    EXPECT_EQ(8, xsi_.RequestCount());
     for (const char* kind : kKinds) {
         NS_DIRECTORY::CContactBroadSoftModel::ListItemData* list = m->MyFindItemData(base + kind);
         ASSERT_NE(nullptr, list) << kind;
