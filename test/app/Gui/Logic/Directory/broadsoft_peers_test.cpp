@@ -4,45 +4,20 @@
 #include <utility>
 #include <vector>
 
-#include "broadsoft_fixture.h"
-#include "daemons.h"
+#include "broadsoft_xsi_fixture.h"
 
 namespace {
 
-using host::peers::XsiServer;
 using NS_DIRECTORY::CContactBroadSoftModel;
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = dirtest::BroadSoftEntries;
 
-class BroadSoftPeersTest : public dirtest::BroadSoftTest {
+class BroadSoftPeersTest : public dirtest::BroadSoftXsiTest {
 protected:
-    void SetUp() override {
-        BroadSoftTest::SetUp();
-        ASSERT_TRUE(xsi_.Start());
-        ASSERT_TRUE(xsi_.AddUser("u0", "pw0"));
-        SetXsi("http", "127.0.0.1", std::to_string(xsi_.Port()), "u0", "pw0");
-    }
-    void TearDown() override {
-        xsi_.Stop();
-        BroadSoftTest::TearDown();
-    }
-    bool Directory(const std::string& kind, const Entries& entries, const std::string& extra = "",
-                   const std::string& user = "u0") {
-        std::string list;
-        for (const auto& e : entries)
-            list += std::string(list.empty() ? "" : ",") + "[" + XsiServer::Quote(e.first) + "," +
-                    XsiServer::Quote(e.second) + "]";
-        return xsi_.Control("{\"op\":\"directory\",\"user\":" + XsiServer::Quote(user) + ",\"kind\":" +
-                            XsiServer::Quote(kind) + ",\"entries\":[" + list + "]" + extra + "}")
-                   .find("\"ok\"") != std::string::npos;
-    }
     static Entries Numbered(int n) {
         Entries out;
         for (int i = 1; i <= n; ++i) out.emplace_back("P" + std::to_string(i), std::to_string(1000 + i));
         return out;
-    }
-    std::string Base() const {
-        return "http://127.0.0.1:" + std::to_string(xsi_.Port()) + "/com.broadsoft.xsi-actions/v2.0/user/u0/directories/";
     }
     static std::vector<std::string> Names(const char* action) {
         ContactBroadSoftListData page;
@@ -53,7 +28,6 @@ protected:
         for (const ContactBroadSoftItemData& r : page.m_list) out.push_back(r.m_strName);
         return out;
     }
-    XsiServer xsi_;
 };
 
 TEST_F(BroadSoftPeersTest, PersonalWithCredentialsAndItsAnswerFile) {

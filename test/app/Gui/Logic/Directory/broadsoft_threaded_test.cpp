@@ -7,23 +7,17 @@
 #include <thread>
 
 #include "TaskAction/TaskActionThread.h"
-#include "broadsoft_fixture.h"
-#include "daemons.h"
+#include "broadsoft_xsi_fixture.h"
 
 namespace {
-
-using host::peers::XsiServer;
 
 const char* const kKinds[] = {"Group", "Enterprise", "GroupCommon", "EnterpriseCommon", "Personal",
                               "CustomContact/A", "CustomContact/B", "CustomContact/C"};
 
-class BroadSoftThreadedTest : public dirtest::BroadSoftTest {
+class BroadSoftThreadedTest : public dirtest::BroadSoftXsiTest {
 protected:
     void SetUp() override {
-        BroadSoftTest::SetUp();
-        ASSERT_TRUE(xsi_.Start());
-        ASSERT_TRUE(xsi_.AddUser("u0", "pw0"));
-        SetXsi("http", "127.0.0.1", std::to_string(xsi_.Port()), "u0", "pw0");
+        BroadSoftXsiTest::SetUp();
         for (const char* sw : {"BsftGroup", "BsftEnterprise", "BsftGroupCommon", "BsftEnterpriseCommon", "BsftPersonal",
                                "BsftCustom"})
             configParser_SetConfigInt(sw, 1);
@@ -31,21 +25,12 @@ protected:
         configParser_SetConfigString("BsftCustomListAll", "A,B,C");
         for (const char* kind : kKinds) {
             // Group and Enterprise names split at the blank: the last name is the kind.
-            const std::string name = std::string("x ") + kind;
-            ASSERT_FALSE(xsi_.Control("{\"op\":\"directory\",\"user\":\"u0\",\"kind\":" + XsiServer::Quote(kind) +
-                                      ",\"entries\":[[" + XsiServer::Quote(name) + ",\"1\"]]}")
-                             .empty());
+            ASSERT_TRUE(Directory(kind, {{std::string("x ") + kind, "1"}}));
         }
         host::SetMode(host::Mode::Threaded);
         NS_TA::CTaskActionThreadManager::GetInstance();
         ASSERT_TRUE(host::WaitIdle(10000));
     }
-    void TearDown() override {
-        xsi_.Release();
-        xsi_.Stop();
-        BroadSoftTest::TearDown();
-    }
-    XsiServer xsi_;
 };
 
 TEST_F(BroadSoftThreadedTest, HeldAnswersReleasedTogetherFillTheirOwnLists) {
@@ -53,8 +38,7 @@ TEST_F(BroadSoftThreadedTest, HeldAnswersReleasedTogetherFillTheirOwnLists) {
     NS_DIRECTORY::CContactBroadSoftModel* m = Model();
     for (int tries = 0; tries < 500 && xsi_.Held() < 5; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(xsi_.Held(), 5);  // five general workers
-    const std::string base = "http://127.0.0.1:" + std::to_string(xsi_.Port()) +
-                             "/com.broadsoft.xsi-actions/v2.0/user/u0/directories/";
+    const std::string base = Base();
     // Another thread walks the lists under the model's lock, as the search
     // does, while "app_Dalmor" reads the answers into them.
     std::atomic<bool> done{false};
