@@ -1,6 +1,7 @@
 // Script commands of call park and its XSI server:
 //   xsi start [tls] user=U password=P [account=N]   the server, and account N's XSI keys
 //   xsi call add ID userDN=TEXT [user=U]            a call of the server's user
+//   xsi directory USER KIND <<END … END             the entries of a directory, "name number" a line
 //   xsi service USER NAME <<END {JSON} END          the server's state of a service
 //   call callPark_CallPark LOCALID PARKTO REMOTE ACCOUNT
 //   call callPark_GroupCallPark LOCALID REMOTE ACCOUNT
@@ -69,13 +70,43 @@ bool StartXsi(bool tls, const std::string& user, const std::string& password, in
     return true;
 }
 
+// The entries of one directory of the server: each line "name number", the
+// number its last word.
+bool XsiDirectory(Args& a, std::string& error) {
+    using host::peers::XsiServer;
+    if (!g_xsi) {
+        error = "xsi directory: no server (xsi start)";
+        return false;
+    }
+    std::string entries;
+    size_t at = 0;
+    while (at < a.heredoc.size()) {
+        size_t end = a.heredoc.find('\n', at);
+        if (end == std::string::npos) end = a.heredoc.size();
+        std::string line = a.heredoc.substr(at, end - at);
+        at = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const size_t blank = line.find_last_of(' ');
+        const std::string name = blank == std::string::npos ? line : line.substr(0, blank);
+        const std::string number = blank == std::string::npos ? "" : line.substr(blank + 1);
+        entries += std::string(entries.empty() ? "" : ",") + "[" + XsiServer::Quote(name) + "," + XsiServer::Quote(number) + "]";
+    }
+    const std::string out = g_xsi->Control("{\"op\":\"directory\",\"user\":" + XsiServer::Quote(a.words[1]) +
+                                           ",\"kind\":" + XsiServer::Quote(a.words[2]) + ",\"entries\":[" + entries + "]}");
+    if (out.find("\"ok\"") == std::string::npos) {
+        error = "xsi directory: refused by the server";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DefineCallParkCommands(Script& s) {
     s.Define("xsi", 3, {"user", "password", "account", "userDN"}, [](Args& a, std::string& error) {
         const std::string usage =
             "usage: xsi start [tls] user=U password=P [account=N] | xsi call add ID userDN=TEXT [user=U] | "
-            "xsi service USER NAME <<END";
+            "xsi directory USER KIND <<END | xsi service USER NAME <<END";
         if (!a.words.empty() && a.words[0] == "start" && a.words.size() <= 2) {
             const bool tls = a.words.size() == 2 && a.words[1] == "tls";
             int account = 0;
@@ -86,6 +117,7 @@ void DefineCallParkCommands(Script& s) {
             }
             return StartXsi(tls, a.Field("user"), a.Field("password"), account, error);
         }
+        if (a.words.size() == 3 && a.words[0] == "directory") return XsiDirectory(a, error);
         if (a.words.size() == 3 && a.words[0] == "service") {
             if (!g_xsi) {
                 error = "xsi service: no server (xsi start)";

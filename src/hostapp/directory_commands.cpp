@@ -2,12 +2,16 @@
 //   call Directory_GetContactNameByNumber text=NUMBER | Directory_IsBlackContact text=NUMBER
 //   call Directory_GetContactRingByNumber text=NUMBER | Directory_GetContactImageByNumber text=NUMBER
 //   call Directory_GetLocalGroupCount | Directory_GetGroupNameByIndex N
+//   call CContactBroadSoftModel::ReloadConfigure
+//   call CContactBroadSoftModel::GetContactListByClickAction ACTION FROM COUNT
+//     (the result, the total and the page's "[name number]" records as its text)
 //   call Directory_SearchWithMutlNumberAsync name=GROUP text=KEY: the finished
 //     page comes back as "stimulus directory search callback total=N key=K names=A,B"
 //   call CContactGeneralModel::Search name=GROUPACTION text=KEY: the page as the result
 #include <climits>
 #include <string>
 
+#include "Directory/ContactBroadSoftModel.h"
 #include "Directory/ContactGeneralModel.h"
 #include "Directory/LocalContactSearch.h"
 #include "Directory/directory_api.h"
@@ -41,9 +45,12 @@ SearchReceiver& Receiver() {
     return receiver;
 }
 
+void AddBroadSoftRows();
+
 }  // namespace
 
 void DefineDirectoryCommands(Script&) {
+    AddBroadSoftRows();
     AddCallRows({
         {"Directory_GetContactNameByNumber",
          {"text=NUMBER", 0, [](const Call& c, std::string& r) {
@@ -96,5 +103,31 @@ void DefineDirectoryCommands(Script&) {
           }, 0, true}},
     });
 }
+
+namespace {
+using NS_DIRECTORY::CContactBroadSoftModel;
+
+void AddBroadSoftRows() {
+    AddCallRows({
+        {"CContactBroadSoftModel::ReloadConfigure",
+         {"", 0, [](const Call&, std::string& r) {
+              r = std::to_string(CContactBroadSoftModel::GetInstance()->ReloadConfigure());
+              return true;
+          }}},
+        {"CContactBroadSoftModel::GetContactListByClickAction",
+         {"ACTION FROM COUNT", 3, [](const Call& c, std::string& r) {
+              ContactBroadSoftListData page;
+              if (!IntArg(c.words[1], page.m_nIndexFrom) || !IntArg(c.words[2], page.m_nCountToGet)) return false;
+              ContactBroadSoftItemData criteria;
+              const int result = CContactBroadSoftModel::GetInstance()->GetContactListByClickAction(
+                  &page, c.words[0], criteria, false, false);
+              r = std::to_string(result) + " total=" + std::to_string(page.m_nTotalCount);
+              for (const ContactBroadSoftItemData& item : page.m_list)
+                  r += " [" + item.m_strName + " " + item.m_strNumber + "]";
+              return true;
+          }, 0, true}},
+    });
+}
+}  // namespace
 
 }  // namespace hostapp

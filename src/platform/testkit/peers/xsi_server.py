@@ -22,6 +22,7 @@
 # handshake), so the test's handle needs no TLS client.
 # "match" is a substring of the decoded path below the user ("calls/c1/Park").
 # The service and Anywhere routes and their control ops: xsi_services.py.
+# The directory routes and their commands are in xsi_directory.py.
 import base64
 import json
 import re
@@ -34,6 +35,7 @@ import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import xsi_services
+import xsi_directory  # the directory routes and their control commands
 
 XSI_NS = "http://schema.broadsoft.com/xsi"
 XSI_INSTANCE_NS = "http://www.w3.org/2001/XMLSchema-instance"
@@ -242,6 +244,8 @@ class Handler(BaseHTTPRequestHandler):
             if reason:
                 record["reason"] = reason
                 return self.error(400, reason, record)
+        if xsi_directory.route(self, record, account, rest, record["query"]):
+            return
         self.calls(record, account, rest, record["query"])
 
     def calls(self, record, account, rest, query):
@@ -292,6 +296,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def run(self, cmd):
         op = cmd["op"]
+        out = xsi_directory.control(cmd)
+        if out is not None:
+            return out
         with lock:
             if op == "user":
                 users[cmd["user"]] = {"password": cmd["password"], "calls": [], "parked": {}}

@@ -1,5 +1,6 @@
 // The directory's entry points and message handlers: each forwards to a
 // singleton and answers a fixed fallback when none can be had.
+#include "ContactBroadSoftModel.h"
 #include "ContactGeneralModel.h"
 #include "ContactImport.h"
 #include "ContactLocalSaveAction.h"
@@ -30,7 +31,10 @@ extern "C" bool Directory_RegisterMessage() {
     return true;
 }
 
-extern "C" bool Directory_PreLoadConfigureFile() { return Model() != nullptr; }
+extern "C" bool Directory_PreLoadConfigureFile() {
+    NS_DIRECTORY::CContactBroadSoftModel::GetInstance();
+    return Model() != nullptr;
+}
 
 extern "C" bool Directory_ReloadConfigureFile() {
     const bool groups = CContactGroupController::GetInstance()->ReloadGroupXml();
