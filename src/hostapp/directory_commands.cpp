@@ -2,15 +2,46 @@
 //   call Directory_GetContactNameByNumber text=NUMBER | Directory_IsBlackContact text=NUMBER
 //   call Directory_GetContactRingByNumber text=NUMBER | Directory_GetContactImageByNumber text=NUMBER
 //   call Directory_GetLocalGroupCount | Directory_GetGroupNameByIndex N
+//   call Directory_SearchWithMutlNumberAsync name=GROUP text=KEY: the finished
+//     page comes back as "stimulus directory search callback total=N key=K names=A,B"
+//   call CContactGeneralModel::Search name=GROUPACTION text=KEY: the page as the result
 #include <climits>
 #include <string>
 
+#include "Directory/ContactGeneralModel.h"
+#include "Directory/LocalContactSearch.h"
 #include "Directory/directory_api.h"
 #include "call_table.h"
 #include "logic_start.h"
 #include "script.h"
 
 namespace hostapp {
+
+namespace {
+
+const int kPage = 10;
+
+std::string PageText(const ContactGeneralSearchItemListData& page) {
+    std::string names;
+    for (const ContactGeneralItemData& d : page.m_listData) names += (names.empty() ? "" : ",") + d.m_strDisplayName;
+    return "total=" + std::to_string(page.m_nTotalCount) + " key=" + page.m_strKey + " names=" + names;
+}
+
+// The host program's own requester: the finished page of every search.
+class SearchReceiver : public NS_TA::CTaskActionCallbackBase {
+public:
+    void OnTaskActionCallback(NS_TA::CTaskAction* action) override {
+        auto* search = dynamic_cast<NS_DIRECTORY::CLocalContactSearchAction*>(action);
+        if (search && search->GetResult()) Note("directory search callback " + PageText(*search->GetResult()));
+    }
+};
+
+SearchReceiver& Receiver() {
+    static SearchReceiver receiver;
+    return receiver;
+}
+
+}  // namespace
 
 void DefineDirectoryCommands(Script&) {
     AddCallRows({
@@ -44,6 +75,23 @@ void DefineDirectoryCommands(Script&) {
               long long n;
               if (!ParseNumber(c.words[0], n, INT_MIN, INT_MAX)) return false;
               r = Directory_GetGroupNameByIndex((int)n);
+              return true;
+          }, 0, true}},
+        {"Directory_SearchWithMutlNumberAsync",
+         {"name=GROUP text=KEY", 0, [](const Call& c, std::string& r) {
+              ContactGeneralSearchItemListData page;
+              page.m_nIndexFrom = 0;
+              page.m_nCountToGet = kPage;
+              r = Directory_SearchWithMutlNumberAsync(&page, c.name.c_str(), c.text.c_str(), &Receiver()) ? "1" : "0";
+              return true;
+          }}},
+        {"CContactGeneralModel::Search",
+         {"name=GROUPACTION text=KEY", 0, [](const Call& c, std::string& r) {
+              ContactGeneralSearchItemListData page;
+              page.m_nIndexFrom = 0;
+              page.m_nCountToGet = kPage;
+              NS_DIRECTORY::CContactGeneralModel* m = NS_DIRECTORY::CContactGeneralModel::GetInstance();
+              r = m && m->Search(&page, c.name, c.text) ? PageText(page) : "none";
               return true;
           }, 0, true}},
     });

@@ -393,7 +393,7 @@ TEST(KeyTableTest, FilesAreReadAsOneTable) {
     std::set<std::string> files;
     for (const auto& r : plat_config::ParseKeyTables(errors)) files.insert(r.source);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ((std::set<std::string>{"Account.tsv", "ActionUR.tsv", "BroadSoftSCA.tsv", "CommonUnits.tsv", "DssKey.tsv",
+    EXPECT_EQ((std::set<std::string>{"Account.tsv", "ActionUR.tsv", "BroadSoftSCA.tsv", "CommonUnits.tsv", "Directory.tsv", "DssKey.tsv",
                                       "FWD_DND.tsv", "Platform.tsv", "Setting.tsv", "Talk.tsv", "VoiceChannel.tsv",
                                       "XSIActionHelper.tsv", "XmlBrowser.tsv", "ZeroSPTouch.tsv"}),
               files);

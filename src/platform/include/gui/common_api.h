@@ -77,3 +77,16 @@ bool CommonAPI_ParseActionInfo(std::string* kind, std::string* argument, const s
 std::string CommonAPI_TrimWhitespaceFromString(const std::string& text, TrimType type);
 // The GUI's factory reset with a ResetOptionType (recorded; the host never resets).
 void CommonAPI_ResetToFatory(int option);
+
+// The kind of a contact file, read from the file: 2 the exchange file
+// ("root_group" or "root_contact" at the top or inside "brenta_contact"),
+// 0 an older file with "contactData" holding "groupinfo", 1 an older file with
+// "contactData" holding "group" elements; -1 otherwise, also for a file that
+// does not parse.
+int CommonAPI_ParseContactFileType(const std::string& path);
+// Whether what the file's kind would import fits the limits: groups (the two
+// built-in ones included), contacts outside the blacklist and blacklist
+// entries, names counted once without letter case. 0 it fits, 1 the file
+// cannot be read or is of no known kind, 2 groups, 3 contacts, 4 blacklist
+// over the limit.
+int CommonAPI_CanContactFileImported(const std::string& path, int maxGroups, int maxContacts, int maxBlacklist);

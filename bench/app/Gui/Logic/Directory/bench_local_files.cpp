@@ -66,7 +66,7 @@ void BM_BareContactWalk(benchmark::State& state) {
         pugi::xml_document doc;
         doc.load_buffer(text.data(), text.size());
         values.clear();
-        for (pugi::xml_node c = doc.first_child().next_sibling().first_child(); c; c = c.next_sibling())
+        for (pugi::xml_node c = doc.child("root_contact").first_child(); c; c = c.next_sibling())
             for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) values.emplace_back(a.value());
         benchmark::DoNotOptimize(values.data());
     }

@@ -1,12 +1,15 @@
 // The parse functions of the key-file fuzz target: a full line-key file read
 // into records, as written and with every item needing a correction, and a
-// key list.
+// key list; and the expansion-module readers of the ravo-records target: a
+// device event to a key address, an LCD drawing record with its text.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "KeyFile.h"
 #include "KeyList.h"
+#include "RavoRecords.h"
 #include "bench_platform.h"
 
 namespace {
@@ -39,5 +42,29 @@ void BM_ReadKeyList(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadKeyList(list.data(), list.size()));
 }
 BENCHMARK(BM_ReadKeyList);
+
+// A key-down event of module 1 (row 3, column 1), decoded and mapped.
+void BM_RavoDeviceEvent(benchmark::State& state) {
+    const uint8_t event[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 1, 0, 0, 0, 0};
+    for (auto _ : state) {
+        ravo::DeviceEvent e;
+        benchmark::DoNotOptimize(ravo::DecodeDeviceEvent(event, sizeof event, e));
+        benchmark::DoNotOptimize(ravo::MapKeyCode(40, e.module, e.row * 256 + e.column));
+    }
+}
+BENCHMARK(BM_RavoDeviceEvent);
+
+// An LCD record with a text longer than the device takes.
+void BM_RavoLcdRecord(benchmark::State& state) {
+    std::string record("\x09\x01\x00\xc7", 4);
+    record += std::string(60, 'x');
+    for (auto _ : state) {
+        ravo::DrawRequest r;
+        benchmark::DoNotOptimize(
+            ravo::DecodeDrawRequest(ravo::OP_LCD, (long)record.size(), record.data(), (long)record.size(), r));
+        benchmark::DoNotOptimize(r.deviceLen);
+    }
+}
+BENCHMARK(BM_RavoLcdRecord);
 
 }  // namespace

@@ -23,16 +23,15 @@ void CCharMap::MyInit() {
     static const char* const kKeys[] = {"ABC", "DEF", "GHI", "JKL", "MNO", "PQRS", "TUV", "WXYZ"};
     for (int digit = 2; digit <= 9; ++digit) {
         for (const char* p = kKeys[digit - 2]; *p; ++p) {
-            m_map[*p] = (char)('0' + digit);
-            m_map[(char)(*p - 'A' + 'a')] = (char)('0' + digit);
+            m_map[static_cast<unsigned char>(*p)] = (char)('0' + digit);
+            m_map[static_cast<unsigned char>(*p - 'A' + 'a')] = (char)('0' + digit);
         }
     }
-    m_map[' '] = '0';
+    m_map[static_cast<unsigned char>(' ')] = '0';
 }
 
 char CCharMap::MyFind(char c) const {
-    auto it = m_map.find(c);
-    return it == m_map.end() ? 0 : it->second;
+    return m_map[static_cast<unsigned char>(c)];
 }
 
 std::string CCharMap::ToMapped(const std::string& text) const {

@@ -1,8 +1,6 @@
 // The keypad letters of dial-pad search and the emergency number lists.
 #pragma once
 
-#include <list>
-#include <map>
 #include <string>
 
 namespace NS_CU {
@@ -19,7 +17,9 @@ public:
 
 private:
     void MyInit();
-    std::map<char, char> m_map;
+    // Indexed by the byte; 0 where a character has no key. A table, since
+    // every contact's name passes here at each directory load.
+    char m_map[256] = {};
     static CCharMap* m_pInst;
 };
 

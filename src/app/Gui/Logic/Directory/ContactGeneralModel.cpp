@@ -228,7 +228,6 @@ bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailur
 }
 
 bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
-    ToModelForm(records);
     std::vector<LocalItemData> kept;
     std::unordered_set<int> ids;
     for (const GroupData* g : m_listGroup) ids.insert(g->m_nGroupId);
@@ -236,6 +235,8 @@ bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool
         records, [&ids](int id) { return id != -1 && ids.count(id) != 0; }, m_nMaxContactCount, m_nMaxBlackCount,
         kept);
     if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    // Paths and keypad keys only for what is kept: the take reads neither.
+    ToModelForm(kept);
     MyClearContactList();
     std::list<SuperSearchItemData> names;
     for (LocalItemData& c : kept) {

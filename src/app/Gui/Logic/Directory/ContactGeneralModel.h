@@ -144,6 +144,11 @@ public:
     bool MyCreateDefaultGroup();
     int MyInsertContact(const ItemData& record, bool save);
     int MyInsertContactNoCheckGroup(const ItemData& record, bool save);
+    // A fresh group id; -1 without the id generator.
+    int MyNewGroupId() { return m_pIdGenerator ? m_pIdGenerator->GenId() : -1; }
+    // The exchange file (empty path: the default one) with real paths and each
+    // contact's group by name; false when it was not saved.
+    bool ExportContactAndGroup(std::string path);
 
     // Search as you type; the asynchronous forms run each request on an
     // action of its own over the snapshot taken when it was asked.

@@ -1,6 +1,7 @@
 // The directory's entry points and message handlers: each forwards to a
 // singleton and answers a fixed fallback when none can be had.
 #include "ContactGeneralModel.h"
+#include "ContactImport.h"
 #include "ContactLocalSaveAction.h"
 #include "DirectoryControllers.h"
 #include "CommonUnits/media_api.h"
@@ -128,8 +129,8 @@ int OnDirectoryMessage(RIR_MsgQueueHelper::msgObject& msg) {
             }
             result = 1;
             break;
-        case 46:  // ST_CONTACT_XPORT: import and export are not built; their failure code
-            result = 1;
+        case 46:  // ST_CONTACT_XPORT
+            result = OnContactXportRequest((long)msg.lParam);
             break;
         case 50:  // ST_BLACKLIST_SHOW
             app_log(kLogModule, kLogInfo, "Contact, Black list show changed, begin to post message.\n");

@@ -38,6 +38,15 @@ struct Taken {
     }
 };
 
+// n equals the literal; compared in line, stopping at the first difference,
+// so never past either end.
+template <size_t N>
+bool Is(const char* n, const char (&lit)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (n[i] != lit[i]) return false;
+    return true;
+}
+
 void ReadItem(const pugi::xml_node& node, LocalItemData& r) {
     Taken t;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
@@ -45,36 +54,36 @@ void ReadItem(const pugi::xml_node& node, LocalItemData& r) {
         const char* v = a.value();
         switch (n[0]) {
             case 'd':
-                if (!strcmp(n, "display_name")) {
+                if (Is(n, "display_name")) {
                     if (t.First(1)) r.m_strDisplayName = v;
-                } else if (!strcmp(n, "default_photo")) {
+                } else if (Is(n, "default_photo")) {
                     if (t.First(2)) r.m_strPhoto = v;
                 }
                 break;
             case 'o':
-                if (!strcmp(n, "office_number")) {
+                if (Is(n, "office_number")) {
                     if (t.First(4)) r.m_strOfficeNumber = v;
-                } else if (!strcmp(n, "other_number")) {
+                } else if (Is(n, "other_number")) {
                     if (t.First(8)) r.m_strOtherNumber = v;
                 }
                 break;
             case 'm':
-                if (!strcmp(n, "mobile_number") && t.First(16)) r.m_strMobileNumber = v;
+                if (Is(n, "mobile_number") && t.First(16)) r.m_strMobileNumber = v;
                 break;
             case 'l':
-                if (!strcmp(n, "line") && t.First(32)) r.m_nLine = atoi(v);
+                if (Is(n, "line") && t.First(32)) r.m_nLine = atoi(v);
                 break;
             case 'r':
-                if (!strcmp(n, "ring") && t.First(64)) r.m_strRing = v;
+                if (Is(n, "ring") && t.First(64)) r.m_strRing = v;
                 break;
             case 'g':
-                if (!strcmp(n, "group_id_name") && t.First(128)) r.m_nGroupId = atoi(v);
+                if (Is(n, "group_id_name") && t.First(128)) r.m_nGroupId = atoi(v);
                 break;
             case 's':
-                if (!strcmp(n, "selected_photo") && t.First(256)) r.m_nSelectedPhoto = atoi(v);
+                if (Is(n, "selected_photo") && t.First(256)) r.m_nSelectedPhoto = atoi(v);
                 break;
             case 'i':
-                if (!strcmp(n, "is_favorate") && t.First(512)) r.m_bFavorite = Flag(v);
+                if (Is(n, "is_favorate") && t.First(512)) r.m_bFavorite = Flag(v);
                 break;
             default:
                 break;  // name_index is computed again, never read

@@ -13,21 +13,34 @@ void ToModelForm(LocalItemData& item) {
 }
 
 namespace {
-void Resolve(std::string& path, PHFileType type, std::unordered_map<std::string, std::string>& seen) {
+// Each distinct alias is resolved once; most contacts share one picture and a
+// few rings, so the last alias is tried before the table.
+struct Resolved {
+    std::unordered_map<std::string, std::string> seen;
+    const std::string* lastAlias = nullptr;
+    const std::string* lastReal = nullptr;
+};
+
+void Resolve(std::string& path, PHFileType type, Resolved& r) {
     if (path.empty()) return;
-    auto it = seen.find(path);
-    if (it != seen.end()) {
-        path = it->second;
+    if (r.lastAlias && *r.lastAlias == path) {
+        path = *r.lastReal;
         return;
     }
-    std::string alias = path;
-    CommonUnits_Hide2Real(path, type);
-    seen.emplace(std::move(alias), path);
+    auto it = r.seen.find(path);
+    if (it == r.seen.end()) {
+        std::string real = path;
+        CommonUnits_Hide2Real(real, type);
+        it = r.seen.emplace(path, std::move(real)).first;
+    }
+    r.lastAlias = &it->first;
+    r.lastReal = &it->second;
+    path = it->second;
 }
 }  // namespace
 
 void ToModelForm(std::vector<LocalItemData>& items) {
-    std::unordered_map<std::string, std::string> rings, photos;
+    Resolved rings, photos;
     for (LocalItemData& item : items) {
         Resolve(item.m_strRing, PHFILE_RING, rings);
         Resolve(item.m_strPhoto, PHFILE_CONTACT_IMAGE, photos);

@@ -3,10 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace NS_DIRECTORY {
 
@@ -18,6 +19,50 @@ std::string Fold(const std::string& s) {
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     return f;
 }
+
+// Folded names seen so far, by open addressing over positions in the folded
+// list: a load inserts every contact, and a node per name cost more than the
+// look-ups.
+class NameSet {
+public:
+    NameSet(const std::vector<std::string>& names, size_t expected) : m_names(names) {
+        size_t size = 16;
+        while (size < expected * 2) size <<= 1;
+        m_slots.assign(size, kEmpty);
+    }
+    // Adds names[at]; false when an equal name is there already.
+    bool Insert(size_t at) {
+        const std::string& name = m_names[at];
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == kEmpty) {
+                m_slots[i] = at;
+                return true;
+            }
+            if (m_names[m_slots[i]] == name) return false;
+        }
+    }
+
+private:
+    static constexpr size_t kEmpty = static_cast<size_t>(-1);
+    const std::vector<std::string>& m_names;
+    std::vector<size_t> m_slots;
+};
+
+// Byte-wise order of two names, eight bytes at a time while they agree.
+bool NameBefore(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i];
+    return a.size() < b.size();
+}
 }  // namespace
 
 ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::function<bool(int)>& groupExists,
@@ -28,8 +73,7 @@ ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::functio
     std::vector<size_t> taken;
     folded.reserve(records.size());
     taken.reserve(records.size());
-    std::unordered_set<std::string_view> names;
-    names.reserve(records.size());
+    NameSet names(folded, records.size());
     int outside = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         LocalItemData& r = records[i];
@@ -42,7 +86,7 @@ ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::functio
             continue;
         }
         folded.push_back(Fold(r.m_strDisplayName));
-        if (!names.insert(std::string_view(folded.back())).second) {
+        if (!names.Insert(folded.size() - 1)) {
             folded.pop_back();
             take.all = false;
             take.lastError = -2;
@@ -62,7 +106,7 @@ ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::functio
     // Kept names never fold equal, so the order is total. A file this
     // directory wrote is sorted already.
     auto before = [](const std::pair<std::string_view, size_t>& a, const std::pair<std::string_view, size_t>& b) {
-        return a.first < b.first;
+        return NameBefore(a.first, b.first);
     };
     if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
     kept.reserve(order.size());

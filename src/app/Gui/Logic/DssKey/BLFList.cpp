@@ -336,6 +336,9 @@ int BLFList_OnNetworkException(msgObject& msg) {
 }
 
 void BLFList_RegisterMSGHandler() {
+    // A key manager that starts numbers each line's NOTIFYs afresh.
+    Issued().clear();
+    Applied().clear();
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_QUERY_BLFLIST, PHONE_MSG_QUERY_BLFLIST, OnQueryBlflist);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE, PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE,
                                     OnBlfConfigChange);

@@ -5,6 +5,7 @@
 
 #include "Account/Account.h"
 #include "DssKeyModule.h"
+#include "RavoHelper.h"
 #include "dsskey_api.h"
 #include "config/config_parser.h"
 #include "dsskey_log.h"
@@ -117,11 +118,14 @@ CDssKeyModule* CDssKeyManager::GetDssKeyModule(DSSKEY_MODULE_TYPE type, int ravo
 }
 
 CDssKey* CDssKeyManager::GetDsskeyInfoByKeyIndex(int absoluteIndex) {
-    // Keys from 30 on belong to expansion modules; none is attached before
-    // their driver exists.
-    if (absoluteIndex < 0 || absoluteIndex >= 30) return nullptr;
-    CDssKeyModule* module = GetDssKeyModule(DMT_LINEKEY_MODULE, -1);
-    return module ? module->GetDSSKey(absoluteIndex, false) : nullptr;
+    if (absoluteIndex < 0) return nullptr;
+    // Keys from 30 on belong to the expansion modules of the current kind,
+    // forty to a module; a module never attached has no set.
+    CDssKeyModule* module =
+        absoluteIndex < 30 ? GetDssKeyModule(DMT_LINEKEY_MODULE, -1)
+                           : GetDssKeyModule(CRavoHelper::GetCurrentRavoType(), (absoluteIndex - 30) / 40);
+    int key = absoluteIndex < 30 ? absoluteIndex : (absoluteIndex - 30) % 40;
+    return module ? module->GetDSSKey(key, false) : nullptr;
 }
 
 CDssKeyBindSession* CDssKeyManager::GetUnboundLineDsskey(CAccount* account) {

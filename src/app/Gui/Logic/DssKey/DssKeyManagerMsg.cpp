@@ -314,7 +314,9 @@ void CDssKeyManager::UpdateRemoteStatus() {
 void CDssKeyManager::UpdateRemoteStatusByModule(CDssKeyModule* module, const char* statuses, int count) {
     if (!module || !statuses) return;
     for (int k = 0; k < count; ++k) {
-        auto* key = dynamic_cast<CDssKeyBindSession*>(module->GetDSSKey(k, true));
+        // Only keys bound to sessions take a status; the others keep the
+        // base's empty UpdateRemoteStatus, so no cast is needed per byte.
+        CDssKey* key = module->GetDSSKey(k, true);
         if (key && key->GetDsskeyType() != DT_BLFLIST) key->UpdateRemoteStatus(statuses[k]);
     }
 }

@@ -116,7 +116,7 @@ TEST_F(DirectoryEntriesTest, ConfigurationChangesAndTheTimer) {
         int changed;  // 0x6B8
     } rows[] = {
         {50, 0, 1},  // the blacklist's display
-        {46, 1, 0},  // import and export: their failure code until they exist
+        {46, 1, 0},  // an import without an exchange file
         {47, 0, 0},  // a network phonebook's area: nothing yet
         {99, 0, 0},
     };

@@ -346,6 +346,50 @@ TEST_F(RavoTest, ADndKeyOnAModuleStoresItsAbsoluteIndexAndLightsOnItsModule) {
     EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=3 * module=-1", mark));
 }
 
+TEST_F(RavoTest, AbsoluteIndicesFromThirtyAddressTheModules) {
+    std::vector<dsskeytest::KeyItem> lines(30, Item(DT_NA));
+    lines[0] = lines[29] = Item(DT_BLF, "2000", 0);
+    WriteFile("/config/data/linekey.xml", dsskeytest::KeyFileText(lines));
+    WriteFile("/config/data/ravokey0.xml", dsskeytest::KeyFileText({Item(DT_BLF, "3000", 0)}));
+    WriteFile("/config/data/ravokey1.xml",
+              dsskeytest::KeyFileText({Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA), Item(DT_NA),
+                                       Item(DT_BLF, "3105", 0)}));
+    Start({5, 5});
+    struct Row {
+        int index;
+        int module;  // -2: no key
+        int key;
+    } rows[] = {{0, -1, 0}, {29, -1, 29}, {30, 0, 0}, {75, 1, 5}, {110, -2, 0}, {270, -2, 0}, {-1, -2, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.index);
+        CDssKey* k = Manager()->GetDsskeyInfoByKeyIndex(r.index);
+        if (r.module == -2) {
+            EXPECT_EQ(nullptr, k);
+            continue;
+        }
+        ASSERT_NE(nullptr, k);
+        EXPECT_EQ(r.module, k->GetRavoModuleIndex());
+        EXPECT_EQ(r.key, k->GetDsskeyID());
+    }
+    EXPECT_EQ("3105", Manager()->GetDsskeyInfoByKeyIndex(75)->GetValue());
+}
+
+TEST_F(RavoTest, ARecordKeyOnAModuleReachesTheCallByItsOwnAddress) {
+    WriteFile("/config/data/ravokey1.xml", dsskeytest::KeyFileText({Item(DT_NA), Item(DT_NA), Item(DT_RECORD)}));
+    Start({5, 5});
+    Talking(5);
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        uint64_t mark = host::Mark();
+        EXPECT_TRUE(dsskey_OnDssKeyClick(DSSKEYINFO(DMT_RAVO40_MODULE, 2, 1)));
+        host::RunUntilIdle();
+        EXPECT_EQ(1, CountSeen("post * 0x4001B * w=5 l=" + std::to_string(on) + "*", mark)) << Transcript(mark);
+        EXPECT_EQ(on, CountSeen("gui dsskeyUI_TurnOnLight key=2 * module=1", mark)) << Transcript(mark);
+        EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnOnLight key=2 * module=-1", mark));
+        EXPECT_EQ(on ? 30 + 40 + 2 : -1, Call()->m_iRecordKey);
+    }
+}
+
 TEST_F(RavoTest, BadReadsAreDroppedAndTheScanGoesOn) {
     Start({5, 5});
     uint64_t mark = host::Mark();

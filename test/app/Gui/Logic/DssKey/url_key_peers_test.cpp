@@ -8,6 +8,7 @@
 #include "TaskAction/taskaction_api.h"
 #include "dsskey_test_support.h"
 #include "host/clock.h"
+#include "host/device_state.h"
 #include "http_server.h"
 
 using dsskeytest::StartedDsskeyTest;
@@ -120,6 +121,37 @@ TEST_F(UrlKeyTest, AnotherFailureLeavesTheLampAndTheNextPressRequestsAtOnce) {
     PressAndWait();
     EXPECT_EQ(1, server_.Connections());
     EXPECT_EQ(On(1), LastLamp(mark)) << Transcript(mark);
+}
+
+// A URL key on the second of two modules answers on its own module's lamp.
+class UrlKeyModuleTest : public dsskeytest::DsskeyTest {
+protected:
+    void SetUp() override {
+        DsskeyTest::SetUp();
+        ASSERT_TRUE(server_.Start());
+    }
+    void TearDown() override {
+        server_.Stop();
+        DsskeyTest::TearDown();
+    }
+    HttpServer server_;
+};
+
+TEST_F(UrlKeyModuleTest, AKeyOnAModuleLightsThatModule) {
+    WriteFile("/config/data/ravokey1.xml",
+              dsskeytest::KeyFileText({Item(DT_NA), Item(DT_NA), Item(DT_URL, server_.Url("/check"))}));
+    host::device::AttachRavo({5, 5});
+    dsskey_Init();
+    host::RunUntilIdle();
+    server_.Push("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    uint64_t mark = host::Mark();
+    ASSERT_TRUE(dsskey_OnDssKeyClick(DSSKEYINFO(DMT_RAVO40_MODULE, 2, 1)));
+    ASSERT_TRUE(host::WaitIdle());
+    EXPECT_EQ(1, server_.Connections());
+    EXPECT_EQ("gui dsskeyUI_TurnOnLight key=2 colour=1 flash=2 mode=2 module=1", LastLamp(mark)) << Transcript(mark);
+    host::Advance(5010);
+    EXPECT_EQ("gui dsskeyUI_TurnOffLight key=2 module=1", LastLamp(mark));
+    EXPECT_EQ(0, CountSeen("gui dsskeyUI_TurnO* module=-1", mark)) << "the phone's own keys stay as they were";
 }
 
 TEST(UrlKeyScheme, HttpIsPutInFrontOnlyWithoutASchemeAtTheStart) {
