@@ -94,6 +94,9 @@ void DefineLogicCommands(Script& s) {
 #ifdef HAVE_ACTION_URL
     DefineActionUrlCommands(s);
 #endif
+#ifdef HAVE_CONFIG_TRANSLATE
+    DefineToolCommands(s);
+#endif
     if (!CallTable().empty()) DefineCallCommand(s);
     s.Define("start", 1, {}, [](Args& a, std::string& error) {
         if (!a.words.empty() && a.words[0] != "not-ready") {

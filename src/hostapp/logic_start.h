@@ -40,4 +40,6 @@ void DefineZeroCommands(Script& s);
 void StopZero();
 // Rows of the "call" command for the action URL (action_url_commands.cpp).
 void DefineActionUrlCommands(Script& s);
+// "tool config-translate ARG..." (tool_commands.cpp).
+void DefineToolCommands(Script& s);
 }  // namespace hostapp

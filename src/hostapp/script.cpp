@@ -115,7 +115,7 @@ void Script::Check(bool ok, const std::string& what) { CheckAt(line_, ok, what);
 void Script::CheckAt(int line, bool ok, const std::string& what) {
     if (ok) {
         ++passed_;
-        if (!quiet_) out_ << "  ok: " << what << "\n";
+        if (!quiet_) out_ << "  ok: " << host::Scrub(what) << "\n";
     } else {
         ++failed_;
         out_ << "FAILED (" << source_ << ":" << line << "): " << host::Scrub(what) << "\n";

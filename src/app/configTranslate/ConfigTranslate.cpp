@@ -1,8 +1,6 @@
 #include "ConfigTranslate.h"
 #include "V4XData.h"
 
-#include <tinyxml.h>
-
 #include <climits>
 #include <cstring>
 #include <list>
@@ -12,7 +10,6 @@
 #include "password/pw_data.h"
 #include "plat/plat_fs.h"
 #include "plat/plat_ini.h"
-#include "plat/plat_tinyxml.h"
 #include "rir/rir_misc.h"
 #include "rir/rir_registry.h"
 
@@ -37,8 +34,6 @@ bool LockModeOf(const char* file, int& mode) {
     return true;
 }
 
-const char* Attr(const TiXmlElement* e, const char* name) { return e ? e->Attribute(name) : nullptr; }
-
 }  // namespace
 
 bool IsSyncFromOldEnabled() { return rirGetRegistryInt(kVersionIni, "SyncConfig", "bEnableFromOld", 1) != 0; }
@@ -53,15 +48,13 @@ void FixBacklightTime() {
     app_log(kLogModule, 6, "backlight time %d set to %lld\n", t, v);
 }
 
-bool ReadTranslateSource(const TiXmlElement* rule, std::string& value) {
-    const char *file = Attr(rule, "srcFile"), *sec = Attr(rule, "srcSec"), *key = Attr(rule, "srcKey");
-    return file && sec && key && plat_ini::Get(file, sec, key, value);
+bool ReadTranslateSource(const TranslateRule& rule, std::string& value) {
+    return rule.hasSource && plat_ini::Get(rule.srcFile.c_str(), rule.srcSec.c_str(), rule.srcKey.c_str(), value);
 }
 
-bool WriteTranslateTarget(const TiXmlElement* rule, const std::string& value) {
-    const char *file = Attr(rule, "dstFile"), *sec = Attr(rule, "dstSec"), *key = Attr(rule, "dstKey");
-    if (!file || !sec || !key) return false;
-    plat_ini::SetResult r = plat_ini::Set(file, sec, key, value, true);
+bool WriteTranslateTarget(const TranslateRule& rule, const std::string& value) {
+    if (!rule.hasTarget) return false;
+    plat_ini::SetResult r = plat_ini::Set(rule.dstFile.c_str(), rule.dstSec.c_str(), rule.dstKey.c_str(), value, true);
     return r.ok && r.saved;
 }
 
@@ -72,18 +65,19 @@ bool SyncConfigByTranslateTable() {
         app_log(kLogModule, 4, "The file [%s] not exist !\n", kTable);
         return true;
     }
-    TiXmlDocument doc;
-    if (!plat_fs::LoadTinyXml(doc, kTable)) {
-        rirErrorMessage(0, "xmlTranslator", __LINE__, (std::string("Fail to load file [") + kTable + "] !!").c_str());
+    std::string data;
+    std::list<TranslateRule> rules;
+    v4x::Read r = plat_fs::ReadFile(kTable, data) ? v4x::ParseTranslateTable(data.data(), data.size(), rules)
+                                                   : v4x::Read::NotLoaded;
+    if (r == v4x::Read::NotLoaded) {
+        rirTrace(2, "Fail to load file [%s] !!", kTable);
         return false;
     }
-    const TiXmlElement* root = doc.RootElement();
-    const TiXmlElement* rule = root ? root->FirstChildElement() : nullptr;
-    if (!rule) {
+    if (rules.empty()) {
         app_log(kLogModule, 4, "No config translate record!\n");
         return true;
     }
-    for (; rule; rule = rule->NextSiblingElement()) {
+    for (const TranslateRule& rule : rules) {
         std::string value;
         // A rule without its source leaves the destination alone.
         if (!ReadTranslateSource(rule, value) || !WriteTranslateTarget(rule, value))

@@ -5,7 +5,7 @@
 
 #include <string>
 
-class TiXmlElement;
+#include "OldFiles.h"
 
 // Lock modes of the password switch.
 enum { kModeEncrypt = 0, kModeDecrypt = 1 };
@@ -15,8 +15,8 @@ void FixBacklightTime();
 bool SyncConfigByTranslateTable();
 // The source value of a rule; false when the rule names no source or the
 // source key does not exist.
-bool ReadTranslateSource(const TiXmlElement* rule, std::string& value);
-bool WriteTranslateTarget(const TiXmlElement* rule, const std::string& value);
+bool ReadTranslateSource(const TranslateRule& rule, std::string& value);
+bool WriteTranslateTarget(const TranslateRule& rule, const std::string& value);
 bool TransPasswordFiles();
 bool TransAllPasswordFields(int mode);
 bool TransPasswordField(int mode, const char* file, const char* section, const char* key, const char* def);

@@ -71,6 +71,10 @@ void rirTrace(int level, const char* fmt, ...) {
     host::LogLine("trace", level, text);
 }
 
+chTraceStack::chTraceStack(const char* name) : m_pName(name ? name : "") { rirTrace(7, "%s enter", m_pName); }
+
+chTraceStack::~chTraceStack() { rirTrace(7, "%s leave", m_pName); }
+
 static void Report(int cond, const char* kind, int level, const char* file, int line, const char* text) {
     if (cond) return;
     char pos[64];

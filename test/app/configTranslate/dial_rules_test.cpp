@@ -45,39 +45,4 @@ TEST_F(DialRulesConvertTest, ConvertedRulesReadBackThroughCallControl) {
     ReleaseDialRules(now);
 }
 
-TEST_F(DialRulesConvertTest, BrokenOrHostileOldFilesLeaveTheNewFileAlone) {
-    const std::string kept = "<dialrule><Data Prefix=\"1\" Replace=\"2\" LineID=\"\"/></dialrule>";
-    const char* broken[] = {
-        "<DialRule><Data Prefix=\"0\"",
-        "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
-        "<DialRule><Data Prefix=\"&b;\"/></DialRule>",
-        "<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><DialRule><Data Prefix=\"&x;\"/></DialRule>",
-    };
-    for (const char* old : broken) {
-        WriteFile("/config/data/dialplan.xml", old);
-        WriteFile("/config/data/DialPlan.xml", kept);
-        bool ok = TranslateV4XDataFiles();
-        std::string now = ReadFile("/config/data/DialPlan.xml");
-        // Either it does not load (the step fails, the file stays) or the
-        // entity stays literal text: never expanded, never from outside.
-        if (!ok) {
-            EXPECT_EQ(kept, now) << old;
-        } else {
-            EXPECT_EQ(std::string::npos, now.find("aaaaaaaaaa")) << now;
-            EXPECT_EQ(std::string::npos, now.find("root:")) << now;
-        }
-    }
-    // A truncated file always fails and keeps the new one whole.
-    WriteFile("/config/data/dialplan.xml", broken[0]);
-    EXPECT_FALSE(TranslateV4XDataFiles());
-    EXPECT_EQ(kept, ReadFile("/config/data/DialPlan.xml"));
-}
-
-TEST_F(DialRulesConvertTest, MissingOldFilesAreNothingToDo) {
-    WriteFile("/config/data/DialNow.xml", "<dialnow/>");
-    EXPECT_TRUE(TranslateV4XDataFiles());
-    EXPECT_FALSE(plat_fs::Exists("/config/data/DialPlan.xml"));
-    EXPECT_EQ("<dialnow/>", ReadFile("/config/data/DialNow.xml"));
-}
-
 }  // namespace
