@@ -66,6 +66,13 @@ std::string DoorPhones() {
     return t + "</DoorPhone>";
 }
 
+std::string RemoteBooks() {
+    std::string t = "<?xml version=\"1.0\"?>\n<RemotePhoneBook>";
+    for (int i = 0; i < 8; ++i)
+        t += "<item name=\"Book " + std::to_string(i) + "\" url=\"http://pb.test/book" + std::to_string(i) + ".xml\"/>";
+    return t + "</RemotePhoneBook>";
+}
+
 std::string Table() {
     std::string t = "<rules>";
     for (int i = 0; i < 50; ++i)
@@ -79,7 +86,8 @@ struct OldFile {
     std::string (*make)();
 };
 const OldFile kOldFiles[] = {{"contactData.xml", Contacts}, {"dialplan.xml", DialPlan}, {"dialnow.xml", DialNow},
-                             {"dsskey.xml", DssKeys},       {"doorphonedata.xml", DoorPhones}};
+                             {"dsskey.xml", DssKeys},       {"doorphonedata.xml", DoorPhones},
+                             {"remotebook.xml", RemoteBooks}};
 
 void WriteFile(const std::string& path, const std::string& text) {
     plat_fs::MakeDirs(path.substr(0, path.rfind('/')).c_str());
@@ -186,6 +194,14 @@ void BM_ParseDoorPhones(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ParseDoorPhones);
+
+void BM_ConvertRemoteBook(benchmark::State& state) {
+    ReadEach(state, RemoteBooks(), [](const std::string& t) {
+        std::string converted;
+        return v4x::ConvertRemoteBook(t.data(), t.size(), converted);
+    });
+}
+BENCHMARK(BM_ConvertRemoteBook);
 
 void BM_ParseTranslateTable(benchmark::State& state) {
     ReadEach(state, Table(), [](const std::string& t) {

@@ -174,6 +174,29 @@ Read ParseDoorPhones(const char* data, size_t size, std::list<DoorPhoneRecord>& 
     return Read::Ok;
 }
 
+Read ConvertRemoteBook(const char* data, size_t size, std::string& converted) {
+    converted.clear();
+    TiXmlDocument doc;
+    Read r = Load(doc, data, size);
+    if (r != Read::Ok) return r;
+    TiXmlElement* root = doc.RootElement();
+    if (root->ValueStr() != "RemotePhoneBook") return Read::WrongRoot;
+    root->SetValue("root_remote_phonebook");
+    int items = 0;
+    for (const TiXmlElement* item = root->FirstChildElement("item"); item; item = item->NextSiblingElement("item"))
+        ++items;
+    for (; items < 6; ++items) {
+        TiXmlElement* item = new TiXmlElement("item");
+        item->SetAttribute("name", "");
+        item->SetAttribute("url", "");
+        root->LinkEndChild(item);
+    }
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    converted = printer.CStr();
+    return Read::Ok;
+}
+
 Read ParseTranslateTable(const char* data, size_t size, std::list<TranslateRule>& rules) {
     rules.clear();
     TiXmlDocument doc;

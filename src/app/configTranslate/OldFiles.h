@@ -65,6 +65,10 @@ Read ParseDssKeys(const char* data, size_t size, std::list<DssKeyRecord>& keys);
 // A file whose items carry "id_name" is already in the new form: alreadyNew
 // is set and no record is read.
 Read ParseDoorPhones(const char* data, size_t size, std::list<DoorPhoneRecord>& phones, bool* alreadyNew = nullptr);
+// The old remote phonebook list as the new one: the root renamed
+// "root_remote_phonebook", padded with empty items ("name" and "url") to six,
+// everything else kept as it was, printed into converted.
+Read ConvertRemoteBook(const char* data, size_t size, std::string& converted);
 // The key-copy table: one rule per child element of the root, in document
 // order; WrongRoot for a document without a root element.
 Read ParseTranslateTable(const char* data, size_t size, std::list<TranslateRule>& rules);

@@ -298,6 +298,22 @@ Converted DoorPhoneV4XToV50(const char* path) {
     return WriteV50DoorPhone(phones, path) ? Converted::Done : Converted::Failed;
 }
 
+Converted RemoteBookV4XToV50(const char* oldPath, const char* newPath) {
+    chTraceStack trace("RemoteBookV4XToV50");
+    if (!oldPath || !newPath) return Converted::Failed;
+    if (!plat_fs::Exists(oldPath)) return Converted::Nothing;
+    std::string data, converted;
+    v4x::Read r = plat_fs::ReadFile(oldPath, data) ? v4x::ConvertRemoteBook(data.data(), data.size(), converted)
+                                                    : v4x::Read::NotLoaded;
+    if (r == v4x::Read::NotLoaded) rirTrace(kTraceLevel, "Fail to load remote phonebook !!");
+    if (r != v4x::Read::Ok) return Converted::Failed;
+    if (!plat_fs::WriteFileAtomic(newPath, converted)) {
+        rirTrace(kTraceLevel, "Fail to save file [%s] !!", newPath);
+        return Converted::Failed;
+    }
+    return Converted::Done;
+}
+
 bool TranslateV4XDataFiles() {
     std::string dir = kDataDir;
     auto at = [&](const char* name) { return dir + name; };
@@ -307,5 +323,8 @@ bool TranslateV4XDataFiles() {
     ok = DialNowV4XToV50(at("dialnow.xml").c_str(), at("DialNow.xml").c_str()) != Converted::Failed && ok;
     ok = DSSKeyV4XToV50(at("dsskey.xml").c_str(), at("memkey.xml").c_str()) != Converted::Failed && ok;
     ok = DoorPhoneV4XToV50(at("doorphonedata.xml").c_str()) != Converted::Failed && ok;
+    ok = RemoteBookV4XToV50(at("remotebook.xml").c_str(), at("remote_phonebook_list.xml").c_str()) !=
+             Converted::Failed &&
+         ok;
     return ok;
 }

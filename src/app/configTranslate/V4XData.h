@@ -39,6 +39,7 @@ Converted DialPlanV4XToV50(const char* oldPath, const char* newPath);
 Converted DialNowV4XToV50(const char* oldPath, const char* newPath);
 Converted DSSKeyV4XToV50(const char* oldPath, const char* newPath);
 Converted DoorPhoneV4XToV50(const char* path);
+Converted RemoteBookV4XToV50(const char* oldPath, const char* newPath);
 
-// Every conversion whose reader has landed, in order; false when one failed.
+// The six conversions in order; false when one failed.
 bool TranslateV4XDataFiles();

@@ -9,6 +9,7 @@
 #include "KeyFile.h"
 #include "LocalDirectoryFile.h"
 #include "LocalDirectoryLoad.h"
+#include "RemotePageReader.h"
 #include "V4XData.h"
 #include "host/host.h"
 #include "host/recorder.h"
@@ -225,6 +226,40 @@ TEST_F(DataFilesTest, DoorPhonesConvertInPlaceOnce) {
     EXPECT_EQ(converted, ReadFile(kDoor));
 }
 
+TEST_F(DataFilesTest, RemotePhonebooksReadBackThroughTheDirectory) {
+    const char kOld[] = "/config/data/remotebook.xml";
+    const char kNew[] = "/config/data/remote_phonebook_list.xml";
+    WriteFile(kOld,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<RemotePhoneBook><!-- sales first -->"
+              "<item name=\"Sales\" url=\"http://pb.test/sales.xml\" extra=\"kept\"/>"
+              "<item name=\"Search\" url=\"http://pb.test/search.php?k=#SEARCH\"/>"
+              "</RemotePhoneBook>");
+    ASSERT_TRUE(TranslateV4XDataFiles());
+    const std::string text = ReadFile(kNew);
+    EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << "the old declaration stays";
+    EXPECT_NE(std::string::npos, text.find("<!-- sales first -->")) << text;
+    EXPECT_NE(std::string::npos, text.find("extra=\"kept\"")) << text;
+    size_t items = 0;
+    for (size_t at = text.find("<item"); at != std::string::npos; at = text.find("<item", at + 1)) ++items;
+    EXPECT_EQ(6u, items) << "padded to six";
+    std::string displayName;
+    std::vector<RemoteConfigItem> read;
+    ASSERT_TRUE(ReadRemoteConfig(text.data(), text.size(), displayName, read)) << text;
+    ASSERT_EQ(5u, read.size());
+    EXPECT_EQ("Sales", read[0].m_strName);
+    EXPECT_EQ("http://pb.test/sales.xml", read[0].m_strUrl);
+    EXPECT_TRUE(read[1].m_bSearch);
+    EXPECT_EQ("http://pb.test/search.php?k=#SEARCH", read[1].m_strFullUrl);
+    for (size_t i = 2; i < read.size(); ++i) EXPECT_EQ("", read[i].m_strName + read[i].m_strUrl) << i;
+    // Seven items stay seven: only a short list is padded.
+    std::string seven = "<RemotePhoneBook>";
+    for (int i = 0; i < 7; ++i) seven += "<item name=\"B" + std::to_string(i) + "\" url=\"http://pb.test/\"/>";
+    WriteFile(kOld, seven + "</RemotePhoneBook>");
+    EXPECT_EQ(Converted::Done, RemoteBookV4XToV50(kOld, kNew));
+    EXPECT_EQ(std::string::npos, ReadFile(kNew).find("name=\"\"")) << ReadFile(kNew);
+}
+
 TEST_F(DataFilesTest, BrokenOrHostileOldFilesLeaveTheNewFilesAlone) {
     struct Form {
         const char* oldFile;
@@ -238,6 +273,7 @@ TEST_F(DataFilesTest, BrokenOrHostileOldFilesLeaveTheNewFilesAlone) {
         {"dsskey.xml", "memkey.xml", "DssKey", "Can't load the dsskey file [/config/data/dsskey.xml]!"},
         {"doorphonedata.xml", "doorphonedata.xml", "DoorPhone",
          "Can't load the DoorPhone file [/config/data/doorphonedata.xml]!"},
+        {"remotebook.xml", "remote_phonebook_list.xml", "RemotePhoneBook", "Fail to load remote phonebook !!"},
     };
     const char kLaughs[] = "<!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>";

@@ -1,6 +1,7 @@
 // The translation tool's readers of the old data files over any bytes: the
-// first byte's remainder of 6 picks the reader (0 contacts, 1 replace rules,
-// 2 dial-now rules, 3 memory keys, 4 door phones, 5 the key-copy table), the
+// first byte's remainder of 7 picks the reader (0 contacts, 1 replace rules,
+// 2 dial-now rules, 3 memory keys, 4 door phones, 5 the key-copy table, 6 the
+// remote phonebook list, converted whole), the
 // rest is the file. Records come only from a file that read; no text of a
 // record is longer than the file (nothing expanded, nothing from outside);
 // the contacts keep their caps and their groups, a door phone's model is an
@@ -102,6 +103,16 @@ void Table(const char* data, size_t size) {
     }
 }
 
+void RemoteBook(const char* data, size_t size) {
+    std::string converted;
+    v4x::Read r = v4x::ConvertRemoteBook(data, size, converted);
+    Check(r == v4x::Read::Ok || converted.empty(), "a list out of a file that did not read");
+    if (r != v4x::Read::Ok) return;
+    Check(converted.find("<root_remote_phonebook") != std::string::npos, "the root not renamed");
+    // Padding adds at most six short items; escaping at most multiplies the text.
+    Check(converted.size() <= 6 * size + 256, "a list longer than its file can give");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -110,13 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const char* file = reinterpret_cast<const char*>(data) + 1;
     g_size = size - 1;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
         case 0: Contacts(file, g_size); break;
         case 1: Rules(v4x::ParseDialPlan, file, g_size); break;
         case 2: Rules(v4x::ParseDialNow, file, g_size); break;
         case 3: Keys(file, g_size); break;
         case 4: DoorPhones(file, g_size); break;
-        default: Table(file, g_size); break;
+        case 5: Table(file, g_size); break;
+        default: RemoteBook(file, g_size); break;
     }
     return 0;
 }
