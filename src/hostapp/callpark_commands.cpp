@@ -1,6 +1,7 @@
 // Script commands of call park and its XSI server:
 //   xsi start [tls] user=U password=P [account=N]   the server, and account N's XSI keys
 //   xsi call add ID userDN=TEXT [user=U]            a call of the server's user
+//   xsi service USER NAME <<END {JSON} END          the server's state of a service
 //   call callPark_CallPark LOCALID PARKTO REMOTE ACCOUNT
 //   call callPark_GroupCallPark LOCALID REMOTE ACCOUNT
 //   call callPark_RetrieveCallPark EXT ACCOUNT
@@ -73,7 +74,8 @@ bool StartXsi(bool tls, const std::string& user, const std::string& password, in
 void DefineCallParkCommands(Script& s) {
     s.Define("xsi", 3, {"user", "password", "account", "userDN"}, [](Args& a, std::string& error) {
         const std::string usage =
-            "usage: xsi start [tls] user=U password=P [account=N] | xsi call add ID userDN=TEXT [user=U]";
+            "usage: xsi start [tls] user=U password=P [account=N] | xsi call add ID userDN=TEXT [user=U] | "
+            "xsi service USER NAME <<END";
         if (!a.words.empty() && a.words[0] == "start" && a.words.size() <= 2) {
             const bool tls = a.words.size() == 2 && a.words[1] == "tls";
             int account = 0;
@@ -83,6 +85,20 @@ void DefineCallParkCommands(Script& s) {
                 return false;
             }
             return StartXsi(tls, a.Field("user"), a.Field("password"), account, error);
+        }
+        if (a.words.size() == 3 && a.words[0] == "service") {
+            if (!g_xsi) {
+                error = "xsi service: no server (xsi start)";
+                return false;
+            }
+            const std::string json = "{\"op\":\"service\",\"user\":" + host::peers::XsiServer::Quote(a.words[1]) +
+                                     ",\"name\":" + host::peers::XsiServer::Quote(a.words[2]) + ",\"state\":" +
+                                     (a.heredoc.empty() ? "{}" : a.heredoc) + "}";
+            if (g_xsi->Control(json).empty()) {
+                error = "xsi service: refused by the server (a JSON object of the service's texts)";
+                return false;
+            }
+            return true;
         }
         if (a.words.size() == 3 && a.words[0] == "call" && a.words[1] == "add") {
             if (!g_xsi) {

@@ -78,12 +78,16 @@ void DefineLogicCommands(Script& s) {
 #endif
 #ifdef HAVE_DIRECTORY_LOGIC
     DefineDirectoryCommands(s);
+    DefineRemotePhonebookCommands(s);
 #endif
 #ifdef HAVE_SETTING_LOGIC
     DefineSettingCommands(s);
 #endif
 #ifdef HAVE_CALL_PARK
     DefineCallParkCommands(s);
+#endif
+#if defined(HAVE_BW_CALL_CONTROL) && defined(HAVE_ANYWHERE)
+    DefineBWCallControlCommands(s);
 #endif
 #ifdef HAVE_XML_BROWSER
     DefineXmlBrowserCommands(s);

@@ -25,11 +25,16 @@ void DefineDsskeyCommands(Script& s);
 void DefineForwardDndCommands(Script& s);
 // "xsi ..." (the XSI server) and the rows of call park (callpark_commands.cpp).
 void DefineCallParkCommands(Script& s);
+// Rows of the "call" command for the BroadWorks services and the Anywhere
+// locations (bw_call_control_commands.cpp).
+void DefineBWCallControlCommands(Script& s);
 void DefineXmlBrowserCommands(Script& s);
 void StopCallPark();
 void DefineBluetoothCommands(Script& s);
 void DefineSettingCommands(Script& s);
 void DefineDirectoryCommands(Script& s);
+// Rows of the "call" command for the remote phonebooks (remote_phonebook_commands.cpp).
+void DefineRemotePhonebookCommands(Script& s);
 // Rows of the "call" command for shared call appearance (sca_commands.cpp).
 void DefineScaCommands(Script& s);
 // "http start|serve": a scripted HTTP server on loopback (http_commands.cpp).

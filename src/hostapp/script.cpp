@@ -276,7 +276,15 @@ int Script::Run(const LineSource& source, const std::string& sourceName) {
             CheckAt(at, false, l + "  -- " + error);
             continue;
         }
-        if (!Execute(expanded, next, error)) CheckAt(at, false, l + "  -- " + error);
+        // Here-document lines name the variables too; one naming an unknown
+        // variable stays as it is (its text may be a script of its own).
+        LineSource body = [&next](std::string& h) {
+            if (!next(h)) return false;
+            std::string out, ignored;
+            if (ExpandVariables(h, out, ignored)) h.swap(out);
+            return true;
+        };
+        if (!Execute(expanded, body, error)) CheckAt(at, false, l + "  -- " + error);
     }
     return failed_;
 }

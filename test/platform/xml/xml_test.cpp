@@ -26,6 +26,23 @@ TEST_F(XmlFilesTest, PugiDocumentsOnPhonePaths) {
     EXPECT_FALSE(plat_fs::LoadXml(doc, "/config/../../etc/passwd"));
 }
 
+TEST_F(XmlFilesTest, Latin1BodiesAreWrittenInLatin1OrRefused) {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "ISO-8859-1";
+    pugi::xml_node name = doc.append_child("n");
+    name.text() = "Caf\xc3\xa9";
+    ASSERT_TRUE(plat_fs::SaveXml(doc, "/tmp/latin1.xml", "", pugi::format_raw, pugi::encoding_latin1));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><n>Caf\xe9</n>", ReadFile("/tmp/latin1.xml"));
+    ASSERT_TRUE(plat_fs::SaveXml(doc, "/tmp/utf8.xml", "", pugi::format_raw));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/utf8.xml").find("Caf\xc3\xa9"));
+    // A character Latin-1 lacks is not turned into another one.
+    name.text() = "\xe2\x82\xac";
+    EXPECT_FALSE(plat_fs::SaveXml(doc, "/tmp/latin1.xml", "", pugi::format_raw, pugi::encoding_latin1));
+    EXPECT_NE(std::string::npos, ReadFile("/tmp/latin1.xml").find("Caf\xe9"));
+}
+
 TEST_F(XmlFilesTest, TinyXmlDocumentsOnPhonePaths) {
     WriteFile("/config/data/dialplan.xml", "<DialPlan><Rule prefix=\"9\"/></DialPlan>");
     TiXmlDocument doc;

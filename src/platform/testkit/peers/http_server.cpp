@@ -74,8 +74,15 @@ bool HttpServer::Start() {
 }
 
 void HttpServer::Stop() {
-    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        stop_ = true;
+    }
+    released_.notify_all();
     if (thread_.joinable()) thread_.join();
+    for (std::thread& t : heldThreads_)
+        if (t.joinable()) t.join();
+    heldThreads_.clear();
     if (listen_ >= 0) close(listen_);
     listen_ = -1;
 }
@@ -97,13 +104,37 @@ void HttpServer::Push(const std::string& raw, int holdMs) {
 }
 
 void HttpServer::Route(const std::string& target, const std::string& raw) {
+    Answer a;
+    a.pieces.push_back({0, raw});
+    Serve(target, std::move(a));
+}
+
+void HttpServer::Serve(const std::string& target, Answer answer) {
     std::lock_guard<std::mutex> lk(mu_);
     for (auto& r : routes_)
         if (r.first == target) {
-            r.second = raw;
+            r.second = std::move(answer);
             return;
         }
-    routes_.emplace_back(target, raw);
+    routes_.emplace_back(target, std::move(answer));
+}
+
+void HttpServer::Hold(const std::string& target) {
+    std::lock_guard<std::mutex> lk(mu_);
+    held_.insert(target);
+}
+
+void HttpServer::Release(const std::string& target) {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        held_.erase(target);
+    }
+    released_.notify_all();
+}
+
+int HttpServer::Waiting() const {
+    std::lock_guard<std::mutex> lk(mu_);
+    return waiting_;
 }
 
 std::vector<std::string> HttpServer::Requests() const {
@@ -128,8 +159,7 @@ void HttpServer::Run() {
         int fd = accept(listen_, nullptr, nullptr);
         if (fd < 0) continue;
         ++connections_;
-        Serve(fd);
-        close(fd);
+        if (!Accepted(fd)) close(fd);
     }
 }
 
@@ -173,7 +203,7 @@ size_t AnnouncedLength(const std::string& head) {
 
 }  // namespace
 
-void HttpServer::Serve(int fd) {
+bool HttpServer::Accepted(int fd) {
 #ifndef PEERS_NO_TLS
     if (tls_) {
         // The handshake may not hang the server: the socket waits 5 s at most.
@@ -183,18 +213,18 @@ void HttpServer::Serve(int fd) {
         SSL* ssl = SSL_new(static_cast<SSL_CTX*>(tls_));
         SSL_set_fd(ssl, fd);
         if (SSL_accept(ssl) == 1) {
-            Exchange(fd, ssl);
+            if (Exchange(fd, ssl)) return true;
             SSL_shutdown(ssl);
         }
         SSL_free(ssl);
         ERR_clear_error();
-        return;
+        return false;
     }
 #endif
-    Exchange(fd, nullptr);
+    return Exchange(fd, nullptr);
 }
 
-void HttpServer::Exchange(int fd, void* ssl) {
+bool HttpServer::Exchange(int fd, void* ssl) {
     Conn c{fd, ssl};
     // The request: up to the blank line after the headers, then its body.
     std::string request;
@@ -213,7 +243,7 @@ void HttpServer::Exchange(int fd, void* ssl) {
         request.append(buf, (size_t)n);
     }
     Answer answer;
-    bool have = false;
+    bool have = false, held = false;
     {
         std::lock_guard<std::mutex> lk(mu_);
         requests_.push_back(request);
@@ -223,16 +253,41 @@ void HttpServer::Exchange(int fd, void* ssl) {
         const std::string target = sp2 == std::string::npos ? "" : request.substr(sp + 1, sp2 - sp - 1);
         for (const auto& r : routes_)
             if (!have && r.first == target) {
-                answer.pieces.push_back({0, r.second});
+                answer = r.second;
                 have = true;
+                held = held_.count(target) != 0;
             }
         if (!have && !answers_.empty()) {
             answer = std::move(answers_.front());
             answers_.pop_front();
             have = true;
         }
+        if (held) {
+            ++waiting_;
+            heldThreads_.emplace_back([this, fd, ssl, target, answer] {
+                {
+                    std::unique_lock<std::mutex> lk(mu_);
+                    released_.wait(lk, [&] { return stop_.load() || held_.count(target) == 0; });
+                    --waiting_;
+                }
+                Deliver(fd, ssl, answer);
+#ifndef PEERS_NO_TLS
+                if (ssl) {
+                    SSL_shutdown(static_cast<SSL*>(ssl));
+                    SSL_free(static_cast<SSL*>(ssl));
+                }
+#endif
+                close(fd);
+            });
+            return true;
+        }
     }
-    if (!have) return;
+    if (have) Deliver(fd, ssl, answer);
+    return false;
+}
+
+void HttpServer::Deliver(int fd, void* ssl, const Answer& answer) {
+    Conn c{fd, ssl};
     for (const Piece& piece : answer.pieces) {
         if (!Sleep(piece.delayMs)) return;
         if (!piece.bytes.empty() && !c.Send(piece.bytes)) return;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,14 +52,26 @@ public:
     // A request whose target (path and query, as sent) is target gets raw,
     // every time, before the answers pushed for the next connections.
     void Route(const std::string& target, const std::string& raw);
+    // The same with an answer in pieces; a later call for the target replaces it.
+    void Serve(const std::string& target, Answer answer);
+    // Requests of a held target wait for Release before their answer, on a
+    // thread of their own, while the server goes on with other connections.
+    // For threaded tests only: in deterministic mode the one pumping thread
+    // runs the download and would stall.
+    void Hold(const std::string& target);
+    void Release(const std::string& target);
+    // Requests of held targets now waiting for their answer.
+    int Waiting() const;
 
     std::vector<std::string> Requests() const;
     int Connections() const { return connections_.load(); }
 
 private:
     void Run();
-    void Serve(int fd);
-    void Exchange(int fd, void* ssl);
+    // True when a held route's thread took the connection over.
+    bool Accepted(int fd);
+    bool Exchange(int fd, void* ssl);
+    void Deliver(int fd, void* ssl, const Answer& answer);
     bool Sleep(int ms);  // false when stopping
 
     int listen_ = -1;
@@ -68,8 +82,12 @@ private:
     std::atomic<int> connections_{0};
     mutable std::mutex mu_;
     std::deque<Answer> answers_;
-    std::vector<std::pair<std::string, std::string>> routes_;
+    std::vector<std::pair<std::string, Answer>> routes_;
     std::vector<std::string> requests_;
+    std::set<std::string> held_;
+    std::condition_variable released_;
+    int waiting_ = 0;
+    std::vector<std::thread> heldThreads_;
 };
 
 }  // namespace peers

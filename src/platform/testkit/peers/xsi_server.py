@@ -21,6 +21,7 @@
 # clear on the same port (a connection is TLS when its first byte opens a
 # handshake), so the test's handle needs no TLS client.
 # "match" is a substring of the decoded path below the user ("calls/c1/Park").
+# The service and Anywhere routes and their control ops: xsi_services.py.
 import base64
 import json
 import re
@@ -31,6 +32,8 @@ import threading
 import urllib.parse
 import xml.etree.ElementTree as ET
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import xsi_services
 
 XSI_NS = "http://schema.broadsoft.com/xsi"
 XSI_INSTANCE_NS = "http://www.w3.org/2001/XMLSchema-instance"
@@ -232,6 +235,8 @@ class Handler(BaseHTTPRequestHandler):
             echo["contentType"] = self.headers.get("Content-Type")
             record["status"] = 200
             return self.send(200, json.dumps(echo), "application/json")
+        if xsi_services.route(self, record, login[0], rest, body):
+            return
         if body and self.command in ("POST", "PUT"):
             reason = check_body(body, self.headers.get("Content-Type"))
             if reason:
@@ -326,6 +331,8 @@ class Handler(BaseHTTPRequestHandler):
             elif op == "clear":
                 requests.clear()
                 answers.clear()
+            elif op in xsi_services.OPS:
+                return xsi_services.control(cmd)
             else:
                 raise ValueError("unknown op " + op)
         return {"ok": True}

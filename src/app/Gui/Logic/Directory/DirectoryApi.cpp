@@ -3,6 +3,7 @@
 #include "ContactGeneralModel.h"
 #include "ContactImport.h"
 #include "ContactLocalSaveAction.h"
+#include "ContactRemoteModel.h"
 #include "DirectoryControllers.h"
 #include "CommonUnits/media_api.h"
 #include "directory_api.h"
@@ -39,6 +40,8 @@ extern "C" bool Directory_ReloadConfigureFile() {
 }
 
 extern "C" bool Directory_UnInit() {
+    // Its refresh timer and handler end with the directory.
+    NS_DIRECTORY::CContactRemoteModel::ReleaseInstance();
     const bool groups = CContactGroupController::GetInstance()->SaveGroupToXml();
     CContactGeneralModel* m = Model();
     const bool contacts = m && m->SaveContactToXml();

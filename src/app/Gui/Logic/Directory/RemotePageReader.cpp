@@ -9,10 +9,10 @@ namespace {
 
 // Only blanks: a tab or a line break at either end is part of the text.
 std::string TrimBlanks(const char* text) {
-    std::string s(text);
-    const size_t begin = s.find_first_not_of(' ');
-    if (begin == std::string::npos) return std::string();
-    return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
+    while (*text == ' ') ++text;
+    const char* end = text + strlen(text);
+    while (end > text && end[-1] == ' ') --end;
+    return std::string(text, end);
 }
 
 bool EndsWith(const char* name, const std::string& mask) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace NS_DIRECTORY {
@@ -26,6 +27,7 @@ public:
     class TinyNode {
     public:
         TinyNode(TinyTree* tree, const T& data, const K& key) : m_pTree(tree), m_data(data), m_key(key) {}
+        TinyNode(TinyTree* tree, T&& data, const K& key) : m_pTree(tree), m_data(std::move(data)), m_key(key) {}
         ~TinyNode() { RemoveChildren(); }
         TinyNode(const TinyNode&) = delete;
         TinyNode& operator=(const TinyNode&) = delete;
@@ -47,11 +49,24 @@ public:
                 if (p == this) return true;
             return false;
         }
-        void AddChild(const T& data, const K& key) {
-            TinyNode* child = new TinyNode(m_pTree, data, key);
+        void AddChild(const T& data, const K& key) { AddChild(T(data), key); }
+        void AddChild(T&& data, const K& key) {
+            TinyNode* child = new TinyNode(m_pTree, std::move(data), key);
             child->m_pParent = this;
             m_children.push_back(child);
             m_pTree->m_nodes.emplace(key, child);
+        }
+        // AddChild unless the tree has the key already: one look-up of the key
+        // for both. The new child, or null when refused.
+        TinyNode* TryAddChild(T&& data, const K& key) {
+            std::pair<typename NodeMap::iterator, bool> slot = m_pTree->m_nodes.emplace(key, nullptr);
+            if (!slot.second) return nullptr;
+            // The map's copy of the key: key may be a part of data.
+            TinyNode* child = new TinyNode(m_pTree, std::move(data), slot.first->first);
+            child->m_pParent = this;
+            m_children.push_back(child);
+            slot.first->second = child;
+            return child;
         }
         void RemoveChildren() {
             for (TinyNode*& child : m_children) {

@@ -10,13 +10,12 @@
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
 #include "taskaction_api.h"
+#include "XsiRequestForms.h"
 
 namespace {
 
 constexpr int kLogModule = 41;
 constexpr UINT kNetworkException = 0x1000C;
-// Names 0 to 20 are used in turn; more only while all of those are in flight.
-constexpr int kFileNames = 21;
 
 CXSIActionHelper* g_instance = nullptr;
 
@@ -69,14 +68,6 @@ CXSIActionHelper::~CXSIActionHelper() {
     m_listAction.clear();
 }
 
-void CXSIActionHelper::CheckAddEndSlash(std::string& text) {
-    if (!text.empty() && text.back() != '/') text += '/';
-}
-
-void CXSIActionHelper::RemoveEndSlash(std::string& text) {
-    if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
-}
-
 void CXSIActionHelper::SetUserId(const std::string& user) {
     m_strUserId = user;
     UpdateCmdURLPrefix();
@@ -92,14 +83,7 @@ void CXSIActionHelper::SetPort(unsigned port) {
     UpdateCmdURLPrefix();
 }
 
-void CXSIActionHelper::UpdateCmdURLPrefix() {
-    RemoveEndSlash(m_strHost);
-    char port[16];
-    snprintf(port, sizeof port, ":%u/", m_nPort);
-    // The user id is one path segment of the URL.
-    m_strURLPrefix = m_strHost + port + "com.broadsoft.xsi-actions/v2.0/user/" + NS_TA::UrlEncodePathSegment(m_strUserId);
-    CheckAddEndSlash(m_strURLPrefix);
-}
+void CXSIActionHelper::UpdateCmdURLPrefix() { m_strURLPrefix = xsiforms::UrlPrefix(m_strHost, m_nPort, m_strUserId); }
 
 void CXSIActionHelper::GetUserInfo(int lineId) {
     app_log(kLogModule, 6, "CXSIActionHelper::GetUserInfo(int nLineID = %d)\n", lineId);
@@ -108,40 +92,23 @@ void CXSIActionHelper::GetUserInfo(int lineId) {
     const std::string type = AccountString("AccountBroadsoftXSIServerType", lineId);
     m_strHost = type + "://" + AccountString("AccountBroadsoftXSIHostAddr", lineId);
     const int port = configParser_GetConfigInt(configParser_GetAccountConfigName("AccountBroadsoftXSIPort", lineId).c_str());
-    // Without a port the scheme's own: 443 for https, 80 for any other.
-    if (port > 0 && port <= 65535)
-        m_nPort = static_cast<unsigned>(port);
-    else
-        m_nPort = type == "https" ? 443 : 80;
+    m_nPort = xsiforms::PortOf(port, type);
     UpdateCmdURLPrefix();
 }
 
 std::string CXSIActionHelper::GetFullURL(CXSIActionCmdBase* cmd) {
     std::string url = m_strURLPrefix;
-    CheckAddEndSlash(url);
+    xsiforms::CheckAddEndSlash(url);
     const RIR_StringHelper::chReferenceStringT<char> suffix = cmd->GetURISuffix();
     url.append(static_cast<const char*>(suffix), static_cast<size_t>(suffix.GetLength()));
     return url;
 }
 
-int CXSIActionHelper::GetUniqueTmpFileName() {
-    for (int tries = 0; tries < kFileNames; ++tries) {
-        const int n = static_cast<int>(m_nFileCounter);
-        m_nFileCounter = m_nFileCounter + 1 >= kFileNames ? 0 : m_nFileCounter + 1;
-        if (!m_setReservedFiles.count(n)) {
-            m_setReservedFiles.insert(n);
-            return n;
-        }
-    }
-    int n = kFileNames;
-    while (m_setReservedFiles.count(n)) ++n;
-    m_setReservedFiles.insert(n);
-    return n;
-}
+int CXSIActionHelper::GetUniqueTmpFileName() { return m_names.Reserve(m_nFileCounter); }
 
 void CXSIActionHelper::Finish(SActionMeta* meta, bool removeFile) {
     if (removeFile && meta->m_nFileNumber >= 0) plat_fs::Remove(meta->m_strLocalFile.c_str());
-    if (meta->m_nFileNumber >= 0) m_setReservedFiles.erase(meta->m_nFileNumber);
+    if (meta->m_nFileNumber >= 0) m_names.Release(meta->m_nFileNumber);
     delete meta;
 }
 
@@ -197,26 +164,7 @@ int CXSIActionHelper::DoAction(CXSIActionCmdBase* cmd, const RIR_StringHelper::c
     action->SetPassword(m_strPassword);
     action->SetCharset(cmd->GetCharset());
     action->SetCallback(this);
-    switch (method) {
-        case XSI_METHOD_POST:
-            action->SetDelete(false);
-            action->SetRead(false);
-            action->SetPut(false);
-            break;
-        case XSI_METHOD_GET:
-            action->SetDelete(false);
-            action->SetRead(true);
-            break;
-        case XSI_METHOD_PUT:
-            action->SetDelete(false);
-            action->SetRead(false);
-            action->SetPut(true);
-            break;
-        default:
-            action->SetRead(false);
-            action->SetDelete(true);
-            break;
-    }
+    xsiforms::SetMethodFlags(action, method);
     if (!netIsNetworkReady()) {
         cmd->OnRequestError(NS_TA::TA_NETWORK_UNAVAILABLE);
         Finish(meta, true);

@@ -10,6 +10,7 @@
 #include "LoadUrl.h"
 #include "TaskAction.h"
 #include "XSIActionCmdBase.h"
+#include "XsiRequestForms.h"
 #include "rir/rir_msg.h"
 
 class CXSIActionHelper : public NS_TA::CTaskActionCallbackBase {
@@ -60,8 +61,6 @@ private:
     // Drops a pending record: no call to its command.
     void Drop(SActionMeta* meta);
     void Finish(SActionMeta* meta, bool removeFile);
-    static void CheckAddEndSlash(std::string& text);
-    static void RemoveEndSlash(std::string& text);
 
     std::string m_strUserId;
     std::string m_strPassword;
@@ -70,7 +69,7 @@ private:
     std::string m_strURLPrefix;
     std::string m_strTmpDir = "/tmp/";
     std::list<SActionMeta*> m_listAction;
-    std::set<int> m_setReservedFiles;
+    xsiforms::TmpNames m_names;
     unsigned m_nFileCounter = 0;
     int m_nNextRequestId = 1;
 };

@@ -1,0 +1,198 @@
+// The remote XML phonebooks: the configured phonebooks, the tree of their
+// pages and entries, and the downloads that fill it. Pages are downloaded and
+// parsed on the task-action workers while "app_Dalmor" reads the tree, so
+// every use of the tree, the configured items and the search key holds the
+// tree lock; the lock is never held while an action is handed to a worker.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ContactRemoteItems.h"
+#include "RemotePageReader.h"
+#include "TaskAction/TaskAction.h"
+#include "TinyTree.h"
+#include "rir/rir_sync.h"
+
+namespace NS_DIRECTORY {
+
+class CContactRemoteAction;
+class CContactRemoteSearchHelper;
+
+class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
+public:
+    enum FileDownloadStatus {
+        FDS_NONE = 0,
+        FDS_READY = 1,
+        FDS_STARTED = 2,
+        FDS_LOADED = 3,
+        FDS_FAILED = 4,
+        FDS_CANCELLED = 5,
+        FDS_TOO_DEEP = 6,
+        FDS_NOT_DOWNLOADABLE = 7,
+    };
+
+    typedef NS_DIRECTORY::RemoteConfigItem RemoteConfigItem;
+
+    struct ItemData {
+        std::string m_strTitle;
+        std::string m_strUrl;
+        FileDownloadStatus m_eStatus;
+        ContactRemoteItemBase* m_pItem;
+        int m_nLevel;
+        ItemData() { Reset(); }
+        void Reset() {
+            m_strTitle.clear();
+            m_strUrl.clear();
+            m_eStatus = FDS_NONE;
+            m_pItem = nullptr;
+            m_nLevel = -1;
+        }
+    };
+    typedef TinyTree<ItemData, std::string> Tree;
+    typedef Tree::TinyNode Node;
+
+    // Any generation: the tree operations called from outside a download.
+    static constexpr unsigned kAnyGeneration = 0;
+    // Non-entry nodes the tree holds at most, and downloads in flight per phonebook.
+    static constexpr int kNodeLimit = 5000;
+    static constexpr int kInFlightLimit = 8;
+
+    static CContactRemoteModel* GetInstance();
+    static void ReleaseInstance();
+    // The model when it exists; never creates it.
+    static CContactRemoteModel* PeekInstance() { return m_pInst.load(); }
+
+    // Configuration.
+    bool ReloadConfigure();
+    void ProcessAutoUpdate();
+    int GetTotalConfigurableItemCount();
+    RemoteConfigItem* MyGetRemoteConfigDataByIndex(int index);
+    bool IsItemConfigured(int index);
+    bool IsRemotePhoneBookConfigured();
+    bool GetConfiguredList(std::list<std::string>* names);
+    std::string GetConfiguredItemName(int index);
+    std::string GetConfiguredItemUrl(int index);
+    std::string GetDisplayName();
+    bool IsSearchContact(const std::string& url);
+    std::string GetFulUrl(const std::string& url);
+    void SetSearchKey(const std::string& key);
+    std::string GetSearchKey();
+
+    // Downloads.
+    int ReDownload(const std::string& url);
+    int Update(bool all);
+    int MyExecDownload(const std::string& url, bool sync, bool sendMessage);
+    bool MyExecDownloadTopChildren();
+    bool ParseDownloadedFile(const std::string& localFile, const std::string& url, const std::string& content,
+                             unsigned generation = kAnyGeneration);
+    bool MyLoadDataFromFile(const std::string& localFile, const std::string& url, const std::string& content,
+                            unsigned generation = kAnyGeneration);
+    void OnTaskActionCallback(NS_TA::CTaskAction* action) override;
+    bool CancelDownload(const std::string& url);
+    bool MyCancelDownload(const std::string& url);
+    bool GetFailedMissonList(std::list<std::string>* urls) { return MyGetFailedStatusList(urls); }
+    bool MyGetFailedStatusList(std::list<std::string>* urls);
+    bool MySetStatusByUrl(const std::string& url, FileDownloadStatus status);
+    FileDownloadStatus MyFindStatusByUrl(const std::string& url);
+    void MyClearStatusMap();
+    void RepalceUrl(std::string& url);
+    static int OnMessage(msgObject& msg);
+    int OnTimeout(msgObject& msg);
+
+    // The tree.
+    bool MyAddNodeByUrl(const std::string& parentUrl, const ItemData& data, unsigned generation = kAnyGeneration);
+    bool MyAddNodeByUrl(const std::string& parentUrl, ItemData&& data, unsigned generation = kAnyGeneration);
+    int MyAddMenuContact(ContactRemoteMenu& menu, FileDownloadStatus status, const std::string& parentUrl,
+                         unsigned generation = kAnyGeneration);
+    int MyAddHotKeyContact(ContactRemoteHotKey& key, FileDownloadStatus status, const std::string& parentUrl,
+                           unsigned generation = kAnyGeneration);
+    int MyAddPageKeyContact(const ContactRemotePageKey& key, FileDownloadStatus status, const std::string& parentUrl,
+                            unsigned generation = kAnyGeneration);
+    int MyAddUnitContact(ContactRemoteUnit& unit, const std::string& parentUrl, unsigned generation = kAnyGeneration);
+    // The same taking the parsed unit over instead of copying it.
+    int MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> unit, const std::string& parentUrl,
+                         unsigned generation = kAnyGeneration);
+    // A phonebook page's menu: its unique name ("Sales", "Sales(1)") found and
+    // the menu added in one step; false when refused, else key is its key.
+    bool MyAddMixedMenuContact(const std::string& name, const std::string& parentUrl, std::string& key,
+                               unsigned generation = kAnyGeneration);
+    bool MyInitTopChildren();
+    bool MyReleaseTree(const std::string& url);
+    bool MyClear1stLevelChildren();
+    void MySortChildrenByUrl(const std::string& url);
+    int MySetTitle(const std::string& title, const std::string& url);
+    int MyFindMixedUrlTimes(const std::string& name);
+    std::string MyGetTopChildUrl(const std::string& url);
+
+    std::string GetCurrentUrl() const { return m_strCurrentUrl; }
+    void SetCurrentUrl(const std::string& url) { m_strCurrentUrl = url; }
+    int GetEntryCount();
+    FileDownloadStatus GetPageStatus() const { return m_ePageStatus; }
+    // Calls f(tree) under the tree lock.
+    template <typename F>
+    void WithTree(F f) {
+        Lock lock(m_lock);
+        f(m_tree);
+    }
+
+private:
+    CContactRemoteModel();
+    ~CContactRemoteModel() override;
+
+    struct Lock {
+        explicit Lock(RIR_BaseHelper::chCriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
+        ~Lock() { m_cs.Unlock(); }
+        RIR_BaseHelper::chCriticalSection& m_cs;
+    };
+    // Per phonebook: its generation, the downloads in flight and those waiting.
+    struct Book {
+        unsigned generation = 0;
+        int inFlight = 0;
+        std::deque<std::string> waiting;
+    };
+
+    bool MyInit();
+    bool MyFinal();
+    bool MyLoadDataFromConfigXml(const std::string& name);
+    bool MyPreLoadConfigure(const std::string& path);
+    bool MyCreateConfigure(const std::string& path);
+    void MyClearConfigVector();
+    // Under the lock.
+    Node* TopOf(Node* node);
+    const RemoteConfigItem* ConfigByUrl(const std::string& url) const;
+    void FreeAll();
+    bool CurrentLocked(unsigned generation, Node* parent);
+    void NewGeneration(const std::string& topUrl);
+    void ReleaseItemsBelow(Node* node);
+    void StartWaiting(const std::string& topUrl);
+
+    static std::atomic<CContactRemoteModel*> m_pInst;
+
+    Tree m_tree;
+    std::vector<RemoteConfigItem*> m_vecConfig;
+    std::string m_strCurrentUrl;
+    std::string m_strDisplayName;
+    int m_nEntryCount = 0;
+    int m_nEntryLimit = 5000;
+    int m_nLevelLimit = 4;
+    int m_nNodeCount = 0;  // non-entry nodes below the top level
+    bool m_bNodeLimitLogged = false;
+    RIR_BaseHelper::chCriticalSection m_lock;
+    std::map<std::string, void*> m_mapSearchCallback;
+    std::string m_strSearchKey;
+    FileDownloadStatus m_ePageStatus = FDS_READY;
+    std::list<ContactRemoteItemBase*> m_listPageItems;
+    std::string m_strNextPageUrl;
+    std::string m_strPrevPageUrl;
+    CContactRemoteSearchHelper* m_pSearchHelper = nullptr;
+    unsigned m_nGenerationSeq = 0;
+    std::map<std::string, Book> m_mapBook;
+};
+
+}  // namespace NS_DIRECTORY
