@@ -8,6 +8,8 @@
 //   call dsskey_OnDssKeyClick TYPE KEY RAVO | dsskey_OnDssKeyLongClick TYPE KEY RAVO
 //   call dsskey_LightCtrl KEY LIGHT
 //   call dsskey_GetDataForUI TYPE KEY RAVO     (the record's fields as the answer)
+//   call dsskey_GetPickupMenuList              (the entries, "; " between them)
+//   call dsskey_CancelPickupMenuShow | dsskey_BeNeedShowPickupMenu | dsskey_QueryBlfList
 #include <climits>
 #include <string>
 #include <vector>
@@ -133,6 +135,29 @@ void DefineDsskeyCommands(Script& s) {
               return true;
           },
           0, true}},
+        {"dsskey_GetPickupMenuList",
+         {"", 0,
+          [](const Call&, std::string& r) {
+              QPList<std::string> lines;
+              dsskey_GetPickupMenuList(lines);
+              for (auto* n = lines.begin(); n != lines.end(); n = n->next) r += (r.empty() ? "" : "; ") + n->value;
+              return true;
+          },
+          0, true}},
+        {"dsskey_CancelPickupMenuShow",
+         {"", 0, [](const Call&, std::string& r) {
+              r = std::to_string(dsskey_CancelPickupMenuShow(0) ? 1 : 0);
+              return true;
+          }}},
+        {"dsskey_BeNeedShowPickupMenu",
+         {"", 0, [](const Call&, std::string& r) {
+              r = std::to_string(dsskey_BeNeedShowPickupMenu() ? 1 : 0);
+              return true;
+          }}},
+        {"dsskey_QueryBlfList", {"", 0, [](const Call&, std::string& r) {
+                                     r = std::to_string(dsskey_QueryBlfList());
+                                     return true;
+                                 }}},
     });
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <istream>
+#include <map>
+#include <memory>
 #include <ostream>
 
 #include "host/clock.h"
@@ -465,12 +467,25 @@ void DefinePlatformCommands(Script& s) {
         UINT_PTR tid = 0x100000 + (UINT_PTR)id;
         return set ? timerSetThreadTimer(tid, (int)ms) : timerKillThreadTimer(tid);
     });
-    s.Define("expect-file", 3, {}, [&s](Args& a, std::string& error) {
-        // expect-file PATH contains "TEXT" | expect-file PATH missing
+    auto kept = std::make_shared<std::map<std::string, std::string>>();
+    s.Define("expect-file", 3, {}, [&s, kept](Args& a, std::string& error) {
+        // expect-file PATH contains "TEXT" | missing | keep | unchanged
         std::string data, what = "expect-file " + a.raw;
         bool missing = a.words.size() == 2 && a.words[1] == "missing";
+        if (a.words.size() == 2 && (a.words[1] == "keep" || a.words[1] == "unchanged")) {
+            // The bytes now, and a later check that they are the same.
+            bool read = plat_fs::ReadFile(a.words[0].c_str(), data);
+            if (a.words[1] == "keep") {
+                s.Check(read, what);
+                (*kept)[a.words[0]] = data;
+            } else {
+                auto it = kept->find(a.words[0]);
+                s.Check(read && it != kept->end() && it->second == data, what);
+            }
+            return true;
+        }
         if (!missing && !(a.words.size() == 3 && a.words[1] == "contains")) {
-            error = "expect-file PATH contains \"TEXT\" | expect-file PATH missing";
+            error = "expect-file PATH contains \"TEXT\" | expect-file PATH missing|keep|unchanged";
             return false;
         }
         bool ok = missing ? !plat_fs::Exists(a.words[0].c_str())

@@ -57,6 +57,18 @@ bool talkUI_IsExistSCAMenu() {
     return Answer("talkUI_IsExistSCAMenu", {}, v, Bool(v));
 }
 
+// The pickup menu has no record: a snapshot installed for these calls reads
+// the entries back as the GUI does.
+namespace {
+const char kPickupMenu = 0;
+}
+
+void talkUI_EnterPickupMenu() { CallWithSnapshot("talkUI_EnterPickupMenu", &kPickupMenu); }
+
+void talkUI_UpdatePickupMenu() { CallWithSnapshot("talkUI_UpdatePickupMenu", &kPickupMenu); }
+
+void talkUI_ExitPickupMenu() { Call("talkUI_ExitPickupMenu"); }
+
 void UIManager_ReturnToIdle(bool flag) {
     state().top = Window::Idle;
     Call("UIManager_ReturnToIdle", {{"flag", Bool(flag)}});

@@ -85,5 +85,16 @@ PAGING_PARAM_T PageRecord(const Page& p) {
     return r;
 }
 
+key_status KeyStatusRecord(const KeyStatus& k) {
+    key_status r;
+    memset(&r, 0, sizeof r);
+    r.key = k.key;
+    r.line = k.line;
+    r.status = k.status;
+    Put(r.remote, k.remote);
+    Put(r.name, k.name);
+    return r;
+}
+
 }  // namespace testkit
 }  // namespace host

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "msgdefs/key_status.h"
 #include "msgdefs/paging_param.h"
 #include "msgdefs/sip_records.h"
 #include "msgdefs/voice_param.h"
@@ -60,6 +61,18 @@ struct Page {
 
 // The 180-byte paging record; texts are cut to their fields, the rest is zero.
 PAGING_PARAM_T PageRecord(const Page& p = Page());
+
+// A BLF-list key's watched party (name) and its caller (remote); status 1
+// rings.
+struct KeyStatus {
+    int key = 0;
+    int line = 0;
+    int status = 1;
+    std::string name, remote;
+};
+
+// The 212-byte key-status record; texts are cut to 99 characters.
+key_status KeyStatusRecord(const KeyStatus& k);
 
 }  // namespace testkit
 }  // namespace host

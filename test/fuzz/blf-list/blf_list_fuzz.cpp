@@ -1,7 +1,11 @@
-// The BLF-list body parser over a copy of any input: the copy is not
-// changed, members exist only when a list was read, every user and
-// extension is bounded and made of the input's bytes, and the member count
-// stays within the input's size.
+// The first byte picks the reader of the rest: even the BLF-list body
+// parser, odd the key-status records.
+// The parser over a copy of any input: the copy is not changed, members
+// exist only when a list was read, every user and extension is bounded and
+// made of the input's bytes, and the member count stays within the input's
+// size.
+// The records reader: whole records only, each text terminated within its
+// field and made of the record's own bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "BLFListParse.h"
+#include "KeyStatusRecords.h"
 #include "host/log.h"
 #include "host/recorder.h"
 
@@ -27,12 +32,25 @@ bool BytesOfInput(const std::string& text, const bool* seen) {
         if (!seen[c]) return false;
     return true;
 }
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The parser logs every member: nothing is kept or printed.
-    static const bool quiet = (host::SetStderrLogLevel(-1), host::SetRecording(false), true);
-    (void)quiet;
+void Records(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> copy(data, data + size);
+    KeyStatusRead read = ReadKeyStatusRecords(size ? copy.data() : nullptr, size);
+    Check(size == 0 || memcmp(copy.data(), data, size) == 0, "the records were changed");
+    Check(read.records.size() == size / sizeof(key_status) && read.trailing == size % sizeof(key_status),
+          "not every whole record, or a partial one");
+    for (size_t i = 0; i < read.records.size(); ++i) {
+        const key_status& r = read.records[i];
+        const uint8_t* raw = data + i * sizeof(key_status);
+        Check(memchr(r.remote, 0, sizeof r.remote) && memchr(r.name, 0, sizeof r.name), "a text without its NUL");
+        Check(strncmp(r.remote, (const char*)raw + 12, strlen(r.remote)) == 0 &&
+                  strncmp(r.name, (const char*)raw + 112, strlen(r.name)) == 0,
+              "a text that is not the record's");
+        Check(memcmp(&r.key, raw, 12) == 0, "key, line or status changed");
+    }
+}
+
+void Body(const uint8_t* data, size_t size) {
     std::vector<char> copy(data, data + size);
     CBLFListParse parser;
     int found = parser.Parse(size ? copy.data() : nullptr, size);
@@ -57,5 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.GetStatus(m->strUser.c_str());
     }
     Check(parser.GetInfo(-1) == nullptr && parser.GetInfo(parser.GetCount()) == nullptr, "a member outside the list");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The parser logs every member: nothing is kept or printed.
+    static const bool quiet = (host::SetStderrLogLevel(-1), host::SetRecording(false), true);
+    (void)quiet;
+    if (size == 0) return 0;
+    if (data[0] & 1)
+        Records(data + 1, size - 1);
+    else
+        Body(data + 1, size - 1);
     return 0;
 }

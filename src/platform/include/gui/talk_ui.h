@@ -26,3 +26,9 @@ void talkUI_EnterSCAMenu(void* data);
 void talkUI_ExitSCAMenu();
 // Whether the status menu is open.
 bool talkUI_IsExistSCAMenu();
+// The BLF pickup menu: opened, refreshed with its entries, closed. The GUI
+// reads the entries back through dsskey_GetPickupMenuList and
+// dsskey_GetPickupMenuItem.
+void talkUI_EnterPickupMenu();
+void talkUI_UpdatePickupMenu();
+void talkUI_ExitPickupMenu();

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Account/AccountManager.h"
 #include "DssKey/dsskey_api.h"
+#include "bench_keys.h"
 #include "bench_platform.h"
 #include "gui/dsskey_ui.h"
 #include "host/clock.h"
-#include "host/device_state.h"
 #include "host/host.h"
 #include "host/recorder.h"
 #include "msgdefs/msgdefs.h"
-#include "plat/plat_fs.h"
 
 namespace {
 
@@ -33,23 +31,11 @@ std::string BLFKeys(int count, int first) {
     return text + "</dsskey>\n";
 }
 
-// A registered account, thirty BLF line keys and six modules of BLF keys
-// through the key manager's start, recording off.
+// Thirty BLF line keys and six modules of BLF keys.
 void StartKeys() {
-    bench::FreshPlatform(false);
-    plat_fs::WriteFileAtomic("/config/user/voip/sipAccount0.cfg",
-                             "[account]\nEnable=1\nUserName=u0\nRegisterName=u0\n[sipserver1]\nserver=pbx.test\n");
-    CAccountManager::GetInstance()->InitializeObject();
-    host::RunUntilIdle();
-    host::Post("app_Dalmor", BROAD_MSG_LINE_STATE, 0, 2, nullptr, 0, "sip");
-    plat_fs::WriteFileAtomic("/config/data/linekey.xml", BLFKeys(kLineKeys, 2000));
-    for (int m = 0; m < kModules; ++m)
-        plat_fs::WriteFileAtomic(("/config/data/ravokey" + std::to_string(m) + ".xml").c_str(),
-                                 BLFKeys(kModuleKeys, 3000 + 100 * m));
-    host::device::AttachRavo(std::vector<int>(kModules, 5));
-    dsskey_Init();
-    host::RunUntilIdle();
-    host::SetRecording(false);
+    std::vector<std::string> modules;
+    for (int m = 0; m < kModules; ++m) modules.push_back(BLFKeys(kModuleKeys, 3000 + 100 * m));
+    bench::StartKeys(BLFKeys(kLineKeys, 2000), modules);
 }
 
 void BM_RemoteStatusArray(benchmark::State& state) {
@@ -76,13 +62,8 @@ void BM_BareLampCalls(benchmark::State& state) {
     StartKeys();
     int turn = 0;
     for (auto _ : state) {
-        DSS_KEY_FLUSH_TYPE flash = (turn ^= 1) ? DSS_KEY_FLUSH_RATE4 : DSS_KEY_FLUSH_NONE;
-        for (int k = 0; k < kKeys; ++k) {
-            int module = k < kLineKeys ? -1 : (k - kLineKeys) / kModuleKeys;
-            int key = k < kLineKeys ? k : (k - kLineKeys) % kModuleKeys;
-            dsskeyUI_TurnOffLight(key, module);
-            dsskeyUI_TurnOnLight(key, DSS_KEY_COLOR_RED, flash, 0, module);
-        }
+        bench::BareLamps(kLineKeys, kModuleKeys, kKeys, DSS_KEY_COLOR_RED,
+                         (turn ^= 1) ? DSS_KEY_FLUSH_RATE4 : DSS_KEY_FLUSH_NONE);
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
 }

@@ -1,14 +1,17 @@
 // The parse functions of the key-file fuzz target: a full line-key file read
 // into records, as written and with every item needing a correction, and a
-// key list; and the expansion-module readers of the ravo-records target: a
-// device event to a key address, an LCD drawing record with its text.
+// key list; the expansion-module readers of the ravo-records target: a
+// device event to a key address, an LCD drawing record with its text; and the
+// key-status records of the pickup menu.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KeyFile.h"
 #include "KeyList.h"
+#include "KeyStatusRecords.h"
 #include "RavoRecords.h"
 #include "bench_platform.h"
 
@@ -66,5 +69,18 @@ void BM_RavoLcdRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RavoLcdRecord);
+
+// A key-status array for every absolute key (270 records), texts filled to
+// the last byte so each one is cut.
+void BM_ReadKeyStatusRecords(benchmark::State& state) {
+    bench::FreshPlatform();
+    std::vector<char> bytes(270 * sizeof(key_status), 'x');
+    for (auto _ : state) {
+        KeyStatusRead read = ReadKeyStatusRecords(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(read.records.data());
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+}
+BENCHMARK(BM_ReadKeyStatusRecords);
 
 }  // namespace

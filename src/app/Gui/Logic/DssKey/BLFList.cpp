@@ -7,10 +7,10 @@
 
 #include "Account/Account.h"
 #include "Account/AccountManager.h"
+#include "AutoBLFList.h"
 #include "Directory/directory_api.h"
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
-#include "DssKeyPending.h"
 #include "TaskAction/taskaction_api.h"
 #include "Talk/talklogic_api.h"
 #include "config/config_parser.h"
@@ -169,11 +169,19 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser
     }
     bool inCall = enabled && talkLogic_SessionExist(false);
     if (enabled) AutoBLFList_SetUpdateLaterFlag(inCall);
-    if (enabled && !inCall) {
-        // The automatic placement of the members is not built: the keys
-        // configured for the list are updated in place below.
-    }
     bool full = parser->IfFullList() != 0;
+    if (enabled && !inCall) {
+        AutoBLFList_AutoSetBLFList(lineId, parser);
+        if (full) AutoBLFList_UnboundBLFlist(0);
+        AutoBLFList_UpdateBlfListDsskey(0);
+        BLFList_PostKeyStatusUpdateMsg(lineId, parser);
+        return;
+    }
+    if (enabled) {
+        // Placed when the last call ends; the keys already there follow below.
+        CAutoBLFList::GetInstance()->AutoSetBLFList(lineId, parser);
+        if (full) CAutoBLFList::GetInstance()->SetUnboundLaterFlag(1);
+    }
     std::map<std::string, bool> taken;
     int index = 0;
     for (auto& entry : m_mapModules) {

@@ -7,19 +7,8 @@
 #include <string>
 
 #include "BLFListParse.h"
+#include "KeyStatusRecords.h"
 #include "TaskAction/FileAction.h"
-
-struct key_status {
-    int32_t key;
-    int32_t line;
-    int32_t status;
-    char remote[100];
-    char name[100];
-};
-static_assert(sizeof(key_status) == 212, "the key-status record is 212 bytes");
-static_assert(offsetof(key_status, status) == 8 && offsetof(key_status, remote) == 12 &&
-                  offsetof(key_status, name) == 112,
-              "the key-status record's layout");
 
 // The parse action: the body is carried in place of a file path.
 class CLocalFileOperation : public NS_TA::CLocalFileAction {

@@ -2,7 +2,8 @@
 // features' way into the key manager and the key objects.
 #include "BroadSoftSCA/sca_api.h"
 #include "DssKeyModule.h"
-#include "DssKeyPending.h"
+#include "AutoBLFList.h"
+#include "PickupMenu.h"
 #include "RavoHelper.h"
 #include "dsskey_api.h"
 #include "dsskey_log.h"
@@ -154,14 +155,15 @@ void dsskey_ProcessCallParkNotif(int account, bool parked) { Manager()->ProcessC
 
 bool dsskey_IsNeedUpdateBlfList() { return AutoBLFList_IsNeedUpdate(); }
 int dsskey_QueryBlfList() {
-    if (CAutoBLFList::IsNeedUnbound()) CAutoBLFList::UnboundBLFlist(0);
-    CAutoBLFList::SetUnboundLaterFlag(false);
-    CAutoBLFList::UpdateBlfListDsskey(0);
+    CAutoBLFList* list = CAutoBLFList::GetInstance();
+    if (list->IsNeedUnbound()) list->UnboundBLFlist(0);
+    list->SetUnboundLaterFlag(false);
+    list->UpdateBlfListDsskey(0);
     return 1;
 }
 
 bool dsskey_GetPickupMenuItem(key_status& item, int index) {
-    return CPickupMenu::GetInstance()->GetKeyStatusByIndex(&item, index);
+    return CPickupMenu::GetInstance()->GetKeyStatusByIndex(item, index);
 }
 bool dsskey_CancelPickupMenuShow(int) { return CPickupMenu::GetInstance()->CancelPickupMenuShow(); }
 bool dsskey_BeNeedShowPickupMenu() { return CPickupMenu::GetInstance()->BeNeedShowPickupMenu(); }

@@ -8,7 +8,7 @@
 #include "DssKeyManager.h"
 #include "DssKeyModule.h"
 #include "CallCenterKeys.h"
-#include "DssKeyPending.h"
+#include "AutoBLFList.h"
 #include "RavoHelper.h"
 #include "FWD_DND/fwd_dnd_api.h"
 #include "KeyList.h"
@@ -240,8 +240,8 @@ void CDssKeyManager::ResetBlfListByLineId(int line) {
         return;
     }
     if (enabled) {
-        CAutoBLFList::Clear(line);
-        CAutoBLFList::SetUnboundLaterFlag(true);
+        CAutoBLFList::GetInstance()->Clear(line);
+        CAutoBLFList::GetInstance()->SetUnboundLaterFlag(true);
     }
     for (auto& entry : m_mapModules) {
         CDssKeyModule* module = entry.second;
@@ -418,11 +418,15 @@ int CDssKeyManager::OnConfigChange(msgObject& msg) {
         case ST_PAGE_TIPS:
             dsskey_SwitchPageTip(configParser_GetConfigInt("EnablePageTips") != 0);
             return 1;
-        case ST_AUTO_BLF_LIST:
-            if (configParser_GetConfigInt("AutoBlfListEnable") != 0) QueryBLFStatus();
-            AutoBLFList_UnboundBLFlist(1);
+        case ST_AUTO_BLF_LIST: {
+            bool enabled = configParser_GetConfigInt("AutoBlfListEnable") != 0;
+            if (enabled) QueryBLFStatus();
+            // With the feature off before and after (a save of the same page)
+            // the keys the user configured stay as they are.
+            if (CAutoBLFList::GetInstance()->TakeEnableChange(enabled)) AutoBLFList_UnboundBLFlist(1);
             AutoBLFList_UpdateBlfListDsskey(0);
             return 1;
+        }
         default:
             return 0;
     }

@@ -12,27 +12,9 @@
 
 using dsskeytest::DsskeyTest;
 using host::testkit::EventMatch;
+using dsskeytest::BlfListBody;
 
 namespace {
-
-std::string Body(bool full, const std::vector<std::string>& members) {
-    // user:name:state
-    std::string list = "--b\r\nContent-Type: application/rlmi+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n<list uri=\"sip:rl@x\"";
-    list += full ? " fullState=\"true\">" : ">";
-    std::string dialogs;
-    for (const std::string& m : members) {
-        std::string user = m.substr(0, m.find(':'));
-        std::string rest = m.find(':') == std::string::npos ? "" : m.substr(m.find(':') + 1);
-        std::string name = rest.substr(0, rest.find(':'));
-        std::string state = rest.find(':') == std::string::npos ? "" : rest.substr(rest.find(':') + 1);
-        list += "<resource uri=\"sip:" + user + "@x\"><name>" + name + "</name></resource>";
-        if (!state.empty())
-            dialogs += "--b\r\nContent-Type: application/dialog-info+xml\r\n\r\n<?xml version=\"1.0\"?>\r\n"
-                       "<dialog-info entity=\"sip:" + user + "@x\"><dialog id=\"1\"><state>" + state +
-                       "</state></dialog></dialog-info>\r\n";
-    }
-    return list + "</list>\r\n" + dialogs;
-}
 
 class BlfListTest : public DsskeyTest {
 protected:
@@ -66,7 +48,7 @@ protected:
 
 TEST_F(BlfListTest, AFullListFillsTheKeysInOrderAndClearsTheRest) {
     uint64_t mark = host::Mark();
-    EXPECT_EQ(1, Notify(Body(true, {"3001:Alice:confirmed", "3002:Bob"})));
+    EXPECT_EQ(1, Notify(BlfListBody(true, {"3001:Alice:confirmed", "3002:Bob"})));
     ASSERT_TRUE(Blf(5) && Blf(6) && Blf(7));
     EXPECT_EQ("Alice", Blf(5)->GetLabel());
     EXPECT_EQ("3001", Blf(5)->GetValue());
@@ -83,21 +65,21 @@ TEST_F(BlfListTest, AFullListFillsTheKeysInOrderAndClearsTheRest) {
 }
 
 TEST_F(BlfListTest, APartialListGoesByValueAndSkipsUnknownMembers) {
-    Notify(Body(true, {"3001:Alice", "3002:Bob", "3003:Carol"}));
-    Notify(Body(false, {"9999:Nobody:confirmed", "3003:Carol:early", "3001:Alice:confirmed"}));
+    Notify(BlfListBody(true, {"3001:Alice", "3002:Bob", "3003:Carol"}));
+    Notify(BlfListBody(false, {"9999:Nobody:confirmed", "3003:Carol:early", "3001:Alice:confirmed"}));
     EXPECT_EQ(CN_BLF_STATUS_RINGING, Blf(7)->GetRemoteStatus());
     EXPECT_EQ(CN_BLF_STATUS_TALKING, Blf(5)->GetRemoteStatus());
     EXPECT_EQ("Bob", Blf(6)->GetLabel());
 }
 
 TEST_F(BlfListTest, BadInputChangesNothing) {
-    Notify(Body(true, {"3001:Alice", "3002:Bob"}));
+    Notify(BlfListBody(true, {"3001:Alice", "3002:Bob"}));
     std::string file = ReadFile("/tmp/tmpBLFListValues");
     uint64_t mark = host::Mark();
-    std::string truncated = Body(true, {"4001:X"});
+    std::string truncated = BlfListBody(true, {"4001:X"});
     truncated.resize(truncated.find("</list>"));
     EXPECT_EQ(1, Notify(truncated));
-    WriteFile("/config/secret.txt", Body(true, {"4001:X"}));
+    WriteFile("/config/secret.txt", BlfListBody(true, {"4001:X"}));
     EXPECT_EQ(1, Notify("/config/secret.txt", 1));
     EXPECT_EQ(1, Notify("/tmp/../config/secret.txt", 1));
     EXPECT_TRUE(plat_fs::Exists("/config/secret.txt"));
@@ -108,11 +90,11 @@ TEST_F(BlfListTest, BadInputChangesNothing) {
 }
 
 TEST_F(BlfListTest, AHandOverFileIsReadAndForLParamOneDeleted) {
-    WriteFile("/tmp/blf1", Body(true, {"3001:Alice"}));
+    WriteFile("/tmp/blf1", BlfListBody(true, {"3001:Alice"}));
     EXPECT_EQ(1, Notify("/tmp/blf1", 1));
     EXPECT_EQ("Alice", Blf(5)->GetLabel());
     EXPECT_FALSE(plat_fs::Exists("/tmp/blf1"));
-    WriteFile("/tmp/blf3", Body(true, {"3002:Bob"}));
+    WriteFile("/tmp/blf3", BlfListBody(true, {"3002:Bob"}));
     EXPECT_EQ(1, Notify("/tmp/blf3", 3));
     EXPECT_EQ("Bob", Blf(5)->GetLabel());
     EXPECT_TRUE(plat_fs::Exists("/tmp/blf3"));
@@ -121,8 +103,8 @@ TEST_F(BlfListTest, AHandOverFileIsReadAndForLParamOneDeleted) {
 }
 
 TEST_F(BlfListTest, AnOlderHandBackLoses) {
-    auto* older = new CLocalFileOperation(Body(true, {"3001:Old"}), true);
-    auto* newer = new CLocalFileOperation(Body(true, {"3001:New"}), true);
+    auto* older = new CLocalFileOperation(BlfListBody(true, {"3001:Old"}), true);
+    auto* newer = new CLocalFileOperation(BlfListBody(true, {"3001:New"}), true);
     older->SetSequence(1u << 30);
     newer->SetSequence((1u << 30) + 1);
     for (auto* a : {older, newer}) {
@@ -138,7 +120,7 @@ TEST_F(BlfListTest, AnOlderHandBackLoses) {
 }
 
 TEST_F(BlfListTest, NetworkLossResetsTheKeysOfEveryLineOnce) {
-    Notify(Body(true, {"3001:Alice:confirmed"}));
+    Notify(BlfListBody(true, {"3001:Alice:confirmed"}));
     uint64_t mark = host::Mark();
     host::Broadcast(BROAD_MSG_NETWORK_EXCEPTION, 0, 0, "net");
     host::RunUntilIdle();
@@ -154,12 +136,12 @@ TEST_F(BlfListTest, NetworkLossResetsTheKeysOfEveryLineOnce) {
 }
 
 TEST_F(BlfListTest, TheQueryWritesTheRequestedSet) {
-    Notify(Body(true, {"3001:Alice"}));
+    Notify(BlfListBody(true, {"3001:Alice"}));
     host::Send("app_Dalmor", PHONE_MSG_QUERY_BLFLIST, 0, 0, nullptr, 0, "web");
     EXPECT_EQ("6?=3001?=Alice?=$", ReadFile("/tmp/tmpBLFListValues"));
     host::Send("app_Dalmor", PHONE_MSG_QUERY_BLFLIST, 2, 0, nullptr, 0, "web");
     EXPECT_EQ(" ", ReadFile("/tmp/tmpBLFListValues"));
-    Notify(Body(true, {"3001:Alice"}));
+    Notify(BlfListBody(true, {"3001:Alice"}));
     EXPECT_EQ(std::string::npos, ReadFile("/tmp/tmpBLFListValues").find("?="));
 }
 

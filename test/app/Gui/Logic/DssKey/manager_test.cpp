@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "DssKey/DssKeyPending.h"
 #include "DssKey/KeyList.h"
 #include "config/config_parser.h"
 #include "dsskey_snapshot.h"
@@ -113,8 +112,8 @@ TEST_F(ManagerTest, StartUpLoadsCopiesAsksAndAnnounces) {
     // The SIP range, the timer, nine single ids or ranges of the manager, the
     // range of the expansion-module driver's key-scan posts, the BLF list's
     // query, web change and network loss, and the ACD and hoteling status
-    // handlers (three ids).
-    EXPECT_EQ(before + 18, host::HandlerRegistrationCount());
+    // handlers (three ids), and the pickup menu's key-status records.
+    EXPECT_EQ(before + 19, host::HandlerRegistrationCount());
     EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipServer 0x4000E SIP_MSG_QUERY_BLF *", mark)) << Transcript(mark);
     EXPECT_EQ(1, CountSeen("broadcast app_Dalmor 0x10007 BROAD_MSG_CONFIG_CHANGE w=2 l=0*", mark));
     EXPECT_EQ(1, CountSeen("broadcast app_Dalmor 0x10007 BROAD_MSG_CONFIG_CHANGE w=10 l=0*", mark));

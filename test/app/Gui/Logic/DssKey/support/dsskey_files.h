@@ -17,4 +17,9 @@ struct KeyItem {
 // A "dsskey" document with one "item" per entry, in order.
 std::string KeyFileText(const std::vector<KeyItem>& items);
 
+// A BLF-list NOTIFY body: the resource list of the members
+// ("user:name:state", name and state optional) and a dialog part for each
+// member with a state.
+std::string BlfListBody(bool full, const std::vector<std::string>& members);
+
 }  // namespace dsskeytest

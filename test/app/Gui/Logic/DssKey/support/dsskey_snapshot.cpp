@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DssKey/dsskey_api.h"
 #include "DssKey/dsskey_types.h"
 #include "gui/base_ui.h"
 #include "host/gui_state.h"
@@ -26,6 +27,16 @@ void InstallDsskeySnapshot() {
         if (!d->pData) return host::gui::RecordFields{};
         return host::gui::RecordFields{{"call", std::to_string(*static_cast<const int*>(d->pData))}};
     });
+    // The pickup menu's entries, read back as the GUI reads them.
+    auto pickup = [](const void*) {
+        QPList<std::string> lines;
+        dsskey_GetPickupMenuList(lines);
+        host::gui::RecordFields fields{{"entries", std::to_string(lines.size())}};
+        for (auto* n = lines.begin(); n != lines.end(); n = n->next) fields.push_back({"entry", host::Quote(n->value)});
+        return fields;
+    };
+    host::gui::SetRecordSnapshot("talkUI_EnterPickupMenu", pickup);
+    host::gui::SetRecordSnapshot("talkUI_UpdatePickupMenu", pickup);
 }
 
 }  // namespace dsskeytest
