@@ -62,11 +62,18 @@ void DefineXmlBrowserCommands(Script& s) {
         }
         const std::string program = a.words[1], text = a.Field("text");
         const bool timeout = a.words.size() == 3;
-        host::SetSpawnReaction([program, text, timeout](const std::vector<std::string>& argv) {
-            if (argv.empty() || argv[0] != program) return 0;
-            if (timeout) return -1;
+        host::SetSpawnOutcome([program, text, timeout](const std::vector<std::string>& argv, int) {
+            plat_proc::SpawnResult r;
+            r.started = true;
+            r.exitCode = 0;
+            if (argv.empty() || argv[0] != program) return r;
+            if (timeout) {
+                r.timedOut = true;
+                r.exitCode = -1;
+                return r;
+            }
             plat_fs::WriteFileAtomic("/tmp/imageScale.out", text);
-            return 0;
+            return r;
         });
         return true;
     });

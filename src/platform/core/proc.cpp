@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 
+#include "host/log.h"
 #include "host/recorder.h"
 #include "internal.h"
 #include "plat/plat_proc.h"
@@ -14,6 +15,7 @@ struct Proc {
     std::mutex mu;
     std::function<int(const std::string&)> system;
     std::function<int(const std::vector<std::string>&)> spawn;
+    std::function<plat_proc::SpawnResult(const std::vector<std::string>&, int)> outcome;
 };
 Proc& P() {
     static Proc* p = new Proc();
@@ -31,10 +33,16 @@ void SetSpawnReaction(std::function<int(const std::vector<std::string>& argv)> f
     P().spawn = std::move(fn);
 }
 
+void SetSpawnOutcome(std::function<plat_proc::SpawnResult(const std::vector<std::string>& argv, int timeoutMs)> fn) {
+    std::lock_guard<std::mutex> lk(P().mu);
+    P().outcome = std::move(fn);
+}
+
 void ResetProc() {
     std::lock_guard<std::mutex> lk(P().mu);
     P().system = nullptr;
     P().spawn = nullptr;
+    P().outcome = nullptr;
 }
 
 }  // namespace host
@@ -55,17 +63,49 @@ int System(const char* command) {
     return fn ? fn(cmd) : 0;
 }
 
-int Spawn(const std::vector<std::string>& argv) {
+namespace {
+void RecordSpawn(const std::vector<std::string>& argv, int timeoutMs) {
     host::Event e;
     e.kind = host::EvKind::Spawn;
     for (size_t i = 0; i < argv.size(); ++i) e.text += (i ? " " : "") + argv[i];
+    if (timeoutMs > 0) e.args.emplace_back("timeout", std::to_string(timeoutMs));
     host::Record(e);
+}
+}  // namespace
+
+int Spawn(const std::vector<std::string>& argv) {
+    RecordSpawn(argv, 0);
     std::function<int(const std::vector<std::string>&)> fn;
     {
         std::lock_guard<std::mutex> lk(host::P().mu);
         fn = host::P().spawn;
     }
     return fn ? fn(argv) : 0;
+}
+
+SpawnResult Spawn(const std::vector<std::string>& argv, int timeoutMs) {
+    RecordSpawn(argv, timeoutMs);
+    std::function<int(const std::vector<std::string>&)> plain;
+    std::function<SpawnResult(const std::vector<std::string>&, int)> outcome;
+    {
+        std::lock_guard<std::mutex> lk(host::P().mu);
+        plain = host::P().spawn;
+        outcome = host::P().outcome;
+    }
+    SpawnResult r;
+    if (outcome) {
+        r = outcome(argv, timeoutMs);
+    } else {
+        r.started = true;
+        r.exitCode = plain ? plain(argv) : 0;
+    }
+    const std::string program = argv.empty() ? "" : argv[0];
+    if (!r.started) {
+        host::LogLine("proc", 3, "cannot start \"" + program + "\"");
+    } else if (r.timedOut) {
+        host::LogLine("proc", 3, "\"" + program + "\" still running after " + std::to_string(timeoutMs) + " ms, killed");
+    }
+    return r;
 }
 
 }  // namespace plat_proc

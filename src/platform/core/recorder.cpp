@@ -395,7 +395,7 @@ std::string Event::Render() const {
                    (secret ? std::string("***") : m.QuotedValue(text));
         case EvKind::File: return "file " + text + " " + m.Name(name) + args(true);
         case EvKind::Sleep: return "sleep " + Dec(value);
-        case EvKind::Spawn: return "spawn " + m.QuotedValue(text);
+        case EvKind::Spawn: return "spawn " + m.QuotedValue(text) + args(false);
         case EvKind::System: return "system " + m.QuotedValue(text);
         case EvKind::Log: return "log " + m.Name(name) + " " + Dec(value) + " " + m.QuotedValue(text);
         // Notes of the script are already in transcript form.

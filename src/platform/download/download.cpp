@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,9 @@ struct State {
     bool scripted = false;
     std::deque<host::download::Reply> replies;
     std::vector<std::pair<std::string, host::download::Reply>> routes;  // URL prefix, standing answer
+    std::vector<std::string> held;  // route prefixes whose transfers wait
+    int waiting = 0;
+    std::condition_variable released;
     host::download::Limits limits;
 };
 
@@ -84,6 +89,8 @@ void Reset() {
     s.scripted = false;
     s.replies.clear();
     s.routes.clear();
+    s.held.clear();
+    s.released.notify_all();
     s.limits = host::download::Limits();
 }
 
@@ -477,12 +484,23 @@ Options Snapshot() {
 
 // The standing answer of a routed URL, else the next scripted answer, or
 // false when transfers are real.
+bool IsHeld(const State& s, const std::string& url) {
+    for (const std::string& prefix : s.held)
+        if (url.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
 bool NextScripted(const std::string& url, host::download::Reply& r) {
     State& s = St();
-    std::lock_guard<std::mutex> lk(s.mu);
+    std::unique_lock<std::mutex> lk(s.mu);
     for (const auto& route : s.routes)
         if (url.compare(0, route.first.size(), route.first) == 0) {
             r = route.second;
+            if (IsHeld(s, url)) {
+                ++s.waiting;
+                s.released.wait(lk, [&] { return !IsHeld(s, url); });
+                --s.waiting;
+            }
             return true;
         }
     if (!s.scripted) return false;
@@ -620,6 +638,25 @@ void Route(const std::string& urlPrefix, const Reply& reply) {
     State& s = St();
     std::lock_guard<std::mutex> lk(s.mu);
     s.routes.emplace_back(urlPrefix, reply);
+}
+
+void Hold(const std::string& urlPrefix) {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    s.held.push_back(urlPrefix);
+}
+
+void Release(const std::string& urlPrefix) {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    s.held.erase(std::remove(s.held.begin(), s.held.end(), urlPrefix), s.held.end());
+    s.released.notify_all();
+}
+
+int Held() {
+    State& s = St();
+    std::lock_guard<std::mutex> lk(s.mu);
+    return s.waiting;
 }
 
 int Pending() {

@@ -12,6 +12,9 @@ using namespace host::gui;
 
 void inputHook_SendKey(int key, bool down) {
     Call("inputHook_SendKey", {{"key", host::Hex((unsigned)key)}, {"down", Bool(down)}});
+    // A copy: the reaction may replace itself.
+    std::function<void(int, bool)> react = state().sendKey;
+    if (react) react(key, down);
 }
 
 bool TestMode_IsTestRunning() {

@@ -211,6 +211,35 @@ TEST_F(RecorderTest, CommandsAreRecordedAndNeverRun) {
     EXPECT_SEEN_IN_ORDER("system \"/boot/bin/autoServer.exx &\"", "spawn \"/phone/scripts/imageScale.sh /tmp/a.png 1\"");
 }
 
+TEST_F(RecorderTest, ATimedStartIsRecordedWithItsLimitAndAnswersAsSet) {
+    // Without an outcome set: started, the plain reaction's exit code.
+    host::SetSpawnReaction([](const std::vector<std::string>&) { return 7; });
+    plat_proc::SpawnResult r = plat_proc::Spawn({"/phone/scripts/imageScale.sh", "a"}, 30000);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(7, r.exitCode);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_SEEN("spawn \"/phone/scripts/imageScale.sh a\" timeout=30000");
+
+    int limit = 0;
+    host::SetSpawnOutcome([&](const std::vector<std::string>&, int timeoutMs) {
+        limit = timeoutMs;
+        return plat_proc::SpawnResult{true, -1, true};
+    });
+    r = plat_proc::Spawn({"/phone/scripts/imageScale.sh", "b"}, 250);
+    EXPECT_EQ(250, limit);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_SEEN("log proc 3 \"\\\"/phone/scripts/imageScale.sh\\\" still running after 250 ms, killed\"");
+    host::SetSpawnOutcome([](const std::vector<std::string>&, int) { return plat_proc::SpawnResult{}; });
+    EXPECT_FALSE(plat_proc::Spawn({"/nowhere"}, 10).started);
+    EXPECT_SEEN("log proc 3 \"cannot start \\\"/nowhere\\\"\"");
+
+    // A reset forgets both answers.
+    host::ResetPlatform();
+    r = plat_proc::Spawn({"/phone/scripts/imageScale.sh"}, 5);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(0, r.exitCode);
+}
+
 TEST_F(RecorderTest, ConditionsThatHoldAreNotReported) {
     rirErrorMessage(1, "x.cpp", 1, "fine");
     rirWarningMessage(0, "x.cpp", 2, "[TALK] warned");

@@ -26,6 +26,12 @@ int Pending();
 // scripted or not, taken before the queue (first matching route wins).
 // Cleared by a platform reset.
 void Route(const std::string& urlPrefix, const Reply& reply);
+// A transfer that takes the answer of a route beginning with urlPrefix waits
+// on its own thread until the prefix is released (or the platform reset), so
+// tests can keep many transfers in flight at once. Held() counts the waiting.
+void Hold(const std::string& urlPrefix);
+void Release(const std::string& urlPrefix);
+int Held();
 
 // The bounds of every real transfer: it fails as a stall when it moves fewer
 // than minBytes within any stallMs, and after totalMs in all (redirects

@@ -122,6 +122,11 @@ struct State {
     std::vector<DoorPhoneInfo> doorPhones;
     std::string doorPhonePhoto;
 
+    // The GUI's reaction to a key injected by inputHook_SendKey, run on the
+    // caller's thread after the call is recorded (it may call back into the
+    // logic); none by default.
+    std::function<void(int key, bool down)> sendKey;
+
     // Language helper: the installed languages by name, in the helper's
     // order; GetLanguageHelper() is null without it.
     std::vector<std::string> languages;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "XbUriGrammar.h"
 #include "XmlObjectParse.h"
 #include "bench_platform.h"
 
@@ -109,6 +110,25 @@ void BM_BareLoad(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
 }
 BENCHMARK(BM_BareLoad)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// The URI grammar (the xb-uri fuzz target's function) over each kind of URI
+// an object carries, and one at the length limit. Figures only.
+const std::string kUris[] = {
+    "http://server/menu/1.xml?page=2", "Dial: 1234", "Led:Ravo-2-5-ORANGE=slowflash", "Key:PHONEBOOK",
+    "Command: Reboot", "http://server/" + std::string(1024 - 14, 'a'),
+};
+const char* const kUriNames[] = {"Http", "Dial", "ModuleLed", "Key", "Command", "Http1024"};
+
+void BM_XbParseUri(benchmark::State& state) {
+    const std::string& uri = kUris[state.range(0)];
+    state.SetLabel(kUriNames[state.range(0)]);
+    for (auto _ : state) {
+        XbUri u = XbParseUri(uri.data(), uri.size());
+        benchmark::DoNotOptimize(u);
+        if (u.kind == XB_URI_NONE) state.SkipWithError("the URI did not parse");
+    }
+}
+BENCHMARK(BM_XbParseUri)->DenseRange(0, 5);
 
 const bench::Beside kBeside[] = {
     {"BM_ParseXmlObject/0", "BM_BareLoad/0"}, {"BM_ParseXmlObject/1", "BM_BareLoad/1"},

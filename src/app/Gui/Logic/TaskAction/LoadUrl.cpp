@@ -534,4 +534,21 @@ std::string UrlDecodeUserInfo(const std::string& text) {
     return out;
 }
 
+std::string MaskQueryValues(const std::string& url) {
+    const size_t q = url.find('?');
+    if (q == std::string::npos) return url;
+    std::string masked = url.substr(0, q + 1);
+    size_t pos = q + 1;
+    for (;;) {
+        const size_t end = url.find_first_of("&#", pos);
+        const std::string pair = url.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        const size_t eq = pair.find('=');
+        masked += eq == std::string::npos ? pair : pair.substr(0, eq + 1) + "***";
+        if (end == std::string::npos) return masked;
+        if (url[end] == '#') return masked + '#';
+        masked += '&';
+        pos = end + 1;
+    }
+}
+
 }  // namespace NS_TA

@@ -91,4 +91,8 @@ std::string UrlEncodeUserInfo(const std::string& text);
 // its byte (a NUL too: callers refuse it), anything else stays as it is.
 std::string UrlDecodeUserInfo(const std::string& text);
 
+// For logs: every value of the query ("name=value" pairs between "?" and "#")
+// replaced by "***"; names and pairs without "=" stay, the fragment goes.
+std::string MaskQueryValues(const std::string& url);
+
 }  // namespace NS_TA

@@ -28,6 +28,9 @@ const char* const kUserIni = "/config/user/user.ini";
 
 void Log(int level, const char* text) { app_log(TA_LOG_MODULE, level, "%s", text); }
 
+// A URL as the log shows it: no user information, no query value.
+std::string ForLog(const std::string& url) { return NS_TA::MaskQueryValues(dl_url_for_log(url)); }
+
 char* Dup(const std::string& s) {
     char* p = static_cast<char*>(malloc(s.size() + 1));
     if (p) memcpy(p, s.c_str(), s.size() + 1);
@@ -152,7 +155,7 @@ int CNetworkFileActionDownloadHelper::DownloadFile() {
 int CNetworkFileActionDownloadHelper::HttpDownload(int) {
     m_strRedirectURL.clear();
     if (m_strRemoteFilePath.empty() || m_strSavedFilePath.empty()) return TA_FILE_INVALID_PATH;
-    app_log(TA_LOG_MODULE, 6, "Http download file: '%s' start.\n", dl_url_for_log(m_strRemoteFilePath).c_str());
+    app_log(TA_LOG_MODULE, 6, "Http download file: '%s' start.\n", ForLog(m_strRemoteFilePath).c_str());
     UrlInfo info;
     if (!info.Fill(DL_METHOD_GET, m_strRemoteFilePath, m_strFileUserName, m_strFilePassword)) {
         Log(4, "malloc url_info err!\n");
@@ -243,7 +246,7 @@ int CNetworkFileActionDownloadHelper::FtpDownload(int) {
     dl_error_t err;
     memset(&err, 0, sizeof err);
     app_log(TA_LOG_MODULE, 6, "dl_ftp_recv_to_file[RemoteFile[%s], user = %s, port = %s\n",
-            dl_url_for_log(m_strRemoteFilePath).c_str(), m_strFileUserName.c_str(), port.c_str());
+            ForLog(m_strRemoteFilePath).c_str(), m_strFileUserName.c_str(), port.c_str());
     int ret = dl_ftp_recv_to_file(host.c_str(), portNumber, m_strFileUserName.c_str(), m_strFilePassword.c_str(),
                                   path.c_str(), m_strSavedFilePath.c_str(), &err);
     err.text[sizeof err.text - 1] = 0;
@@ -306,7 +309,7 @@ int CNetworkFileActionDownloadHelper::TA_PostFile(int method) {
         Log(4, "TA_PostFile: header lines too long\n");
         return TA_FAILED;
     }
-    app_log(TA_LOG_MODULE, 6, "PostFile: \n remotePath[%s]\n\n", dl_url_for_log(url).c_str());
+    app_log(TA_LOG_MODULE, 6, "PostFile: \n remotePath[%s]\n\n", ForLog(url).c_str());
     UrlInfo info;
     if (!info.Fill(method, url, m_strFileUserName, m_strFilePassword)) {
         Log(4, "post:malloc url_info err!\n");

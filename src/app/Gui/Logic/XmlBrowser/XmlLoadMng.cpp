@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "FileAction.h"
+#include "LoadUrl.h"
 #include "XmlBrowserManager.h"
 #include "XmlObjectParse.h"
 #include "config/config_parser.h"
@@ -13,6 +14,8 @@
 namespace {
 const char* const kScaleProgram = "/phone/scripts/imageScale.sh";
 const char* const kScaleOut = "/tmp/imageScale.out";
+// The scaling program gets this long; a run still going then counts as failed.
+const int kScaleTimeoutMs = 30000;
 
 // One scaling at a time: every run writes the same output file.
 std::mutex& ScaleMutex() {
@@ -49,23 +52,7 @@ std::string XbMaskUrl(const std::string& url) {
     if (at != std::string::npos && at >= hostStart) {
         out.replace(hostStart, at - hostStart, "***");
     }
-    size_t q = out.find('?');
-    if (q == std::string::npos) return out;
-    std::string masked = out.substr(0, q + 1);
-    size_t pos = q + 1;
-    while (pos <= out.size()) {
-        size_t end = out.find_first_of("&#", pos);
-        std::string pair = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        size_t eq = pair.find('=');
-        masked += eq == std::string::npos ? pair : pair.substr(0, eq + 1) + "***";
-        if (end == std::string::npos) break;
-        masked += out[end];
-        if (out[end] == '#') {
-            break;
-        }
-        pos = end + 1;
-    }
-    return masked;
+    return NS_TA::MaskQueryValues(out);
 }
 
 std::string xGetUniqueLoadName() {
@@ -99,11 +86,12 @@ bool CImageCompressAction::Exec() {
         std::lock_guard<std::mutex> lock(ScaleMutex());
         plat_fs::Remove(kScaleOut);
         // Started directly: the file name is one argument, never shell text.
-        int status = plat_proc::Spawn({kScaleProgram, m_strImageFile, std::to_string(m_param.m_nWidth),
-                                       std::to_string(m_param.m_nHeight), m_param.m_strFile,
-                                       std::to_string(m_param.m_nMaxSize)});
+        plat_proc::SpawnResult run = plat_proc::Spawn(
+            {kScaleProgram, m_strImageFile, std::to_string(m_param.m_nWidth), std::to_string(m_param.m_nHeight),
+             m_param.m_strFile, std::to_string(m_param.m_nMaxSize)},
+            kScaleTimeoutMs);
         std::string out;
-        if (status != 0 || !plat_fs::ReadFile(kScaleOut, out)) {
+        if (!run.started || run.timedOut || run.exitCode != 0 || !plat_fs::ReadFile(kScaleOut, out)) {
             m_nErrorCode = 4;
         } else if (out == "1") {
             m_nErrorCode = 0;

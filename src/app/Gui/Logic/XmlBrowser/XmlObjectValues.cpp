@@ -73,6 +73,9 @@ const ParamRow kParams[] = {
     {"DKtype", "type"}, {"Line", "line"}, {"Value", "value"}, {"Label", "label"}, {"PickupValue", "pickup_value"},
 };
 
+// A text shown in a log line ends at its first line break.
+std::string CutAtLineBreak(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
 ConfigItem* NewItem(QPList<ConfigItem*>& list) {
     auto* item = new ConfigItem();
     if (list.push_back(item)) return item;
@@ -193,6 +196,13 @@ bool CXMLObjectParser::ParseConfigV2(XBConfigData* data, pugi::xml_node root) {
             if (data->m_listItem.size() > XB_MAX_CONFIG_ITEMS) return true;
             ConfigItem parsed;
             if (!ConfigParser(&parsed, n)) continue;
+            // The value goes into a line of the file: a line break would add one of the server's choosing.
+            if (parsed.m_strValue.find_first_of("\r\n") != std::string::npos ||
+                parsed.m_strSession.find_first_of("\r\n") != std::string::npos) {
+                app_log(XB_LOG_MODULE, 4, "drop config item with line break. [%s.%s]\n",
+                        CutAtLineBreak(parsed.m_strSession).c_str(), CutAtLineBreak(parsed.m_strParameter).c_str());
+                continue;
+            }
             const char* section = parsed.m_strSession.c_str();
             int key = 0, module = 0;
             std::string prefix;

@@ -253,7 +253,8 @@ int dsskey_GetDsskeyLine(int key, int) {
 }
 
 void xmlBrowser_ClearDirectory() {
-    NS_DIRECTORY::CContactGeneralModel::GetInstance()->RemoveAllContactsByClickAction("OpenSubPage(local_contact_1)");
+    // Group 0 is every local contact; group 1 would be the blacklist alone.
+    NS_DIRECTORY::CContactGeneralModel::GetInstance()->RemoveAllContactsByClickAction("OpenSubPage(local_contact_0)");
     msgSendMsgToThread(msgGetThreadByName("app_Dalmor"), DIRECTORY_LOCAL_CHANGED, 0, 0);
 }
 

@@ -186,6 +186,33 @@ TEST_F(DownloadAdapterTest, ADownloadSendsTheUrlsCredentialsSeparatelyAndReports
     for (const std::string& line : host::testkit::Lines()) EXPECT_EQ(std::string::npos, line.find("wonder")) << line;
 }
 
+TEST_F(DownloadAdapterTest, LogLinesShowNeitherCredentialsNorQueryValues) {
+    struct {
+        const char* url;
+        const char* logged;  // the URL as the adapter's log line shows it (null: no line names it)
+    } cases[] = {
+        // The credentials are split off before anything is logged.
+        {"http://alice:wonder@10.0.0.9/dir?token=tk9&user=bob#top", "http://10.0.0.9/dir?token=***&user=***#"},
+        {"http://10.0.0.9/a?flag&id=77", "http://10.0.0.9/a?flag&id=***"},
+        {"ftp://alice:wonder@10.0.0.9/f.xml?k=tk9", "ftp://10.0.0.9/f.xml?k=***"},
+        {"http://10.0.0.9/plain.xml", "http://10.0.0.9/plain.xml"},
+        {"https://10.0.0.9/a?id=77", nullptr},
+    };
+    for (const auto& c : cases) {
+        host::download::Push({0, 0, "", "<book/>", ""});
+        const uint64_t mark = host::Mark();
+        Download(c.url);
+        int shown = 0;
+        for (const host::Event& e : host::EventsSince(mark)) {
+            if (e.kind != host::EvKind::Log) continue;
+            for (const char* secret : {"wonder", "tk9", "bob", "77"})
+                EXPECT_EQ(std::string::npos, e.text.find(secret)) << c.url << ": " << e.text;
+            if (c.logged && e.text.find(c.logged) != std::string::npos) ++shown;
+        }
+        EXPECT_EQ(c.logged ? 1 : 0, shown) << c.url << host::testkit::Transcript(mark);
+    }
+}
+
 TEST_F(DownloadAdapterTest, ADecodedNulInTheCredentialsRefusesTheTransfer) {
     host::download::Push({0, 0, "", "<book/>", ""});
     for (const char* url : {"http://u:a%00b@h/x", "ftp://u%00:p@h/x"}) {

@@ -15,10 +15,19 @@
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
 #include "plat/plat_proc.h"
+#include "xml_test_support.h"
 #include "xmlbrowser_api.h"
+#include "Directory/directory_api.h"
+#include "directory_seed.h"
+#include "host/gui_state.h"
 
 using host::testkit::CountSeen;
 using host::testkit::Seen;
+using host::testkit::SeenInOrder;
+
+using xbtest::Repeat;
+using xbtest::TopId;
+using xbtest::TopType;
 
 namespace {
 
@@ -54,14 +63,6 @@ protected:
     static void Enter(const std::string& url) {
         xmlbrowser_Enter(url.c_str(), true);
         host::RunUntilIdle();
-    }
-    static int TopType() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_eType : -1;
-    }
-    static int TopId() {
-        XMLLogicToUIData d;
-        return xmlbrowser_GetData(d) ? d.m_nID : -1;
     }
     static void Push(const std::string& doc) {
         ASSERT_TRUE(plat_fs::WriteFileAtomic("/tmp/XmlBrowserFile.xml", doc));
@@ -115,6 +116,10 @@ TEST_F(Browser, DownloadAndParseFailuresShowTheirBoxes) {
         {{-1, -6, "file too large", "", ""}, "tip=9 ms=3000"},
         {{0, 0, "", "<TavrionIPPhoneTextScreen><Text>x</Text>", ""}, "tip=6 ms=3000"},
         {{0, 0, "", std::string(1048577, ' '), ""}, "tip=9 ms=3000"},
+        // One item past the menu's limit of 30.
+        {{0, 0, "", "<TavrionIPPhoneTextMenu>" + Repeat("<MenuItem><Prompt>P</Prompt><URI>http://srv/p</URI></MenuItem>", 31) +
+                        "</TavrionIPPhoneTextMenu>", ""},
+         "tip=6 ms=3000"},
     };
     Serve(kScreen);
     Enter("http://srv/first.xml");
@@ -127,6 +132,46 @@ TEST_F(Browser, DownloadAndParseFailuresShowTheirBoxes) {
         EXPECT_TRUE(Seen(std::string("gui XmlBrowserUI_ShowMessage ") + c.box, mark)) << c.box;
         EXPECT_EQ(first, TopId()) << c.box;
     }
+    std::vector<std::string> names;
+    plat_fs::ListDir("/tmp", names);
+    for (const auto& n : names) EXPECT_EQ(std::string::npos, n.find("XmlBrowserFile")) << n;
+}
+
+TEST_F(Browser, TwoEntersOfOneUrlMakeOneElementAndLoadNamesComeRoundAfter200) {
+    Serve(kScreen);
+    Serve(kScreen);
+    const uint64_t mark = host::Mark();
+    xmlbrowser_Enter("http://srv/same.xml", true);
+    xmlbrowser_Enter("http://srv/same.xml", false);
+    host::RunUntilIdle();
+    EXPECT_EQ(2, CountSeen("http GET url=\"http://srv/same.xml\" *", mark));
+    ASSERT_EQ(XMT_TEXTSCREEN, TopType());
+    EXPECT_TRUE(xmlbrowser_OnAction(TopId(), XB_ACTION_EXIT, nullptr));
+    EXPECT_EQ(-1, TopType()) << host::testkit::Transcript(mark);
+
+    // The names run from 1 to 200, then start again at 1.
+    int calls = 0;
+    while (xGetUniqueLoadName() != "/tmp/XmlBrowserFile1.xml" && calls < 200) ++calls;
+    for (int i = 2; i <= 200; ++i) ASSERT_EQ("/tmp/XmlBrowserFile" + std::to_string(i) + ".xml", xGetUniqueLoadName());
+    EXPECT_EQ("/tmp/XmlBrowserFile1.xml", xGetUniqueLoadName());
+}
+
+TEST_F(Browser, AnImageResultAfterItsElementClosedReachesNoElement) {
+    Serve("<TavrionIPPhoneImageScreen><Image>http://srv/late.png</Image></TavrionIPPhoneImageScreen>");
+    Serve("PNGDATA");
+    xmlbrowser_Enter("http://srv/img.xml", true);
+    // Run until the image's download is back in the queue, not yet handled.
+    for (int i = 0; i < 1000 && CountSeen("http GET url=\"http://srv/late.png\" *") == 0; ++i) host::PumpOne();
+    ASSERT_EQ(1, CountSeen("http GET url=\"http://srv/late.png\" *"));
+    ASSERT_EQ(XMT_IMAGESCREEN, TopType());
+    xmlbrowser_Exit();
+    Serve(kScreen);
+    const uint64_t mark = host::Mark();
+    Enter("http://srv/next.xml");
+    EXPECT_EQ(XMT_TEXTSCREEN, TopType());
+    EXPECT_FALSE(Seen("spawn *", mark)) << host::testkit::Transcript(mark);
+    EXPECT_TRUE(Seen("log 39 4 \"Cant find element !\"", mark)) << host::testkit::Transcript(mark);
+    // The late image's file goes with it.
     std::vector<std::string> names;
     plat_fs::ListDir("/tmp", names);
     for (const auto& n : names) EXPECT_EQ(std::string::npos, n.find("XmlBrowserFile")) << n;
@@ -278,16 +323,22 @@ TEST_F(Browser, ImageCycleFollowsDownloadAndScaling) {
         "<TavrionIPPhoneImageScreen><Image>http://srv/pic.png</Image></TavrionIPPhoneImageScreen>";
     struct {
         const char* out;
-        int spawnExit;
+        plat_proc::SpawnResult run;
         bool fail;
         int state;
-    } cases[] = {{"1", 0, false, 4}, {"2", 0, false, 3}, {"1", 1, false, 3}, {"", 0, true, 2}};
+    } cases[] = {
+        {"1", {true, 0, false}, false, 4},  {"2", {true, 0, false}, false, 3},
+        {"1", {true, 1, false}, false, 3},  {"", {true, 0, false}, true, 2},
+        // Output left by the run does not count when the time ran out or the program never started.
+        {"1", {true, -1, true}, false, 3},  {"1", {false, -1, false}, false, 3},
+    };
     for (const auto& c : cases) {
-        host::SetSpawnReaction([&](const std::vector<std::string>& argv) {
+        host::SetSpawnOutcome([&](const std::vector<std::string>& argv, int timeoutMs) {
             EXPECT_EQ("/phone/scripts/imageScale.sh", argv.at(0));
             EXPECT_EQ(6u, argv.size());
+            EXPECT_EQ(30000, timeoutMs);
             plat_fs::WriteFileAtomic("/tmp/imageScale.out", c.out);
-            return c.spawnExit;
+            return c.run;
         });
         Serve(image);
         if (c.fail) {
@@ -295,12 +346,18 @@ TEST_F(Browser, ImageCycleFollowsDownloadAndScaling) {
         } else {
             Serve("PNGDATA");
         }
+        const uint64_t mark = host::Mark();
         Enter("http://srv/img.xml");
         XMLLogicToUIData d;
         ASSERT_TRUE(xmlbrowser_GetData(d));
         auto* img = static_cast<XBImageScreenData*>(d.m_pData);
         ASSERT_GT(img->m_listImage.size(), 0);
-        EXPECT_EQ(c.state, img->m_listImage.begin()->value->m_eLoadState) << c.out << c.spawnExit << host::testkit::Transcript();
+        EXPECT_EQ(c.state, img->m_listImage.begin()->value->m_eLoadState)
+            << c.out << c.run.exitCode << host::testkit::Transcript(mark);
+        const int spawns = host::testkit::CountSeen("spawn \"/phone/scripts/imageScale.sh *\" timeout=30000", mark);
+        EXPECT_EQ(c.fail ? 0 : 1, spawns);
+        const int killed = host::testkit::CountSeen("log proc 3 \"*still running after 30000 ms*\"", mark);
+        EXPECT_EQ(c.run.timedOut ? 1 : 0, killed);
         std::string local = img->m_listImage.begin()->value->m_strLocalPath;
         xmlbrowser_Exit();
         EXPECT_FALSE(plat_fs::Exists(local.c_str()));
@@ -334,26 +391,117 @@ TEST_F(Browser, ExecuteCommandsActOnThePhone) {
     EXPECT_FALSE(Seen("gui inputHook_SendKey*", mark));
 }
 
+TEST_F(Browser, UriLengthBoundAndModuleLampNames) {
+    struct {
+        std::string uri;
+        const char* log;  // the browser's line for the row, null: none of the two
+    } cases[] = {
+        {"Led:Ravo-2-5-ORANGE=slowflash", "ravo light ctrl [1][4]*"},
+        {"Led:Ravo-7-5-RED=on", "error! invalid ravo led index."},
+        {"Led:Ravo-1-41-RED=on", "error! invalid ravo led index."},
+        {"Led:Ravo-1-1-" + std::string(30, 'R') + "=on", "error! invalid ravo led index."},
+        // 1024 characters in all are read, 1025 are not.
+        {"Led:Ravo-1-2-RED=on" + std::string(1024 - 19, ' '), "ravo light ctrl [0][1]*"},
+        {"Led:Ravo-1-2-RED=on" + std::string(1025 - 19, ' '), nullptr},
+    };
+    for (const auto& c : cases) {
+        const uint64_t mark = host::Mark();
+        Run(Execute({c.uri}));
+        const int ravo = CountSeen("log 39 * \"ravo light ctrl *\"", mark) +
+                         CountSeen("log 39 * \"error! invalid ravo led index.\"", mark);
+        EXPECT_EQ(c.log ? 1 : 0, ravo) << c.uri.size() << " " << c.uri.substr(0, 40);
+        if (c.log) {
+            EXPECT_TRUE(Seen(std::string("log 39 * \"") + c.log + "\"", mark))
+                << c.uri.substr(0, 40) << host::testkit::Transcript(mark);
+        }
+    }
+}
+
+TEST_F(Browser, ClearDirectoryEmptiesTheLocalContacts) {
+    dirtest::SeedContact({"Ann", "2001", "", "", "", "", 0});
+    dirtest::SeedBlackContact("2666");
+    ASSERT_EQ("Ann", Directory_GetContactNameByNumber("2001"));
+    ASSERT_TRUE(Directory_IsBlackContact("2666"));
+    const uint64_t mark = host::Mark();
+    Run(Execute({"Command:ClearDirectory"}));
+    EXPECT_EQ("", Directory_GetContactNameByNumber("2001")) << host::testkit::Transcript(mark);
+    EXPECT_FALSE(Directory_IsBlackContact("2666"));
+    EXPECT_TRUE(Seen("send app_Dalmor->app_Dalmor 0x6B8 *", mark)) << host::testkit::Transcript(mark);
+}
+
+TEST_F(Browser, AKeyWhoseGuiReactionReentersTheBrowserClosesItSafely) {
+    Serve(kScreen);
+    Enter("http://srv/t.xml");
+    const int screen = TopId();
+    ASSERT_EQ(XMT_TEXTSCREEN, TopType());
+    // The GUI handles the injected OK by closing the top object, inside the injection.
+    int reentered = 0;
+    host::gui::state().sendKey = [&](int key, bool down) {
+        if (key != 0x1000004 || !down) return;
+        ++reentered;
+        EXPECT_TRUE(xmlbrowser_OnAction(TopId(), XB_ACTION_EXIT, nullptr));
+    };
+    // Entered by the user on top of the screen: nothing is closed before it runs.
+    Serve(Execute({"Key:OK"}));
+    xmlbrowser_Enter("http://srv/x.xml", false);
+    host::RunUntilIdle();
+    EXPECT_EQ(1, reentered);
+    EXPECT_NE(screen, TopId());
+    EXPECT_EQ(-1, TopType());
+    host::gui::state().sendKey = nullptr;
+}
+
 TEST_F(Browser, ConfigurationObjectsWriteTheFileAndPostIt) {
-    const std::string form1 =
-        "<TavrionIPPhoneConfiguration><ConfigurationItem><Path>/config/user/voip/sipAccount0.cfg</Path>"
-        "<Session>sip</Session><Parameter>ServerA</Parameter><Value>a;$(reboot)`x`</Value></ConfigurationItem>"
-        "</TavrionIPPhoneConfiguration>";
-    Run(form1);
+    const std::string item1 =
+        "<ConfigurationItem><Path>/config/user/voip/sipAccount0.cfg</Path><Session>sip</Session>"
+        "<Parameter>ServerA</Parameter><Value>a;$(reboot)`x`</Value></ConfigurationItem>";
+    struct {
+        const char* what;
+        std::string body;     // inside the root
+        std::string file;     // the bytes written
+        const char* dropped;  // the key of a dropped item's log line, or null
+    } cases[] = {
+        {"ini entries: shell text stays text", item1,
+         "[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", nullptr},
+        {"ini entries: a line break in a value drops its item",
+         "<ConfigurationItem><Path>/p</Path><Session>sip</Session><Parameter>ServerB</Parameter>"
+         "<Value>b&#10;[ evil ]</Value></ConfigurationItem>" + item1,
+         "[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", "[ServerB]"},
+        {"ready lines", "<Item>a = 1</Item><Item>b = 2</Item>", "#!version:1.0.0.1\n\na = 1\nb = 2\n", nullptr},
+        {"key-file lines: translated, a line break drops its item",
+         "<Path config=\"memkey\"><Item>memory1.DKtype = BLF</Item><Item>memory2.Value = 200&#13;&#10;x = y</Item>"
+         "<Item>linekey3.Label = Sales</Item></Path>",
+         "#!version:1.0.0.1\n\nmemorykey.1.type = 16\nlinekey.3.label = Sales\n", "[memory2.Value]"},
+    };
+    for (const auto& c : cases) {
+        const uint64_t mark = host::Mark();
+        Run("<TavrionIPPhoneConfiguration>" + c.body + "</TavrionIPPhoneConfiguration>");
+        std::string cfg;
+        ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg)) << c.what;
+        EXPECT_EQ(c.file, cfg) << c.what;
+        struct stat st;
+        ASSERT_EQ(0, stat(hostfs::Map("/tmp/xml_browser_config.cfg").c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777) << c.what;
+        EXPECT_EQ(1, host::testkit::CountSeen(
+                         "post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 "
+                         "text=\"/tmp/xml_browser_config.cfg\\0\"",
+                         mark))
+            << c.what;
+        const int drops = host::testkit::CountSeen("log 39 4 \"drop config item with line break. *\"", mark);
+        EXPECT_EQ(c.dropped ? 1 : 0, drops) << c.what << host::testkit::Transcript(mark);
+        if (c.dropped) {
+            EXPECT_TRUE(Seen(std::string("log 39 4 \"drop config item with line break. ") + c.dropped + "\"", mark))
+                << c.what;
+        }
+        EXPECT_FALSE(Seen("system *", mark)) << c.what;
+    }
+    // Nothing to apply: the file is written whole all the same, and nothing is posted.
+    const uint64_t mark = host::Mark();
+    Run("<TavrionIPPhoneConfiguration><Item></Item></TavrionIPPhoneConfiguration>");
     std::string cfg;
     ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg));
-    EXPECT_EQ("[ sip ]\npath = /config/user/voip/sipAccount0.cfg\nServerA = a;$(reboot)`x`\n", cfg);
-    struct stat st;
-    ASSERT_EQ(0, stat(hostfs::Map("/tmp/xml_browser_config.cfg").c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777);
-    EXPECT_SEEN("post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 text=\"/tmp/xml_browser_config.cfg\\0\"");
-    EXPECT_NOT_SEEN("system *");
-
-    uint64_t mark = host::Mark();
-    Run("<TavrionIPPhoneConfiguration><Item>a = 1</Item><Item>b = 2</Item></TavrionIPPhoneConfiguration>");
-    ASSERT_TRUE(plat_fs::ReadFile("/tmp/xml_browser_config.cfg", cfg));
-    EXPECT_EQ("#!version:1.0.0.1\n\na = 1\nb = 2\n", cfg);
-    EXPECT_TRUE(Seen("post app_Dalmor->autoServer 0xA0002 AUTOP_MSG_APPLY_CONFIG w=0 l=0 text=\"/tmp/xml_browser_config.cfg\\0\"", mark));
+    EXPECT_EQ("#!version:1.0.0.1\n\n", cfg);
+    EXPECT_FALSE(Seen("post * AUTOP_MSG_APPLY_CONFIG *", mark));
 }
 
 TEST_F(Browser, StatusLinesLiveOnTheVirtualClock) {

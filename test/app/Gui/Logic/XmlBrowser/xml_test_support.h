@@ -1,4 +1,5 @@
-// Parsing documents in tests: the result freed whatever the test checks.
+// Parsing documents in tests: the result freed whatever the test checks; the
+// browser's top object as the GUI reads it.
 #pragma once
 
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "XmlObjectParse.h"
+#include "xmlbrowser_api.h"
 
 namespace xbtest {
 
@@ -34,6 +36,16 @@ inline std::string Repeat(const std::string& piece, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += piece;
     return out;
+}
+
+// The type and id of the object the GUI would show; -1 when none.
+inline int TopType() {
+    XMLLogicToUIData d;
+    return xmlbrowser_GetData(d) ? d.m_eType : -1;
+}
+inline int TopId() {
+    XMLLogicToUIData d;
+    return xmlbrowser_GetData(d) ? d.m_nID : -1;
 }
 
 }  // namespace xbtest
