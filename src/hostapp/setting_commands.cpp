@@ -17,6 +17,9 @@
 //        type= a key type number, event= a key-event list index; fields left out keep the key's
 //   call CSetPasswordController::SetPassword USER old= new=   (both secrets from the start)
 //   call CPhoneLockController::SetPhoneLockData N
+//   call Setting_GetAccountUnRead N | Setting_GetTotalUnReadMessage | Setting_OnMsgKeyPress
+//   call CTextMessageController::SendTheMessage ACCOUNT text=T target=U
+//   sms ACCOUNT FROM-NAME FROM-USER FROM-SERVER text=T   a text message from the SIP stack (0xA0010)
 #include <climits>
 #include <string>
 
@@ -31,6 +34,11 @@
 #include "SoundLanguageControllers.h"
 #include "Setting/setting_api.h"
 #include "StatusController.h"
+#include "TextMessageController.h"
+#include "device/device.h"
+#include "host/host.h"
+#include "msgdefs/msgdefs.h"
+#include "records.h"
 #include "call_table.h"
 #include "host/recorder.h"
 #include "logic_start.h"
@@ -111,8 +119,49 @@ bool SetDssKey(const Call& c, std::string& r) {
 
 }  // namespace
 
-void DefineSettingCommands(Script&) {
+void DefineSettingCommands(Script& s) {
+    s.Define("sms", 4, {"text"}, [](Args& a, std::string& error) {
+        int account;
+        if (a.words.size() != 4 || !Int(a.words[0], account)) {
+            error = "sms ACCOUNT FROM-NAME FROM-USER FROM-SERVER text=T";
+            return false;
+        }
+        std::string text = a.Field("text");
+        std::string extra = host::testkit::TextMessageExtra(text, a.words[1], a.words[2], a.words[3]);
+        host::Post("app_Dalmor", PHONE_MSG_INSTANCE_MESSAGE, (WPARAM)account, (LPARAM)text.size(), extra.data(),
+                   (int)extra.size(), "sip");
+        return true;
+    });
     AddCallRows({
+        {"Setting_GetAccountUnRead",
+         {"N", 1, [](const Call& c, std::string& r) {
+              int account;
+              if (!Int(c.words[0], account)) return false;
+              r = std::to_string(Setting_GetAccountUnRead(account));
+              return true;
+          }}},
+        {"Setting_GetTotalUnReadMessage",
+         {"", 0, [](const Call&, std::string& r) {
+              r = std::to_string(Setting_GetTotalUnReadMessage());
+              return true;
+          }}},
+        {"Setting_OnMsgKeyPress",
+         {"", 0, [](const Call&, std::string& r) {
+              r = Bool(Setting_OnMsgKeyPress());
+              return true;
+          }}},
+        {"CTextMessageController::SendTheMessage",
+         {"ACCOUNT text=T target=U", 1,
+          [](const Call& c, std::string& r) {
+              TextMsgSendItemData item;
+              if (!Int(c.words[0], item.m_nAccountId)) return false;
+              item.m_strText = c.text;
+              Text(c, "target", item.m_strTarget);
+              item.m_nTime = (int)netGetLocalTime();
+              r = Bool(NS_SETTING::CTextMessageController::GetInstance()->SendTheMessage(item));
+              return true;
+          },
+          0, false, {"target"}}},
         {"Setting_GetUserDisplayName",
          {"text=", 0, [](const Call& c, std::string& r) {
               r = Setting_GetUserDisplayName(c.text);

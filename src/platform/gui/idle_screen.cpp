@@ -40,3 +40,4 @@ void NS_IDLESCREEN::CIdleScreenController::SwitchDefaultAccount(bool next) {
 void MessageUI_GotoInboxMessageDlg(bool onlyOne) {
     Call("MessageUI_GotoInboxMessageDlg", {{"onlyOne", host::gui::Bool(onlyOne)}});
 }
+void MessageUI_ReceivedNewMessage() { Call("MessageUI_ReceivedNewMessage"); }

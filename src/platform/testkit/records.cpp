@@ -42,6 +42,14 @@ VOICE_PARAM MediaBlock(const Media& m) {
     return p;
 }
 
+std::string TextMessageExtra(const std::string& text, const std::string& name, const std::string& user,
+                             const std::string& server) {
+    std::string header(1200, '\0');
+    const std::string* slots[] = {&name, &user, &server};
+    for (size_t i = 0; i < 3; ++i) header.replace(i * 100, std::min<size_t>(slots[i]->size(), 99), *slots[i], 0, 99);
+    return text + header;
+}
+
 sipua_ext_user_info_t ExtUserInfo(const SipParty& p) {
     sipua_ext_user_info_t r;
     memset(&r, 0, sizeof r);

@@ -42,6 +42,12 @@ struct SipParty {
 // The caller's record as the SIP stack attaches it; texts are cut to their fields.
 sipua_ext_user_info_t ExtUserInfo(const SipParty& p);
 
+// The extra data of an incoming text message (0xA0010, lParam the text's
+// length): the text without its zero, then the 1200-byte header with the
+// sender's name, user and server in its first three 100-byte slots (cut to 99).
+std::string TextMessageExtra(const std::string& text, const std::string& name, const std::string& user,
+                             const std::string& server);
+
 // A page as the paging library reports it; an empty codec name leaves only
 // the payload number.
 struct Page {

@@ -32,6 +32,7 @@
 #include "Directory/directory_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "SessionManager.h"
+#include "Setting/setting_api.h"
 #include "TalklogicManager.h"
 #include "TaskActionThread.h"
 #include "VoiceChannel/voice_api.h"
@@ -78,6 +79,12 @@ void Reset() {
     // Past the deferred deletion of routines and the one-shot timers (a
     // delayed redraw) that the last messages armed.
     host::Advance(1000);
+    // The settings again from no message file: nothing stored, no save or
+    // voice-mail guard pending.
+    Setting_Final();
+    plat_fs::Remove("/config/data/text_message_list.xml");
+    Setting_Init();
+    host::RunUntilIdle();
     host::ClearEvents();
     host::gui::state().input.clear();
     SeedRand(kSeed);
@@ -122,6 +129,9 @@ const Baseline& SetUp() {
     // The action URL and URI, and past the first phone-information report,
     // so that the service's timer and handlers belong to the baseline.
     ActionUr_Init();
+    // The settings' message pages, as the GUI starts them (the dial screen
+    // asks the text messages for unread ones).
+    Setting_Init();
     host::Advance(10000);
     host::RunUntilIdle();
     for (int id = 0; id < 2; ++id) {

@@ -3,3 +3,5 @@
 
 // Opens the inbox; with onlyOne the one unread message itself.
 void MessageUI_GotoInboxMessageDlg(bool onlyOne);
+// A received text message was stored.
+void MessageUI_ReceivedNewMessage();

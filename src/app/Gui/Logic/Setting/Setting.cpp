@@ -10,7 +10,9 @@
 #include "NetworkController.h"
 #include "ProvisionControllers.h"
 #include "SoundLanguageControllers.h"
+#include "TextMessageController.h"
 #include "UserModeController.h"
+#include "VoiceMailController.h"
 #include "config/config_parser.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
@@ -47,14 +49,17 @@ const UINT kHandledIds[] = {BROAD_MSG_CONFIG_CHANGE, BROAD_MSG_TIMEZONE_UPDATE, 
 }  // namespace
 
 void Setting_Init() {
-    // Pages whose handlers must run from the start; the message pages join
-    // here in front of the call pages as they land.
+    // Pages whose handlers must run from the start.
+    CVoiceMailController::GetInstance();
+    CTextMessageController::GetInstance();
     CAutoAnswerController::GetInstance();
     CAnonymousCallController::GetInstance();
     CNetworkController::GetInstance();
 }
 
 void Setting_Final() {
+    CTextMessageController::ReleaseInstance();
+    CVoiceMailController::ReleaseInstance();
     CAutoAnswerController::ReleaseInstance();
     CAnonymousCallController::ReleaseInstance();
     CNetworkController::ReleaseInstance();
@@ -101,6 +106,14 @@ void Setting_SetDefaultIcon(ESettingDefaultIconType type, const std::string& pat
 std::string Setting_GetDefaultIcon(ESettingDefaultIconType type) {
     auto it = DefaultIcons().find(type);
     return it == DefaultIcons().end() ? std::string() : it->second;
+}
+
+int Setting_GetAccountUnRead(int accountId) { return CTextMessageController::GetInstance()->GetAccountUnRead(accountId); }
+int Setting_GetTotalUnReadMessage() { return CTextMessageController::GetInstance()->GetTotalUnRead(); }
+bool Setting_OnMsgKeyPress() { return CVoiceMailController::GetInstance()->OnMsgKeyPress(); }
+
+extern "C" bool Setting_GetVoiceMailList(VoiceMailInfoListData* list) {
+    return list != nullptr && CVoiceMailController::GetInstance()->GetInfoList(list);
 }
 
 extern "C" int Setting_GetCurDateFormatType() {

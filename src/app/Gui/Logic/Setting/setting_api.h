@@ -37,8 +37,11 @@ std::string Setting_GetDefaultIcon(ESettingDefaultIconType type);
 
 // Unread text messages of the account; 0 without a message store.
 int Setting_GetAccountUnRead(int accountId);
-// The voice-mail key's action (the message key pressed).
-void Setting_OnMsgKeyPress();
+// The message key: the voice mail of the first registered default account.
+bool Setting_OnMsgKeyPress();
+struct VoiceMailInfoListData;
+// The six accounts' voice-mail lines appended; false for a null list.
+extern "C" bool Setting_GetVoiceMailList(VoiceMailInfoListData* list);
 // Unread received text messages of every account; 0 without a message store.
 int Setting_GetTotalUnReadMessage();
 

@@ -150,7 +150,7 @@ TEST_F(ActionUriTest, CommandTexts) {
         {"HOLD", {Key(0x1000043)}, 1},
         {"*", {Key(0x2A)}, 1},
         {"*:x", {}, 0},
-        {"MSG", {"logic Setting_OnMsgKeyPress"}, 0},
+        {"MSG", {"gui SettingUI_VoiceMailCallOut account=0"}, 0},
         {"Reset", {"broadcast * BROAD_MSG_RESET_FACTORY *"}, 0},
         {"AutoP", {"post app_Dalmor->autoServer 0xB0001 AUTOP_MSG_START *"}, 0},
         {"MENU", {}, 0},

@@ -8,7 +8,9 @@
 #include "CommonUnits/common_units_api.h"
 #include "Directory/directory_doubles.h"
 #include "config/config_parser.h"
+#include "Setting/setting_api.h"
 #include "host/gui_state.h"
+#include "records.h"
 #include "talk_test_support.h"
 
 using host::testkit::CountSeen;
@@ -220,6 +222,21 @@ TEST_F(ProgrammableKeyTest, PressesOpenTheirPages) {
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, Press({38, "", "", ""}));
     EXPECT_EQ(1, CountSeen("gui CMenuController::EnterPageByType page=103 index=0 flag=1 *", mark));
+}
+
+TEST_F(ProgrammableKeyTest, TheMessageKeyOpensTheInboxOnlyWithUnreadMessages) {
+    Setting_Final();  // the dial screens of the fixture made the store on an earlier platform
+    Setting_Init();
+    uint64_t mark = host::Mark();
+    EXPECT_EQ(1, Press({8, "", "", ""}));
+    EXPECT_EQ(1, CountSeen("gui CMenuController::EnterPageByType page=111 index=0 flag=0 *", mark)) << Transcript(mark);
+    std::string extra = host::testkit::TextMessageExtra("hi", "Bob", "bob", "pbx.test");
+    host::Post("app_Dalmor", 0xA0010, 0, 2, extra.data(), (int)extra.size(), "sip");
+    host::RunUntilIdle();
+    mark = host::Mark();
+    EXPECT_EQ(1, Press({8, "", "", ""}));
+    EXPECT_EQ(1, CountSeen("gui CMenuController::EnterPageByType page=114 index=0 flag=1 *", mark)) << Transcript(mark);
+    Setting_Final();
 }
 
 TEST_F(ProgrammableKeyTest, ADirectoryPageThatDoesNotOpenFallsBackToTheGUIsDirectory) {

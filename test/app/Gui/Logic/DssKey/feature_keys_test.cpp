@@ -2,12 +2,14 @@
 // a press reaches, the DTMF key on the virtual clock, the feature lamps.
 #include <gtest/gtest.h>
 
-#include "Setting/setting_doubles.h"
+#include "Setting/setting_api.h"
+#include "TextMessageController.h"
 #include "config/config_parser.h"
 #include "dsskey_test_support.h"
 #include "host/clock.h"
 #include "host/download.h"
 #include "host/gui_state.h"
+#include "records.h"
 
 using dsskeytest::DsskeyTest;
 using dsskeytest::KeyItem;
@@ -257,9 +259,18 @@ TEST_F(FeatureKeyTest, PrefixCallReturnAndSMSKeys) {
         {0, false, false, "gui CMenuController::EnterPageByType page=111 index=0 flag=0 *"},
     };
     CDssKey* sms = SetKey(7, DT_SMS);
+    Setting_Init();
+    auto* messages = NS_SETTING::CTextMessageController::GetInstance();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.unread);
-        doubles::SetTotalUnread(r.unread);
+        // The inbox emptied, then the unread messages received.
+        messages->RemoveAllMessage("OpenSubPage(text_message_inbox)");
+        for (int i = 0; i < r.unread; ++i) {
+            std::string extra = host::testkit::TextMessageExtra("hi", "Bob", "bob", "pbx.test");
+            host::Post("app_Dalmor", 0xA0010, 0, 2, extra.data(), (int)extra.size(), "sip");
+            host::RunUntilIdle();
+        }
+        ASSERT_EQ(r.unread, Setting_GetTotalUnReadMessage());
         host::gui::state().pageOpens = r.pageOpens;
         mark = host::Mark();
         EXPECT_EQ(r.handled, sms->OnKeyPress());
@@ -268,6 +279,7 @@ TEST_F(FeatureKeyTest, PrefixCallReturnAndSMSKeys) {
     }
     Talking(5);
     EXPECT_FALSE(sms->OnKeyPress());
+    Setting_Final();
 }
 
 TEST_F(FeatureKeyTest, RecordKeysReachTheCallByTheirAbsoluteIndex) {

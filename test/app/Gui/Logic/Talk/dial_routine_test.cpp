@@ -1,6 +1,7 @@
 // Dial screens: the typed number, its timers, tones and send keys, the keys
 // pressed while typing, and the entries that open the dial, predial and
 // retrieve-park screens.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "DialRuleController.h"
 #include "DsskeyBindManager.h"
 #include "FinishedRoutine.h"
+#include "Setting/setting_api.h"
 #include "config/config_parser.h"
 #include "event_match.h"
 #include "host/clock.h"
 #include "host/device_state.h"
 #include "host/gui_state.h"
+#include "records.h"
 #include "talk_test_support.h"
 
 using host::testkit::CountSeen;
@@ -214,7 +217,16 @@ TEST_F(DialTest, DialAndMessageTones) {
 
     // Unread text messages: the message tone first, the dial tone 300 ms later.
     Fresh(false);
-    doubles::SetAccountUnread(2);
+    // The dial screens above made the store on the platform before; it
+    // registers its handlers again on this one.
+    Setting_Final();
+    Setting_Init();
+    for (const char* text : {"hi", "there"}) {
+        std::string extra = host::testkit::TextMessageExtra(text, "Bob", "bob", "pbx.test");
+        SipMessage(0xA0010, 0, (LPARAM)strlen(text), extra.data(), (int)extra.size());
+    }
+    ASSERT_EQ(2, Setting_GetAccountUnRead(0));
+    host::Advance(600);  // their own tone is over
     mark = host::Mark();
     ASSERT_TRUE(Open());
     host::Advance(299);
@@ -223,6 +235,7 @@ TEST_F(DialTest, DialAndMessageTones) {
     EXPECT_EQ(0, CountSeen(kDialTone, mark)) << "the focus timer waits for the message tone";
     host::Advance(1);
     EXPECT_EQ(1, CountSeen(kDialTone, mark)) << Transcript(mark);
+    Setting_Final();
 }
 
 TEST_F(DialTest, NewVoiceMailAndTextMessagesPlayTheirToneOnlyOnAFocusedDialScreen) {

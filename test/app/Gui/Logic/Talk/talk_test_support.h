@@ -18,7 +18,6 @@
 #include "FWD_DND/fwd_dnd_api.h"
 #include "FinishedRoutine.h"
 #include "SessionManager.h"
-#include "Setting/setting_doubles.h"
 #include "TalklogicManager.h"
 #include "TaskActionThread.h"
 #include "config/config_parser.h"
