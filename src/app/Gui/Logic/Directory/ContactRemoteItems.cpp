@@ -48,21 +48,17 @@ const ContactRemotePageKey* Base2PageKey(const ContactRemoteItemBase* i) {
     return Cast<const ContactRemotePageKey>(i, 0);
 }
 
-namespace {
-const std::string& SortName(const ContactRemoteItemBase* item) {
+ContactRemoteSortKey ContactRemoteSortKeyOf(const ContactRemoteItemBase* item) {
     static const std::string none;
-    if (const ContactRemoteMenu* m = Base2Menu(item)) return m->m_strName;
-    if (const ContactRemoteUnit* u = Base2Unit(item)) return u->m_strName;
-    return none;
+    if (!item) return ContactRemoteSortKey{2, &none};
+    if (item->GetType() == 3) return ContactRemoteSortKey{1, &none};
+    if (const ContactRemoteMenu* m = Base2Menu(item)) return ContactRemoteSortKey{0, &m->m_strName};
+    if (const ContactRemoteUnit* u = Base2Unit(item)) return ContactRemoteSortKey{0, &u->m_strName};
+    return ContactRemoteSortKey{0, &none};
 }
-}  // namespace
 
 bool ContactRemoteItemBefore(const ContactRemoteItemBase* a, const ContactRemoteItemBase* b) {
-    if (!a) return false;
-    if (!b) return true;
-    const bool keyA = a->GetType() == 3, keyB = b->GetType() == 3;
-    if (keyA || keyB) return !keyA;
-    return SortName(a) < SortName(b);
+    return ContactRemoteSortBefore(ContactRemoteSortKeyOf(a), ContactRemoteSortKeyOf(b));
 }
 
 std::string IntToString(int n) {

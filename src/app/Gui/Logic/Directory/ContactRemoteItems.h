@@ -80,6 +80,18 @@ const ContactRemotePageKey* Base2PageKey(const ContactRemoteItemBase* item);
 // as the empty name). For a stable sort.
 bool ContactRemoteItemBefore(const ContactRemoteItemBase* a, const ContactRemoteItemBase* b);
 
+// The same order with each child's place worked out once: rank 0 named
+// entries, 1 soft keys, 2 no item; only rank 0 compares names.
+struct ContactRemoteSortKey {
+    int rank;
+    const std::string* name;
+};
+ContactRemoteSortKey ContactRemoteSortKeyOf(const ContactRemoteItemBase* item);
+inline bool ContactRemoteSortBefore(const ContactRemoteSortKey& a, const ContactRemoteSortKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.rank == 0 && *a.name < *b.name;
+}
+
 // Decimal text of n.
 std::string IntToString(int n);
 

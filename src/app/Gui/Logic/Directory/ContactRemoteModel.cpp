@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "CommonUnits/common_units_api.h"
@@ -34,6 +36,7 @@ const int kLogLevel = 6;
 const UINT_PTR kRefreshTimer = 0x163E6;
 const int kMinRefreshSeconds = 120;
 const char* const kAllUrl = "<URL>All";
+const char* const kIndexTag = "<Index>";
 const char* const kConfigDir = "/config/data/";
 
 // Process-wide, so no two downloads share a file and no two entries a key;
@@ -694,7 +697,11 @@ int CContactRemoteModel::MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> uni
     ItemData record;
     record.m_eStatus = FDS_LOADED;
     record.m_pItem = unit.get();
-    record.m_strUrl = parentUrl + "<Index>" + std::to_string(s_nContactKeyCounter++);
+    // Built in place: one allocation for the key.
+    char index[16];
+    const char* end = std::to_chars(index, index + sizeof index, s_nContactKeyCounter++).ptr;
+    record.m_strUrl.reserve(parentUrl.size() + strlen(kIndexTag) + (end - index));
+    record.m_strUrl.append(parentUrl).append(kIndexTag).append(index, end - index);
     if (!MyAddNodeByUrl(parentUrl, std::move(record), generation)) return -1;
     unit.release();
     ++m_nEntryCount;
@@ -763,9 +770,14 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
     Node* node = m_tree.Find(url);
     if (!node) return;
     std::vector<Node*>& children = node->GetChildren();
-    std::stable_sort(children.begin(), children.end(), [](Node* a, Node* b) {
-        return ContactRemoteItemBefore(a->GetData()->m_pItem, b->GetData()->m_pItem);
-    });
+    // Each child's place is worked out once, not at every comparison.
+    typedef std::pair<ContactRemoteSortKey, Node*> Keyed;
+    std::vector<Keyed> keyed;
+    keyed.reserve(children.size());
+    for (Node* child : children) keyed.emplace_back(ContactRemoteSortKeyOf(child->GetData()->m_pItem), child);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return ContactRemoteSortBefore(a.first, b.first); });
+    for (size_t i = 0; i < keyed.size(); ++i) children[i] = keyed[i].second;
 }
 
 int CContactRemoteModel::MySetTitle(const std::string& title, const std::string& url) {

@@ -48,7 +48,7 @@ bool ReadDirectoryEntry(ContactRemoteUnit& unit, pugi::xml_node node) {
     if (pugi::xml_node n = node.child("Name")) unit.m_strName = TrimBlanks(n.text().get());
     for (pugi::xml_node t = node.child("Telephone"); t; t = t.next_sibling("Telephone")) {
         std::string number = TrimBlanks(t.text().get());
-        if (!number.empty()) unit.m_listNumber.push_back(number);
+        if (!number.empty()) unit.m_listNumber.push_back(std::move(number));
     }
     return !unit.m_strName.empty();
 }
