@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 namespace NS_DIRECTORY {
 
 struct str_hash {
-    uint32_t operator()(const std::string& key) const {
+    uint32_t operator()(const std::string& key) const { return (*this)(std::string_view(key)); }
+    uint32_t operator()(const char* key) const { return (*this)(std::string_view(key)); }
+    uint32_t operator()(std::string_view key) const {
         uint32_t h = 0;
         for (unsigned char b : key) h = h * 5u + b;
         return h;
@@ -22,12 +25,14 @@ template <typename T, typename K>
 class TinyTree {
 public:
     class TinyNode;
-    typedef std::unordered_map<K, TinyNode*, str_hash> NodeMap;
+    // Keyed by a view of each node's own key, so a node's key is stored once.
+    typedef std::unordered_map<std::string_view, TinyNode*, str_hash> NodeMap;
 
     class TinyNode {
     public:
         TinyNode(TinyTree* tree, const T& data, const K& key) : m_pTree(tree), m_data(data), m_key(key) {}
         TinyNode(TinyTree* tree, T&& data, const K& key) : m_pTree(tree), m_data(std::move(data)), m_key(key) {}
+        TinyNode(TinyTree* tree, T&& data, K&& key) : m_pTree(tree), m_data(std::move(data)), m_key(std::move(key)) {}
         ~TinyNode() { RemoveChildren(); }
         TinyNode(const TinyNode&) = delete;
         TinyNode& operator=(const TinyNode&) = delete;
@@ -54,18 +59,17 @@ public:
             TinyNode* child = new TinyNode(m_pTree, std::move(data), key);
             child->m_pParent = this;
             m_children.push_back(child);
-            m_pTree->m_nodes.emplace(key, child);
+            m_pTree->m_nodes.emplace(child->m_key, child);
         }
-        // AddChild unless the tree has the key already: one look-up of the key
-        // for both. The new child, or null when refused.
+        // AddChild unless the tree has the key already. The new child, or null
+        // when refused (data untouched).
         TinyNode* TryAddChild(T&& data, const K& key) {
-            std::pair<typename NodeMap::iterator, bool> slot = m_pTree->m_nodes.emplace(key, nullptr);
-            if (!slot.second) return nullptr;
-            // The map's copy of the key: key may be a part of data.
-            TinyNode* child = new TinyNode(m_pTree, std::move(data), slot.first->first);
+            if (m_pTree->m_nodes.count(key)) return nullptr;
+            // Copied first: key may be a part of data.
+            TinyNode* child = new TinyNode(m_pTree, std::move(data), K(key));
             child->m_pParent = this;
             m_children.push_back(child);
-            slot.first->second = child;
+            m_pTree->m_nodes.emplace(child->m_key, child);
             return child;
         }
         void RemoveChildren() {
@@ -115,7 +119,7 @@ public:
             delete m_pRoot;
         }
         m_pRoot = new TinyNode(this, data, key);
-        m_nodes.emplace(key, m_pRoot);
+        m_nodes.emplace(m_pRoot->GetKey(), m_pRoot);
     }
     TinyNode* Find(const K& key) {
         typename NodeMap::iterator it = m_nodes.find(key);
