@@ -2,6 +2,7 @@
 
 #include "ContactRemoteModel.h"
 #include "RemotePageReader.h"
+#include "download/dl_api.h"
 #include "rir/rir_misc.h"
 
 namespace NS_DIRECTORY {
@@ -9,6 +10,10 @@ namespace NS_DIRECTORY {
 namespace {
 
 typedef CContactRemoteModel::FileDownloadStatus Status;
+
+void LogPageKey(const ContactRemotePageKey& key) {
+    app_log(6, 6, "url = %s,name =%s\n", dl_url_for_log(key.m_strUrl).c_str(), key.m_strName.c_str());
+}
 
 // Menus and soft keys with a URL are downloaded as soon as the tree has them.
 template <typename Item>
@@ -27,8 +32,10 @@ void AddPageItems(CContactRemoteModel& model, RemotePage& page, const std::strin
         else if (Base2Unit(item))
             model.MyAddUnitContact(std::unique_ptr<ContactRemoteUnit>(static_cast<ContactRemoteUnit*>(entry.item.release())),
                                    url, generation);
-        else if (ContactRemotePageKey* pageKey = Base2PageKey(item))
+        else if (ContactRemotePageKey* pageKey = Base2PageKey(item)) {
+            LogPageKey(*pageKey);
             model.MyAddPageKeyContact(*pageKey, (Status)entry.status, url, generation);
+        }
     }
     if (page.hasTitle) model.MySetTitle(page.title, url);
     model.MySortChildrenByUrl(url);
@@ -50,6 +57,15 @@ bool ReadPage(bool (*read)(pugi::xml_node, RemotePage&), const char* refusal, co
 }
 
 }  // namespace
+
+bool ParseSoftKeyNode(ContactRemoteHotKey* key, pugi::xml_node node) { return key && ReadSoftKeyNode(*key, node); }
+
+bool ParsePageKeyNode(ContactRemotePageKey* key, pugi::xml_node node) {
+    if (!key || !node) return false;
+    const bool named = ReadPageKeyNode(*key, node);
+    LogPageKey(*key);
+    return named;
+}
 
 bool CContactRemoteMenuParser::Parse(const std::string& file, const std::string& url, pugi::xml_node root) {
     return ReadPage(ReadMenuPage, "CContactRemoteMenuParser::Parse [%s] is not remote menu xml!\n", file, root,

@@ -11,6 +11,11 @@
 
 namespace NS_DIRECTORY {
 
+// One SoftKeyItem or page key MenuItem read into key (see ReadSoftKeyNode and
+// ReadPageKeyNode); false for a null key. The page key's read is logged.
+bool ParseSoftKeyNode(ContactRemoteHotKey* key, pugi::xml_node node);
+bool ParsePageKeyNode(ContactRemotePageKey* key, pugi::xml_node node);
+
 class CContactRemoteParserBase {
 public:
     virtual ~CContactRemoteParserBase() = default;

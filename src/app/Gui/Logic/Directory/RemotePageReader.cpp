@@ -31,9 +31,9 @@ bool ReadNamedLink(Item& item, pugi::xml_node node, const char* nameTag) {
 }
 
 template <typename Item>
-void AddLink(RemotePage& page, pugi::xml_node node, const char* nameTag, int statusWithUrl) {
+void AddLink(RemotePage& page, pugi::xml_node node, bool (*read)(Item&, pugi::xml_node), int statusWithUrl) {
     std::unique_ptr<Item> item(new Item);
-    if (!ReadNamedLink(*item, node, nameTag)) return;
+    if (!read(*item, node)) return;
     const int status = item->m_strUrl.empty() ? 7 : statusWithUrl;
     page.items.push_back(RemotePageItem{std::move(item), status});
 }
@@ -42,6 +42,8 @@ void SetTitle(RemotePage& page, pugi::xml_node node) {
     page.hasTitle = true;
     page.title = node.text().get();
 }
+
+bool ReadMenuNode(ContactRemoteMenu& menu, pugi::xml_node node) { return ReadNamedLink(menu, node, "Name"); }
 
 bool ReadDirectoryEntry(ContactRemoteUnit& unit, pugi::xml_node node) {
     if (!node) return false;
@@ -54,6 +56,10 @@ bool ReadDirectoryEntry(ContactRemoteUnit& unit, pugi::xml_node node) {
 }
 
 }  // namespace
+
+bool ReadSoftKeyNode(ContactRemoteHotKey& key, pugi::xml_node node) { return ReadNamedLink(key, node, "Name"); }
+
+bool ReadPageKeyNode(ContactRemotePageKey& key, pugi::xml_node node) { return ReadNamedLink(key, node, "Item"); }
 
 pugi::xml_node FindRootNodeByMask(pugi::xml_document& doc, const std::string& mask) {
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
@@ -83,9 +89,9 @@ bool ReadMenuPage(pugi::xml_node root, RemotePage& page) {
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         if (strcmp(n.name(), "MenuItem") == 0)
-            AddLink<ContactRemoteMenu>(page, n, "Name", 1);
+            AddLink(page, n, ReadMenuNode, 1);
         else if (strcmp(n.name(), "SoftKeyItem") == 0)
-            AddLink<ContactRemoteHotKey>(page, n, "Name", 1);
+            AddLink(page, n, ReadSoftKeyNode, 1);
         else if (strcmp(n.name(), "Title") == 0)
             SetTitle(page, n);
     }
@@ -101,12 +107,12 @@ bool ReadDirectoryPage(pugi::xml_node root, RemotePage& page) {
             std::unique_ptr<ContactRemoteUnit> unit(new ContactRemoteUnit);
             if (ReadDirectoryEntry(*unit, n)) page.items.push_back(RemotePageItem{std::move(unit), 3});
         } else if (strcmp(n.name(), "SoftKeyItem") == 0) {
-            AddLink<ContactRemoteHotKey>(page, n, "Name", 1);
+            AddLink(page, n, ReadSoftKeyNode, 1);
         } else if (strcmp(n.name(), "Title") == 0) {
             SetTitle(page, n);
         } else if (strcmp(n.name(), "MenuItem") == 0) {
             // A page key is never downloaded from its page.
-            AddLink<ContactRemotePageKey>(page, n, "Item", 3);
+            AddLink(page, n, ReadPageKeyNode, 3);
         }
     }
     return true;

@@ -50,6 +50,12 @@ pugi::xml_node FindRootNodeByMask(pugi::xml_document& doc, const std::string& ma
 // element; REMOTE_PAGE_NONE and an empty node when none does.
 RemotePageKind FindPageRoot(pugi::xml_document& doc, pugi::xml_node& root);
 
+// One SoftKeyItem (children "Name" and "URL") or page key (children "Item"
+// and "URL"): each trimmed text stored only when its child exists; true when
+// the name is not empty, false for an empty node.
+bool ReadSoftKeyNode(ContactRemoteHotKey& key, pugi::xml_node node);
+bool ReadPageKeyNode(ContactRemotePageKey& key, pugi::xml_node node);
+
 // The three page readers over one root element; false for an empty root.
 bool ReadMenuPage(pugi::xml_node root, RemotePage& page);
 bool ReadDirectoryPage(pugi::xml_node root, RemotePage& page);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Directory/ContactRemoteParser.h"
 #include "Directory/RemotePageReader.h"
 
 using namespace NS_DIRECTORY;
@@ -89,6 +90,46 @@ TEST(RemotePages, DirectoryPageEntriesAndPageKeys) {
     EXPECT_EQ(3, page.items[2].status);
     EXPECT_EQ(7, page.items[3].status);
     EXPECT_EQ(nullptr, Base2Menu(page.items[2].item.get()));
+}
+
+// The node readers the menu and directory parsers share: each child read only
+// when present, blanks trimmed, the name decides.
+TEST(RemotePages, SoftKeyAndPageKeyNodes) {
+    struct {
+        const char* xml;
+        bool softOk;
+        const char* softName;
+        bool pageOk;
+        const char* pageName;
+        const char* url;
+    } cases[] = {
+        // A missing child leaves the old text ("old").
+        {"<K><Name>  Exit  </Name><URL> http://h/x.xml </URL></K>", true, "Exit", true, "old", "http://h/x.xml"},
+        {"<K><Item> next-page </Item><URL>http://h/2.xml</URL></K>", true, "old", true, "next-page", "http://h/2.xml"},
+        {"<K><Name>   </Name><Item></Item><URL>u</URL></K>", false, "", false, "", "u"},
+        {"<K><Name>\tTab</Name><Item>\tTab</Item></K>", true, "\tTab", true, "\tTab", "old"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(c.xml)) << c.xml;
+        ContactRemoteHotKey soft;
+        ContactRemotePageKey page;
+        soft.m_strName = page.m_strName = soft.m_strUrl = page.m_strUrl = "old";
+        EXPECT_EQ(c.softOk, ParseSoftKeyNode(&soft, doc.first_child())) << c.xml;
+        EXPECT_EQ(c.pageOk, ParsePageKeyNode(&page, doc.first_child())) << c.xml;
+        EXPECT_EQ(c.softName, soft.m_strName) << c.xml;
+        EXPECT_EQ(c.pageName, page.m_strName) << c.xml;
+        EXPECT_EQ(c.url, soft.m_strUrl) << c.xml;
+        EXPECT_EQ(c.url, page.m_strUrl) << c.xml;
+    }
+    pugi::xml_document doc;
+    doc.load_string("<K><Name>Exit</Name></K>");
+    EXPECT_FALSE(ParseSoftKeyNode(nullptr, doc.first_child()));
+    EXPECT_FALSE(ParsePageKeyNode(nullptr, doc.first_child()));
+    ContactRemoteHotKey soft;
+    ContactRemotePageKey page;
+    EXPECT_FALSE(ParseSoftKeyNode(&soft, pugi::xml_node()));
+    EXPECT_FALSE(ParsePageKeyNode(&page, pugi::xml_node()));
 }
 
 TEST(RemotePages, PhonebookPageMenusAndUnits) {
