@@ -21,12 +21,24 @@ struct str_hash {
     }
 };
 
+// A map key: a view of the key text a node holds. The view is mutable so an
+// entry made with a view of the caller's text can be pointed at the node's own
+// copy of the same text once the node exists: one look-up per add.
+struct TinyKeyView {
+    mutable std::string_view text;
+    bool operator==(const TinyKeyView& o) const { return text == o.text; }
+};
+
+struct tiny_key_hash {
+    uint32_t operator()(const TinyKeyView& key) const { return str_hash()(key.text); }
+};
+
 template <typename T, typename K>
 class TinyTree {
 public:
     class TinyNode;
     // Keyed by a view of each node's own key, so a node's key is stored once.
-    typedef std::unordered_map<std::string_view, TinyNode*, str_hash> NodeMap;
+    typedef std::unordered_map<TinyKeyView, TinyNode*, tiny_key_hash> NodeMap;
 
     class TinyNode {
     public:
@@ -59,22 +71,24 @@ public:
             TinyNode* child = new TinyNode(m_pTree, std::move(data), key);
             child->m_pParent = this;
             m_children.push_back(child);
-            m_pTree->m_nodes.emplace(child->m_key, child);
+            m_pTree->m_nodes.emplace(TinyKeyView{child->m_key}, child);
         }
         // AddChild unless the tree has the key already. The new child, or null
         // when refused (data untouched).
         TinyNode* TryAddChild(T&& data, const K& key) {
-            if (m_pTree->m_nodes.count(key)) return nullptr;
+            std::pair<typename NodeMap::iterator, bool> slot = m_pTree->m_nodes.emplace(TinyKeyView{key}, nullptr);
+            if (!slot.second) return nullptr;
             // Copied first: key may be a part of data.
             TinyNode* child = new TinyNode(m_pTree, std::move(data), K(key));
             child->m_pParent = this;
             m_children.push_back(child);
-            m_pTree->m_nodes.emplace(child->m_key, child);
+            slot.first->first.text = child->m_key;
+            slot.first->second = child;
             return child;
         }
         void RemoveChildren() {
             for (TinyNode*& child : m_children) {
-                typename NodeMap::iterator it = m_pTree->m_nodes.find(child->m_key);
+                typename NodeMap::iterator it = m_pTree->m_nodes.find(TinyKeyView{child->m_key});
                 if (it != m_pTree->m_nodes.end() && it->second == child) m_pTree->m_nodes.erase(it);
                 delete child;
                 child = nullptr;
@@ -114,15 +128,15 @@ public:
     TinyNode* GetRoot() { return m_pRoot; }
     void SetRoot(const T& data, const K& key) {
         if (m_pRoot) {
-            typename NodeMap::iterator it = m_nodes.find(m_pRoot->GetKey());
+            typename NodeMap::iterator it = m_nodes.find(TinyKeyView{m_pRoot->GetKey()});
             if (it != m_nodes.end() && it->second == m_pRoot) m_nodes.erase(it);
             delete m_pRoot;
         }
         m_pRoot = new TinyNode(this, data, key);
-        m_nodes.emplace(m_pRoot->GetKey(), m_pRoot);
+        m_nodes.emplace(TinyKeyView{m_pRoot->GetKey()}, m_pRoot);
     }
     TinyNode* Find(const K& key) {
-        typename NodeMap::iterator it = m_nodes.find(key);
+        typename NodeMap::iterator it = m_nodes.find(TinyKeyView{key});
         return it == m_nodes.end() ? nullptr : it->second;
     }
     iterator begin() { return iterator(m_nodes.begin(), this); }
