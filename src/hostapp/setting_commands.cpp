@@ -17,6 +17,8 @@
 //        type= a key type number, event= a key-event list index; fields left out keep the key's
 //   call CSetPasswordController::SetPassword USER old= new=   (both secrets from the start)
 //   call CPhoneLockController::SetPhoneLockData N
+//   call CBroadSoftDirectoryController::SetBroadSoftDataByAccountId N [name= server= port= user= password=]
+//        fields left out keep the stored value (the password a secret from the start)
 //   call Setting_GetAccountUnRead N | Setting_GetTotalUnReadMessage | Setting_OnMsgKeyPress
 //   call CTextMessageController::SendTheMessage ACCOUNT text=T target=U
 //   sms ACCOUNT FROM-NAME FROM-USER FROM-SERVER text=T   a text message from the SIP stack (0xA0010)
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "AccountController.h"
+#include "BroadSoftEntryControllers.h"
 #include "CallFeatureControllers.h"
 #include "DateAndTimeController.h"
 #include "DisplayController.h"
@@ -305,6 +308,24 @@ void DefineSettingCommands(Script& s) {
               NS_SETTING::CPhoneLockController::GetInstance()->SetPhoneLockData(d);
               return true;
           }}},
+        {"CBroadSoftDirectoryController::SetBroadSoftDataByAccountId",
+         {"N [name=] [server=] [port=] [user=] [password=]", 1,
+          [](const Call& c, std::string&) {
+              int index;
+              if (!Int(c.words[0], index)) return false;
+              auto* page = NS_SETTING::CBroadSoftDirectoryController::GetInstance();
+              BroadSoftDirectoryData d;
+              page->GetBroadSoftDataByAccountId(&d, index);
+              // name= is the call command's own field.
+              if (!c.name.empty()) d.m_strDisplayName = c.name;
+              Text(c, "server", d.m_strServer);
+              Text(c, "port", d.m_strPort);
+              Text(c, "user", d.m_strUserName);
+              Text(c, "password", d.m_strPassword);
+              page->SetBroadSoftDataByAccountId(index, d);
+              return true;
+          },
+          0, false, {"server", "port", "user", "password"}}},
         {"CAutoProvisionController::BeginAutoProvision",
          {"", 0, [](const Call&, std::string& r) {
               r = Bool(NS_SETTING::CAutoProvisionController::GetInstance()->BeginAutoProvision());

@@ -3,6 +3,10 @@
 #include "gui/app_hooks.h"
 #include "gui/callcenter.h"
 #include "gui/calllog.h"
+
+#include <map>
+
+#include "BroadSoftConfigItem.h"
 #include "gui/keyguard.h"
 #include "gui/ldap_dir.h"
 #include "gui_record.h"
@@ -164,4 +168,45 @@ bool keyGuard_ProcessMsg(msgObject* msg) {
     bool v = msg != nullptr && state().keyGuardTakesMakeCall;
     // The key guard may swallow the message: an effect, not a question.
     return Outcome("keyGuard_ProcessMsg", {{"id", host::Hex(msg ? msg->message : 0)}}, v, Bool(v));
+}
+
+NS_CALLLOG::CBSCallLogModel* NS_CALLLOG::CBSCallLogModel::GetInstance() {
+    static CBSCallLogModel model;
+    return &model;
+}
+
+BroadSoftConfigItem* NS_CALLLOG::CBSCallLogModel::GetConfigDataByIndex(int index) {
+    // The items handed out stay valid; each call refreshes its index's copy
+    // from the answers.
+    static std::map<int, BroadSoftConfigItem> handedOut;
+    auto it = state().bsCallLogLists.find(index);
+    BroadSoftConfigItem* item = nullptr;
+    if (it != state().bsCallLogLists.end()) {
+        const std::array<std::string, 6>& t = it->second;
+        if (!t[4].empty()) host::AddSecret(t[4]);
+        item = &handedOut[index];
+        item->m_strDisplayName = t[0];
+        item->m_strServer = t[1];
+        item->m_strPort = t[2];
+        item->m_strUserName = t[3];
+        item->m_strPassword = t[4];
+        item->m_strUrl = t[5];
+    }
+    return Answer("CBSCallLogModel::GetConfigDataByIndex", {{"index", Int(index)}}, item,
+                  item ? Text(item->m_strDisplayName) : std::string("null"));
+}
+
+void NS_CALLLOG::CBSCallLogModel::SetConfigDataByIndex(int index, const BroadSoftConfigItem& item) {
+    if (!item.m_strPassword.empty()) host::AddSecret(item.m_strPassword);
+    Call("CBSCallLogModel::SetConfigDataByIndex", {{"index", Int(index)},
+                                                   {"name", Text(item.m_strDisplayName)},
+                                                   {"server", Text(item.m_strServer)},
+                                                   {"port", Text(item.m_strPort)},
+                                                   {"user", Text(item.m_strUserName)},
+                                                   {"password", Text(item.m_strPassword)},
+                                                   {"url", Text(item.m_strUrl)}});
+    auto it = state().bsCallLogLists.find(index);
+    if (it != state().bsCallLogLists.end())
+        it->second = {item.m_strDisplayName, item.m_strServer, item.m_strPort, item.m_strUserName,
+                      item.m_strPassword, item.m_strUrl};
 }

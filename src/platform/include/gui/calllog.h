@@ -35,3 +35,20 @@ private:
 // Last dialled number ("" when none) and its account (-1 when none).
 std::string CallLog_GetLastOutCall();
 int CallLog_GetLastOutCallAccountID();
+
+// The network call log's configured lists, one BroadSoftConfigItem each (the
+// directory's record).
+struct BroadSoftConfigItem;
+namespace NS_CALLLOG {
+class CBSCallLogModel {
+public:
+    static CBSCallLogModel* GetInstance();
+    // The list at that index, or null; owned by the module.
+    BroadSoftConfigItem* GetConfigDataByIndex(int index);
+    // Replaces the list at that index; nothing for an index it has not.
+    void SetConfigDataByIndex(int index, const BroadSoftConfigItem& item);
+
+private:
+    CBSCallLogModel() = default;
+};
+}  // namespace NS_CALLLOG

@@ -3,6 +3,7 @@
 // (and sets g_bAfterInit to 1: tests start with a ready GUI).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -132,6 +133,10 @@ struct State {
     std::vector<std::string> languages;
     bool languageListFails = false;  // GetAllLangInfo answers false
     bool languageHelper = true;
+
+    // The call log's BroadSoft lists by index (CBSCallLogModel): display
+    // name, server, port, user name, password, URL. None by default.
+    std::map<int, std::array<std::string, 6>> bsCallLogLists;
 };
 
 // How often CommonAPI_StringMatch ran since the last reset (any thread).
