@@ -82,6 +82,21 @@ CBLFListParse::~CBLFListParse() { Release(); }
 void CBLFListParse::Release() {
     for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next) delete n->value;
     m_listMembers.clear();
+    m_firstOfUser.clear();
+}
+
+// The key views the member's own text, which lives as long as the member.
+void CBLFListParse::Append(BLF_DATE* member) {
+    if (!m_listMembers.push_back(member)) {
+        delete member;
+        return;
+    }
+    m_firstOfUser.emplace(member->strUser, m_listMembers.end()->prev);
+}
+
+CBLFListParse::Position CBLFListParse::Find(std::string_view user) const {
+    auto it = m_firstOfUser.find(user);
+    return it == m_firstOfUser.end() ? m_listMembers.end() : it->second;
 }
 
 BLF_DATE* CBLFListParse::GetInfo(int index) const {
@@ -91,11 +106,7 @@ BLF_DATE* CBLFListParse::GetInfo(int index) const {
     return n->value;
 }
 
-CBLFListParse::Position CBLFListParse::GetElement(const BlfText& user) const {
-    for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next)
-        if (n->value->strUser == (const char*)user) return n;
-    return m_listMembers.end();
-}
+CBLFListParse::Position CBLFListParse::GetElement(const BlfText& user) const { return Find((const char*)user); }
 
 char CBLFListParse::GetStatus(const BlfText& user) const {
     char folded = CN_BLF_STATUS_UNKOWN;
@@ -106,7 +117,10 @@ char CBLFListParse::GetStatus(const BlfText& user) const {
 }
 
 int CBLFListParse::Translate(const BlfText& state, const BlfText& direction) {
-    const char* s = state;
+    return TranslateState(state, direction);
+}
+
+int CBLFListParse::TranslateState(const char* s, const char* direction) {
     if (!strcmp(s, "confirmed") || !strcmp(s, "trying")) return CN_BLF_STATUS_TALKING;
     if (!strcmp(s, "terminated") || !strcmp(s, "idle")) return CN_BLF_STATUS_IDLE;
     if (!strcmp(s, "unavailable")) {
@@ -164,12 +178,15 @@ void CBLFListParse::ParseList(pugi::xml_node* list) {
         DSSKEY_INFO("TalkLogic:BLF list-Only Update\n");
         m_bFullList = 0;
     }
+    size_t count = 0;
+    for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) ++count;
+    m_firstOfUser.reserve(m_firstOfUser.size() + count);
     for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) {
         auto* member = new BLF_DATE();
         member->strUser = UserOf(res.attribute("uri").value());
         pugi::xml_node name = res.child("name");
         member->strName = name ? name.text().get() : "BLF List";
-        m_listMembers.push_back(member);
+        Append(member);
     }
 }
 
@@ -184,11 +201,11 @@ void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
         const char* state = stateNode.text().get();
         pugi::xml_node identity = dialog.child("local").child("identity");
         if (identity && entity.empty()) entity = UserOf(identity.text().get());
-        Position pos = GetElement(BlfText(entity.c_str()));
+        Position pos = Find(entity);
         if (pos == m_listMembers.end()) continue;
         BLF_DATE* member = pos->value;
 
-        int status = Translate(BlfText(state), BlfText(direction));
+        int status = TranslateState(state, direction);
         if (park && !identity && strcmp(state, "confirmed") == 0) status = CN_BLF_STATUS_PARKED;
 
         std::string display, uri;
@@ -221,7 +238,7 @@ void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
             target = new BLF_DATE();
             target->strName = member->strName;
             target->strUser = member->strUser;
-            m_listMembers.push_back(target);
+            Append(target);
         }
         target->strRemoteDisplay = display;
         target->strExt = ext;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -61,6 +63,13 @@ public:
     void Release();
 
 private:
+    static int TranslateState(const char* state, const char* direction);
+    Position Find(std::string_view user) const;
+    void Append(BLF_DATE* member);
+
     QPList<BLF_DATE*> m_listMembers;
+    // Each user's first member, so that a dialog part finds its member
+    // without a walk over the list.
+    std::unordered_map<std::string_view, Position> m_firstOfUser;
     int m_bFullList = 1;
 };

@@ -2,6 +2,7 @@
 
 #include "Account/AccountManager.h"
 #include "device/device.h"
+#include "host/host.h"
 #include "gui/message_ui.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
@@ -24,6 +25,16 @@ bool HasSipPrefix(const std::string& target) {
 }  // namespace
 
 bool CTextMessageController::MyInit() {
+    // A platform reset clears the handler registrations: the store goes with
+    // them, so the next use registers again over the new root's file.
+    static const bool hooked = (host::AddResetHook([] {
+                                    if (CTextMessageController* c = Existing()) {
+                                        if (c->m_pModel) c->m_pModel->ForgetUnsaved();
+                                        ReleaseInstance();
+                                    }
+                                }),
+                                true);
+    (void)hooked;
     bool ok = CPageController::MyInit();
     for (UINT id : kHandledIds) RirMsgHandler_RegisterMsgHandle(id, id, OnMessage);
     return ok;

@@ -76,6 +76,9 @@ namespace NS_SETTING {
 
 class CTextMessageModel {
 public:
+    // Unsaved changes are dropped, not written (a platform reset: the
+    // root they belong to is gone).
+    void ForgetUnsaved() { m_bDirty = false; }
     enum StatusType { STATUS_UNREAD = 1, STATUS_READ = 2 };
     typedef TextMessageItem ItemData;
 

@@ -7,6 +7,7 @@
 #include "VoiceChannel/voice_api.h"
 #include "gui/common_api.h"
 #include "gui/setting_ui.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_timer.h"
@@ -80,6 +81,10 @@ void CVoiceMailModel::SetConfigList(const VoiceMailConfigListData& list) {
 }
 
 bool CVoiceMailController::MyInit() {
+    // A platform reset clears the handler registrations and timers: the
+    // controller goes with them and registers again at its next use.
+    static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+    (void)hooked;
     bool ok = CPageController::MyInit();
     for (UINT id : kHandledIds) RirMsgHandler_RegisterMsgHandle(id, id, OnMessage);
     return ok;
