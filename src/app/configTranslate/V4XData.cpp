@@ -302,11 +302,11 @@ Converted RemoteBookV4XToV50(const char* oldPath, const char* newPath) {
     chTraceStack trace("RemoteBookV4XToV50");
     if (!oldPath || !newPath) return Converted::Failed;
     if (!plat_fs::Exists(oldPath)) return Converted::Nothing;
-    std::string data, converted;
-    v4x::Read r = plat_fs::ReadFile(oldPath, data) ? v4x::ConvertRemoteBook(data.data(), data.size(), converted)
-                                                    : v4x::Read::NotLoaded;
-    if (r == v4x::Read::NotLoaded) rirTrace(kTraceLevel, "Fail to load remote phonebook !!");
-    if (r != v4x::Read::Ok) return Converted::Failed;
+    std::string converted;
+    if (!ReadOld(oldPath, nullptr, "Fail to load remote phonebook !!", [&](const std::string& d, std::string&) {
+            return v4x::ConvertRemoteBook(d.data(), d.size(), converted);
+        }))
+        return Converted::Failed;
     if (!plat_fs::WriteFileAtomic(newPath, converted)) {
         rirTrace(kTraceLevel, "Fail to save file [%s] !!", newPath);
         return Converted::Failed;

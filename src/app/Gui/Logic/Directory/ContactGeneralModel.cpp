@@ -123,6 +123,16 @@ bool CContactGeneralModel::MyInit() {
     return groups && contacts;
 }
 
+void CContactGeneralModel::FreeHelpers() {
+    delete m_pIdGenerator;
+    m_pIdGenerator = nullptr;
+    delete m_pSearchHelper;
+    m_pSearchHelper = nullptr;
+    TaskAction_DestroyLocalContactSearchAction(m_pSearchAction);
+    m_pSearchAction = nullptr;
+    m_snapshot.reset();
+}
+
 void CContactGeneralModel::FreeAll() {
     for (ItemData* item : m_listContact) delete item;
     ++m_nGeneration;
@@ -133,23 +143,11 @@ void CContactGeneralModel::FreeAll() {
         for (MenuItemData* item : *m_pMenuList) delete item;
     delete m_pMenuList;
     m_pMenuList = nullptr;
-    delete m_pIdGenerator;
-    m_pIdGenerator = nullptr;
-    delete m_pSearchHelper;
-    m_pSearchHelper = nullptr;
-    TaskAction_DestroyLocalContactSearchAction(m_pSearchAction);
-    m_pSearchAction = nullptr;
-    m_snapshot.reset();
+    FreeHelpers();
 }
 
 bool CContactGeneralModel::MyFinal() {
-    delete m_pIdGenerator;
-    m_pIdGenerator = nullptr;
-    delete m_pSearchHelper;
-    m_pSearchHelper = nullptr;
-    TaskAction_DestroyLocalContactSearchAction(m_pSearchAction);
-    m_pSearchAction = nullptr;
-    m_snapshot.reset();
+    FreeHelpers();
     timerKillThreadTimer(kSaveTimer);
     const bool contacts = MyClearContactList();
     const bool groups = MyClearGroupList();

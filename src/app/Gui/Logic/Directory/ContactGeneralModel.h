@@ -181,6 +181,8 @@ private:
     void SaveDone(bool ok);
     // Frees every record without telling anyone (a reset of the platform).
     void FreeAll();
+    // The id generator, the search helper and action, the snapshot.
+    void FreeHelpers();
     // The group file into the list; keepOnFailure leaves the list as it is
     // when the file cannot be read (a reload), else only the built-in groups
     // stay (start-up).
