@@ -9,7 +9,7 @@
 namespace {
 // The network phonebooks' names; the local directory is the real library's.
 struct Book {
-    std::map<std::string, std::string> remote, bst;
+    std::map<std::string, std::string> remote;
     bool ldap = false;
     std::map<int, std::string> remoteGroups, bsGroups;
 };
@@ -39,10 +39,6 @@ void doubles::SetRemoteContact(const std::string& number, const std::string& nam
     Hook();
     g_book.remote[number] = name;
 }
-void doubles::SetBstContact(const std::string& number, const std::string& name) {
-    Hook();
-    g_book.bst[number] = name;
-}
 
 bool Directory_IsLdapContactConfigured() {
     Hook();
@@ -56,9 +52,6 @@ void doubles::SetLdapConfigured(bool on) {
 }
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
     return Answer("Directory_GetRemoteContactNameByNumber", number, Find(g_book.remote, number));
-}
-std::string Directory_GetBstContactNameByNumber(const std::string& number) {
-    return Answer("Directory_GetBstContactNameByNumber", number, Find(g_book.bst, number));
 }
 
 void doubles::SetRemoteGroupName(int index, const std::string& name) {

@@ -36,6 +36,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import xsi_services
 import xsi_directory  # the directory routes and their control commands
+import xsi_personal  # the Personal directory changed by the phone
 
 XSI_NS = "http://schema.broadsoft.com/xsi"
 XSI_INSTANCE_NS = "http://www.w3.org/2001/XMLSchema-instance"
@@ -238,6 +239,8 @@ class Handler(BaseHTTPRequestHandler):
             record["status"] = 200
             return self.send(200, json.dumps(echo), "application/json")
         if xsi_services.route(self, record, login[0], rest, body):
+            return
+        if xsi_personal.route(self, record, login[0], body):
             return
         if body and self.command in ("POST", "PUT"):
             reason = check_body(body, self.headers.get("Content-Type"))
