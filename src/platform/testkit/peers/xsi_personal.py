@@ -1,8 +1,7 @@
 # The Personal directory changed by the phone, beside the directory routes
 # (xsi_directory.py, whose entries it changes):
 #   POST "directories/Personal" with a Personal document of one entry adds it
-#     (400 with the reason for a body that is not that document, 409 for a
-#     name the directory holds);
+#     in name order (400 with the reason for a body that is not that document);
 #   DELETE "directories/Personal/<name>", the name one encoded path segment,
 #     removes the first entry of that name (404 when there is none).
 # Refusals are scripted like any answer: {"op": "answer", "method": "DELETE",
@@ -60,10 +59,10 @@ def route(handler, record, user, body):
         with xsi_directory.lock:
             book = xsi_directory.books.setdefault(user, {})
             directory = book.setdefault("Personal", {"entries": [], "encoding": "UTF-8", "pageSize": 0, "form": ""})
-            if any(n == got[0] for n, _ in directory["entries"]):
-                handler.error(409, "Entry %s exists" % got[0], record)
-                return True
-            directory["entries"].append(got)
+            # Kept in name order, ignoring case; a new entry after its equals.
+            entries = directory["entries"]
+            at = next((i for i, e in enumerate(entries) if e[0].lower() > got[0].lower()), len(entries))
+            entries.insert(at, got)
         record["status"] = 200
         handler.send(200, b"")
         return True
