@@ -94,6 +94,23 @@ BENCHMARK(BM_BsftSearchFull)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 struct Plain {
     std::string name, number, mobile, extension;
 };
+// Out of line, so an instruction count can be taken of it alone.
+__attribute__((noinline)) void ScanKeys(const std::vector<Plain>& rows, const std::vector<std::string>& keys,
+                                        bool keypad) {
+    for (const std::string& key : keys) {
+        std::vector<const Plain*> hits;
+        for (const Plain& r : rows) {
+            const bool hit = keypad ? CommonAPI_StringMatch(r.number, key, false, STRING_MATCH_CONTAIN) ||
+                                          CommonAPI_StringMatch(r.mobile, key, false, STRING_MATCH_CONTAIN) ||
+                                          CommonAPI_StringMatch(r.extension, key, false, STRING_MATCH_CONTAIN) ||
+                                          CommonAPI_StringMatch(CommonUnits_ToKeyString(r.name), key, false,
+                                                                STRING_MATCH_CONTAIN)
+                                    : CommonAPI_StringMatch(r.name, key, false, STRING_MATCH_CONTAIN);
+            if (hit) hits.push_back(&r);
+        }
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
 void BM_LinearScanKeys(benchmark::State& state) {
     bench::FreshPlatform();
     std::vector<Plain> rows;
@@ -103,22 +120,7 @@ void BM_LinearScanKeys(benchmark::State& state) {
                         g.m_strExtension});
     }
     const std::vector<std::string>& keys = kSequences[state.range(0)];
-    const bool keypad = state.range(0) == 0;
-    for (auto _ : state) {
-        for (const std::string& key : keys) {
-            std::vector<const Plain*> hits;
-            for (const Plain& r : rows) {
-                const bool hit = keypad ? CommonAPI_StringMatch(r.number, key, false, STRING_MATCH_CONTAIN) ||
-                                              CommonAPI_StringMatch(r.mobile, key, false, STRING_MATCH_CONTAIN) ||
-                                              CommonAPI_StringMatch(r.extension, key, false, STRING_MATCH_CONTAIN) ||
-                                              CommonAPI_StringMatch(CommonUnits_ToKeyString(r.name), key, false,
-                                                                    STRING_MATCH_CONTAIN)
-                                        : CommonAPI_StringMatch(r.name, key, false, STRING_MATCH_CONTAIN);
-                if (hit) hits.push_back(&r);
-            }
-            benchmark::DoNotOptimize(hits.data());
-        }
-    }
+    for (auto _ : state) ScanKeys(rows, keys, state.range(0) == 0);
     state.SetLabel(keys.back());
 }
 BENCHMARK(BM_LinearScanKeys)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);

@@ -94,29 +94,46 @@ bool CContactBSTSearchHelper::MyIsFromLastSearch(const std::string& key, const s
 }
 
 bool CContactBSTSearchHelper::MyMatch(const ContactBroadSoftItemBase* item) {
-    const std::string& name = NameOf(item, m_strText);
-    if (m_nMatchMode == 2) return Matches(name, m_strKey);
+    if (m_nMatchMode == 2) return Matches(NameOf(item, m_strText), m_strKey);
     const std::string* number = nullptr;
     const std::string* mobile = nullptr;
     const std::string* extension = nullptr;
+    const std::string* first = nullptr;
+    const std::string* last = nullptr;
     if (const BroadSoftUserFields* u = UserOf(item)) {
         number = &u->m_strNumber, mobile = &u->m_strMobile, extension = &u->m_strExtension;
+        first = &u->m_strFirstName, last = &u->m_strLastName;
     } else if (const ContactBroadSoftCustom* c = Base2Custom(item)) {
         number = &c->m_strNumber, mobile = &c->m_strMobile, extension = &c->m_strExtension;
+        first = &c->m_strFirstName, last = &c->m_strLastName;
     } else if (const ContactBroadSoftPersonal* p = Base2Personal(item)) {
-        number = &p->m_strNumber;
+        number = &p->m_strNumber, first = &p->m_strName;
     } else if (const ContactBroadSoftCommon* m = Base2Common(item)) {
-        number = &m->m_strNumber;
+        number = &m->m_strNumber, first = &m->m_strName;
+    } else {
+        return false;
     }
-    if (number) {
-        size_t plus = number->find_first_not_of('+');
-        if (plus == 0 ? Matches(*number, m_strKey)
-                      : plus != std::string::npos && Matches(number->substr(plus), m_strKey))
-            return true;
-    }
+    const size_t plus = number->find_first_not_of('+');
+    if (plus == 0 ? Matches(*number, m_strKey) : plus != std::string::npos && Matches(number->substr(plus), m_strKey))
+        return true;
     if ((mobile && Matches(*mobile, m_strKey)) || (extension && Matches(*extension, m_strKey))) return true;
-    // The name buffer is reused by the next entry; the keypad form is its own text.
-    return Matches(CommonUnits_ToKeyString(name), m_strKey);
+    // The name's keypad form ("first,last" or the name), byte by byte as
+    // CommonUnits_ToKeyString maps each one.
+    m_strDigits.clear();
+    for (char ch : *first) m_strDigits.push_back(m_keypad[(unsigned char)ch]);
+    if (last) {
+        m_strDigits.push_back(m_keypad[(unsigned char)',']);
+        for (char ch : *last) m_strDigits.push_back(m_keypad[(unsigned char)ch]);
+    }
+    return Matches(m_strDigits, m_strKey);
+}
+
+void CContactBSTSearchHelper::MyKeypadMap() {
+    // Asked once per search: the letter map of the common units may come or go.
+    for (int c = 0; c < 256; ++c) {
+        const std::string one = CommonUnits_ToKeyString(std::string(1, (char)c));
+        m_keypad[c] = one.size() == 1 ? one[0] : (char)c;
+    }
 }
 
 bool CContactBSTSearchHelper::MyWindow(const ContactBroadSoftListData* page, bool tripled, int& from, int& to) const {
@@ -129,6 +146,7 @@ bool CContactBSTSearchHelper::MyReSearch(ContactBroadSoftListData* page, const s
     if (!page || url.empty() || key.empty()) return false;
     m_vecLastResult.clear();
     m_strKey = key;
+    if (m_nMatchMode == 1) MyKeypadMap();
     RIR_BaseHelper::chCriticalSection& lock = m_pModel->GetLock();
     lock.Lock();
     CContactBroadSoftModel::ListItemData* list = nullptr;
@@ -159,6 +177,7 @@ bool CContactBSTSearchHelper::MySearchFromResult(ContactBroadSoftListData* page,
     int from = 0, to = 0;
     if (!MyWindow(page, tripled, from, to)) return false;
     m_strKey = key;
+    if (m_nMatchMode == 1) MyKeypadMap();
     int position = -1;
     size_t kept = 0;
     for (const ContactBroadSoftItemBase* item : m_vecLastResult) {

@@ -29,6 +29,7 @@ public:
 
 private:
     bool MyMatch(const ContactBroadSoftItemBase* item);
+    void MyKeypadMap();
     bool MyWindow(const ContactBroadSoftListData* page, bool tripled, int& from, int& to) const;
 
     CContactBroadSoftModel* m_pModel;
@@ -44,6 +45,8 @@ private:
     // The lower-case key being matched and reused text buffers.
     std::string m_strKey;
     std::string m_strText;
+    std::string m_strDigits;
+    char m_keypad[256] = {};
 };
 
 }  // namespace NS_DIRECTORY
