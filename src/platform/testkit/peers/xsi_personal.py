@@ -6,7 +6,6 @@
 #     removes the first entry of that name (404 when there is none).
 # Refusals are scripted like any answer: {"op": "answer", "method": "DELETE",
 # "match": "directories/Personal/Bob", "status": 500, "times": 1}.
-import re
 import urllib.parse
 import xml.etree.ElementTree as ET
 
@@ -16,14 +15,11 @@ NS = "{%s}" % xsi_directory.XSI_NS
 COUNTERS = ("startIndex", "numberOfRecords", "totalAvailableRecords")
 
 
-def check(body, content_type):
+def check(body, content_type, check_declaration):
     """(name, number) of a valid Personal document, or the reason it is refused."""
-    m = re.match(rb'<\?xml\s+version="1\.0"\s+encoding="([^"]+)"\s*\?>', body)
-    if not m:
-        return "no XML declaration with version and encoding"
-    charset = re.search(r"charset=([^;\s]+)", content_type or "")
-    if not charset or charset.group(1).lower() != m.group(1).decode("ascii", "replace").lower():
-        return "declaration encoding %s differs from Content-Type %r" % (m.group(1), content_type)
+    reason = check_declaration(body, content_type)
+    if reason:
+        return reason
     try:
         root = ET.fromstring(body)
     except ET.ParseError as e:
@@ -45,13 +41,13 @@ def check(body, content_type):
     return (name, phone)
 
 
-def route(handler, record, user, body):
+def route(handler, record, user, body, check_declaration):
     """Answers a Personal change; False when the request is none."""
     below = record["rawPath"].split("/")[5:]  # after "/com.broadsoft.xsi-actions/v2.0/user/<user>"
     if below[:2] != ["directories", "Personal"]:
         return False
     if handler.command == "POST" and len(below) == 2:
-        got = check(body, handler.headers.get("Content-Type"))
+        got = check(body, handler.headers.get("Content-Type"), check_declaration)
         if isinstance(got, str):
             record["reason"] = got
             handler.error(400, got, record)

@@ -344,10 +344,14 @@ std::string CContactBroadSoftModel::MyNextAnswerFile(int& number) {
 }
 
 NS_TA::CNetworkFileAction* CContactBroadSoftModel::MyCreateAction(const std::string& url, int& number) {
-    const std::string file = MyNextAnswerFile(number);
-    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(file.c_str(), url.c_str());
+    return MyNewAction(MyNextAnswerFile(number), url, true);
+}
+
+NS_TA::CNetworkFileAction* CContactBroadSoftModel::MyNewAction(const std::string& local, const std::string& remote,
+                                                               bool read) {
+    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(local.c_str(), remote.c_str());
     if (!action) return nullptr;
-    action->SetRead(true);
+    action->SetRead(read);
     action->SetUsername(m_strUserId);
     action->SetPassword(m_strPassword);
     action->SetCallback(this);

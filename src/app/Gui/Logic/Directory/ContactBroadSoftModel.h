@@ -182,7 +182,7 @@ private:
     template <typename Item>
     int MyAddItem(const std::string& url, const Item& entry);
     void MyListsChanged() { ++m_nListGeneration; }
-    NS_TA::CNetworkFileAction* MyCreateUpload(const std::string& local, const std::string& remote);
+    NS_TA::CNetworkFileAction* MyNewAction(const std::string& local, const std::string& remote, bool read);
     // The completion of a POST or DELETE of a Personal entry.
     void MyUploadDone(NS_TA::CNetworkFileAction* action);
     // Downloads the Personal list of url again once none of its changes is out.

@@ -185,26 +185,17 @@ bool CContactBroadSoftModel::SaveToFile(ContactBroadSoftPersonal& entry) {
     return false;
 }
 
-NS_TA::CNetworkFileAction* CContactBroadSoftModel::MyCreateUpload(const std::string& local, const std::string& remote) {
-    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(local.c_str(), remote.c_str());
-    if (!action) return nullptr;
-    action->SetRead(false);
-    action->SetSync(false);
-    action->SetCallback(this);
-    action->SetUsername(m_strUserId);
-    action->SetPassword(m_strPassword);
-    return action;
-}
-
 int CContactBroadSoftModel::MyExecPost(const std::string& url, std::string& fileName, bool) {
     if (!IsNetworkConnected()) return 0;
-    NS_TA::CNetworkFileAction* action = MyCreateUpload(kDataFolder + fileName + ".xml", url);
-    return action && MyStartAction(action, -1) ? 1 : 0;
+    NS_TA::CNetworkFileAction* action = MyNewAction(kDataFolder + fileName + ".xml", url, false);
+    if (!action) return 0;
+    action->SetSync(false);
+    return MyStartAction(action, -1) ? 1 : 0;
 }
 
 int CContactBroadSoftModel::MyExecDelete(const std::string& url, const std::string& name, bool sync) {
     if (!IsNetworkConnected() || name.empty()) return 0;
-    NS_TA::CNetworkFileAction* action = MyCreateUpload("xxx", DeleteUrl(url, name));
+    NS_TA::CNetworkFileAction* action = MyNewAction("xxx", DeleteUrl(url, name), false);
     if (!action) return 0;
     action->SetDelete(true);
     action->SetSync(sync);
