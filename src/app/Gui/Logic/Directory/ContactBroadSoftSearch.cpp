@@ -94,7 +94,12 @@ bool CContactBSTSearchHelper::MyIsFromLastSearch(const std::string& key, const s
 }
 
 bool CContactBSTSearchHelper::MyMatch(const ContactBroadSoftItemBase* item) {
-    if (m_nMatchMode == 2) return Matches(NameOf(item, m_strText), m_strKey);
+    if (m_nMatchMode == 2) {
+        // A key without "," lies within one part of "first,last" when at all.
+        const BroadSoftUserFields* u = m_bKeyHasComma ? nullptr : UserOf(item);
+        if (u) return Matches(u->m_strFirstName, m_strKey) || Matches(u->m_strLastName, m_strKey);
+        return Matches(NameOf(item, m_strText), m_strKey);
+    }
     const std::string* number = nullptr;
     const std::string* mobile = nullptr;
     const std::string* extension = nullptr;
@@ -146,6 +151,7 @@ bool CContactBSTSearchHelper::MyReSearch(ContactBroadSoftListData* page, const s
     if (!page || url.empty() || key.empty()) return false;
     m_vecLastResult.clear();
     m_strKey = key;
+    m_bKeyHasComma = key.find(',') != std::string::npos;
     if (m_nMatchMode == 1) MyKeypadMap();
     RIR_BaseHelper::chCriticalSection& lock = m_pModel->GetLock();
     lock.Lock();
@@ -177,6 +183,7 @@ bool CContactBSTSearchHelper::MySearchFromResult(ContactBroadSoftListData* page,
     int from = 0, to = 0;
     if (!MyWindow(page, tripled, from, to)) return false;
     m_strKey = key;
+    m_bKeyHasComma = key.find(',') != std::string::npos;
     if (m_nMatchMode == 1) MyKeypadMap();
     int position = -1;
     size_t kept = 0;

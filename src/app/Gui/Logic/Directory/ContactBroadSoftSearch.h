@@ -46,6 +46,7 @@ private:
     std::string m_strKey;
     std::string m_strText;
     std::string m_strDigits;
+    bool m_bKeyHasComma = false;
     char m_keypad[256] = {};
 };
 

@@ -121,7 +121,8 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
         {group, "527", false},      {group, "52", true},    {personal, "52", true},
         {"All Contact", "5", true}, {"All Contact", "52", false}, {"All Contact", "4930", true},
         {group, "ja", true},        {group, "jas", false},  {group, "+4930", true},
-        {group, "Ka", true},        {group, "kar", true},   {personal, "", false},
+        {group, "Ka", true},        {group, "kar", true},   {group, "l,j", true},
+        {personal, "", false},
     };
     size_t last = 0;  // the entries the last search kept
     for (const Step& s : steps) {
@@ -153,6 +154,7 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
     EXPECT_EQ((std::vector<std::string>{"Ext,Only", "Lars,Ap", "Karl,Jaspers"}), Search(group, "527"));
     EXPECT_EQ((std::vector<std::string>{"Jan,Kowal", "Anna,Berg", "Zed,Q"}), Search(group, "4930"));
     EXPECT_TRUE(Search(group, "+4930").empty()) << "a name key never matches numbers";
+    EXPECT_EQ((std::vector<std::string>{"Karl,Jaspers"}), Search(group, "l,j")) << "across the comma";
     // The unnamed Personal entry matches through its number but is not shown.
     EXPECT_EQ((std::vector<std::string>{"Jakob", "Lea"}), Search(personal, "52"));
     // Windows of the last result; a begin past the matches is refused.
