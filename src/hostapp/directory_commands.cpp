@@ -142,8 +142,8 @@ void AddShortcutRows() {
          {"FROM COUNT", 2, [](const Call& c, std::string& r) {
               DirShortcutListData list;
               if (!IntArg(c.words[0], list.m_nBeginIndex) || !IntArg(c.words[1], list.m_nCount)) return false;
-              r = std::string(Directory_GetShortcutList(&list) ? "1" : "0") + " count=" +
-                  std::to_string(list.m_nRetCount);
+              const bool ok = Directory_GetShortcutList(&list);
+              r = std::string(ok ? "1" : "0") + " count=" + std::to_string(list.m_nRetCount);
               for (const DirShortcutData& d : list.m_listShortcut) r += " [" + d.m_strIdName + "]";
               return true;
           }, 0, true}},
