@@ -12,11 +12,14 @@
 //   call CContactBroadSoftModel::AddContact2Personal NUMBER name=NAME
 //   call CContactBroadSoftModel::DeleteContactsInPersonal text=NAMES (comma-separated,
 //     from the first Personal directory configured)
+//   call Directory_GetShortcutList FROM COUNT (the result, the count returned and
+//     each shortcut's id as "[id]" as its text)
 #include <climits>
 #include <string>
 
 #include "Directory/ContactBroadSoftModel.h"
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/DirectoryShortcut.h"
 #include "Directory/LocalContactSearch.h"
 #include "Directory/directory_api.h"
 #include "call_table.h"
@@ -51,11 +54,13 @@ SearchReceiver& Receiver() {
 }
 
 void AddBroadSoftRows();
+void AddShortcutRows();
 
 }  // namespace
 
 void DefineDirectoryCommands(Script&) {
     AddBroadSoftRows();
+    AddShortcutRows();
     AddCallRows({
         {"Directory_GetContactNameByNumber",
          {"text=NUMBER", 0, [](const Call& c, std::string& r) {
@@ -156,6 +161,22 @@ void AddBroadSoftRows() {
               r = m->DeleteContactsInPersonal(names, action) ? "1" : "0";
               return true;
           }}},
+    });
+}
+}  // namespace
+
+namespace {
+void AddShortcutRows() {
+    AddCallRows({
+        {"Directory_GetShortcutList",
+         {"FROM COUNT", 2, [](const Call& c, std::string& r) {
+              DirShortcutListData list;
+              if (!IntArg(c.words[0], list.m_nBeginIndex) || !IntArg(c.words[1], list.m_nCount)) return false;
+              const bool ok = Directory_GetShortcutList(&list);
+              r = std::string(ok ? "1" : "0") + " count=" + std::to_string(list.m_nRetCount);
+              for (const DirShortcutData& d : list.m_listShortcut) r += " [" + d.m_strIdName + "]";
+              return true;
+          }, 0, true}},
     });
 }
 }  // namespace
