@@ -9,7 +9,7 @@
 namespace {
 // The network phonebooks' names; the local directory is the real library's.
 struct Book {
-    std::map<std::string, std::string> remote, bst;
+    std::map<std::string, std::string> remote;
 };
 Book g_book;
 bool g_hooked = false;
@@ -37,14 +37,7 @@ void doubles::SetRemoteContact(const std::string& number, const std::string& nam
     Hook();
     g_book.remote[number] = name;
 }
-void doubles::SetBstContact(const std::string& number, const std::string& name) {
-    Hook();
-    g_book.bst[number] = name;
-}
 
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
     return Answer("Directory_GetRemoteContactNameByNumber", number, Find(g_book.remote, number));
-}
-std::string Directory_GetBstContactNameByNumber(const std::string& number) {
-    return Answer("Directory_GetBstContactNameByNumber", number, Find(g_book.bst, number));
 }

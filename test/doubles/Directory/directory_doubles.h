@@ -7,5 +7,4 @@
 
 namespace doubles {
 void SetRemoteContact(const std::string& number, const std::string& name);
-void SetBstContact(const std::string& number, const std::string& name);
 }  // namespace doubles

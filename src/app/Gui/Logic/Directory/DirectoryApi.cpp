@@ -257,3 +257,10 @@ int CContactEditorController::AddContact(const ContactGeneralItemData&) { return
 int CContactEditorController::UpdateContactData(const std::string&, const ContactGeneralItemData&) { return -1; }
 
 }  // namespace NS_DIRECTORY
+
+// The BroadSoft phonebook's caller names for call control.
+std::string Directory_GetBstContactNameByNumber(const std::string& number) {
+    using NS_DIRECTORY::CContactBroadSoftModel;
+    return CContactBroadSoftModel::HasInstance() ? CContactBroadSoftModel::GetInstance()->GetContactNameByNumber(number)
+                                                 : std::string();
+}
