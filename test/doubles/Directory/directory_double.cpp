@@ -9,7 +9,7 @@
 namespace {
 // The network phonebooks' names; the local directory is the real library's.
 struct Book {
-    std::map<std::string, std::string> remote, bst;
+    std::map<std::string, std::string> bst;
     bool ldap = false;
     std::map<int, std::string> remoteGroups, bsGroups;
 };
@@ -35,10 +35,6 @@ std::string Find(const std::map<std::string, std::string>& m, const std::string&
 }
 }  // namespace
 
-void doubles::SetRemoteContact(const std::string& number, const std::string& name) {
-    Hook();
-    g_book.remote[number] = name;
-}
 void doubles::SetBstContact(const std::string& number, const std::string& name) {
     Hook();
     g_book.bst[number] = name;
@@ -53,9 +49,6 @@ bool Directory_IsLdapContactConfigured() {
 void doubles::SetLdapConfigured(bool on) {
     Hook();
     g_book.ldap = on;
-}
-std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
-    return Answer("Directory_GetRemoteContactNameByNumber", number, Find(g_book.remote, number));
 }
 std::string Directory_GetBstContactNameByNumber(const std::string& number) {
     return Answer("Directory_GetBstContactNameByNumber", number, Find(g_book.bst, number));

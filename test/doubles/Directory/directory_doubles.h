@@ -6,7 +6,6 @@
 #include <string>
 
 namespace doubles {
-void SetRemoteContact(const std::string& number, const std::string& name);
 void SetBstContact(const std::string& number, const std::string& name);
 // Directory_IsLdapContactConfigured answers this (default false).
 void SetLdapConfigured(bool on);

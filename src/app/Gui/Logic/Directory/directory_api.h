@@ -48,3 +48,11 @@ std::string Directory_GetBstContactNameByNumber(const std::string& number);
 // (counting configured ones only) for the directory keys; "" when there is none.
 std::string Directory_GetRemoteGroupName(int index);
 std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index);
+
+// The remote phonebooks' look-ups by number (the remote model's, "" or false
+// while it does not exist).
+namespace NS_DIRECTORY {
+struct RemoteSearchListData;
+}
+extern "C" bool Directory_SearchRemoteWithOneNumber(NS_DIRECTORY::RemoteSearchListData* out);
+extern "C" bool Directory_SearchRemoteWithMultNumber(NS_DIRECTORY::RemoteSearchListData* out);

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/ContactRemoteModel.h"
 #include "Directory/LocalDirectoryFile.h"
 #include "Directory/LocalDirectoryLoad.h"
+#include "device/device.h"
+#include "host/device_state.h"
 #include "host/host.h"
 #include "plat/plat_fs.h"
 
@@ -16,6 +19,7 @@ namespace {
 struct Seeds {
     std::vector<NS_DIRECTORY::LocalGroupData> groups = NS_DIRECTORY::DefaultGroups();
     std::vector<NS_DIRECTORY::LocalItemData> contacts;
+    std::vector<std::pair<std::string, std::string>> remotePages;  // url, page
 };
 Seeds& S() {
     static Seeds seeds;
@@ -68,6 +72,31 @@ void SeedGroup(int id, const std::string& name, const std::string& ring) {
     g.m_strRing = ring;
     S().groups.push_back(g);
     Write();
+}
+
+void SeedRemotePage(const std::string& url, const std::string& page) {
+    using NS_DIRECTORY::CContactRemoteModel;
+    S().remotePages.emplace_back(url, page);
+    std::string items;
+    for (const auto& p : S().remotePages) items += "<item name=\"Book\" url=\"" + p.first + "\"/>";
+    Put("/config/data/remote_phonebook_list.xml",
+        "<root_remote_phonebook display_name=\"Remote\">" + items + "</root_remote_phonebook>");
+    // Offline while the model reads its list: it starts no download.
+    const bool ready = netIsNetworkReady();
+    host::device::SetNetworkReady(false);
+    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
+    if (model)
+        model->ReloadConfigure();
+    else
+        model = CContactRemoteModel::GetInstance();
+    host::device::SetNetworkReady(ready);
+    const std::string file = "/tmp/remote_seed_page.xml";
+    for (const auto& p : S().remotePages) {
+        Put(file, p.second);
+        model->MyLoadDataFromFile(file, p.first, std::string());
+        model->MySetStatusByUrl(p.first, CContactRemoteModel::FDS_LOADED);
+    }
+    plat_fs::Remove(file.c_str());
 }
 
 }  // namespace dirtest

@@ -21,4 +21,9 @@ void SeedBlackContact(const std::string& number);
 // A group beside the five default ones.
 void SeedGroup(int id, const std::string& name, const std::string& ring);
 
+// A remote phonebook at url whose first page is the page text, loaded into the
+// remote model's tree as if downloaded (nothing is fetched); the phonebooks
+// seeded before stay.
+void SeedRemotePage(const std::string& url, const std::string& page);
+
 }  // namespace dirtest
