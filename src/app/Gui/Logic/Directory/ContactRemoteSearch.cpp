@@ -65,8 +65,7 @@ void CContactRemoteSearchHelper::SearchNode(const std::string& key, void* node) 
         if (!item) continue;
         if (ContactRemoteUnit* unit = Base2Unit(item)) {
             if (!MyIsMatched(unit, key, false)) continue;
-            m_listLastResult.emplace_back();
-            CRU2RSID(&m_listLastResult.back(), unit);
+            CRU2RSID(&NewHit(), unit);
         } else if (Base2Menu(item)) {
             SearchNode(key, child);
         }
@@ -87,15 +86,23 @@ bool CContactRemoteSearchHelper::SearchLocal(RemoteSearchListData* list, const s
     return MyReSearchLocal(list, url);
 }
 
+RemoteSearchItemData& CContactRemoteSearchHelper::NewHit() {
+    if (m_listSpare.empty())
+        m_listLastResult.emplace_back();
+    else
+        m_listLastResult.splice(m_listLastResult.end(), m_listSpare, m_listSpare.begin());
+    return m_listLastResult.back();
+}
+
 void CContactRemoteSearchHelper::ResetKey() {
     Locked lock(m_lock);
     m_strLastKey.clear();
-    m_listLastResult.clear();
+    DropLastResult();
 }
 
 bool CContactRemoteSearchHelper::MyReSearchLocal(RemoteSearchListData* list, const std::string& url) {
     if (!list || url.empty()) return false;
-    m_listLastResult.clear();
+    DropLastResult();
     CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
     if (model) {
         model->WithTree([&](CContactRemoteModel::Tree& tree) {
@@ -133,7 +140,7 @@ bool CContactRemoteSearchHelper::MySearchFromResult(RemoteSearchListData* list, 
             continue;
         }
         if (!MyIsMatchedItem(*it, list->m_strKey)) {
-            it = m_listLastResult.erase(it);
+            m_listSpare.splice(m_listSpare.end(), m_listLastResult, it++);
             continue;
         }
         if (number >= from && number < to) list->m_listData.push_back(*it);

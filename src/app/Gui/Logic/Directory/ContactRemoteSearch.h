@@ -34,9 +34,14 @@ private:
     bool MyIsFromLastSearch(const std::string& key, const std::string& url) const;
     bool MySearchFromResult(RemoteSearchListData* list, const std::string& url);
     bool MyCopyResult(RemoteSearchListData* list, const std::string& url);
+    RemoteSearchItemData& NewHit();
+    void DropLastResult() { m_listSpare.splice(m_listSpare.end(), m_listLastResult); }
 
     int m_nSearchKind = 0;  // 1 keypad digits, 2 name
     std::list<RemoteSearchItemData> m_listLastResult;
+    // Hits no longer held, kept with their storage: a new walk assigns into
+    // them instead of allocating every hit again.
+    std::list<RemoteSearchItemData> m_listSpare;
     std::string m_strLastKey;
     std::string m_strLastUrl;
     // The tree's generation the last result was taken from: a changed tree
