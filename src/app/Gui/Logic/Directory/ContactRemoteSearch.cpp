@@ -127,7 +127,7 @@ bool CContactRemoteSearchHelper::MyIsFromLastSearch(const std::string& key, cons
            key.size() - 1 == m_strLastKey.size() && url == m_strLastUrl;
 }
 
-bool CContactRemoteSearchHelper::MySearchFromResult(RemoteSearchListData* list, const std::string& url) {
+bool CContactRemoteSearchHelper::WalkResult(RemoteSearchListData* list, const std::string& url, bool narrow) {
     if (!list || url.empty() || list->m_strKey.empty()) return false;
     int from = 0, to = 0;
     if (!CommonAPI_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet,
@@ -135,11 +135,12 @@ bool CContactRemoteSearchHelper::MySearchFromResult(RemoteSearchListData* list, 
         return false;
     int number = 0;
     for (std::list<RemoteSearchItemData>::iterator it = m_listLastResult.begin(); it != m_listLastResult.end();) {
+        // Nameless hits are kept but never numbered.
         if (it->m_strName.empty()) {
             ++it;
             continue;
         }
-        if (!MyIsMatchedItem(*it, list->m_strKey)) {
+        if (narrow && !MyIsMatchedItem(*it, list->m_strKey)) {
             m_listSpare.splice(m_listSpare.end(), m_listLastResult, it++);
             continue;
         }
@@ -148,24 +149,17 @@ bool CContactRemoteSearchHelper::MySearchFromResult(RemoteSearchListData* list, 
         ++it;
     }
     list->m_nTotalCount = number;
+    return true;
+}
+
+bool CContactRemoteSearchHelper::MySearchFromResult(RemoteSearchListData* list, const std::string& url) {
+    if (!WalkResult(list, url, true)) return false;
     m_strLastKey = list->m_strKey;
     return true;
 }
 
 bool CContactRemoteSearchHelper::MyCopyResult(RemoteSearchListData* list, const std::string& url) {
-    if (!list || url.empty() || list->m_strKey.empty()) return false;
-    int from = 0, to = 0;
-    if (!CommonAPI_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet,
-                                     (int)m_listLastResult.size()))
-        return false;
-    int number = 0;
-    for (const RemoteSearchItemData& item : m_listLastResult) {
-        if (item.m_strName.empty()) continue;
-        if (number >= from && number < to) list->m_listData.push_back(item);
-        ++number;
-    }
-    list->m_nTotalCount = number;
-    return true;
+    return WalkResult(list, url, false);
 }
 
 // ---- the action ----

@@ -34,6 +34,9 @@ private:
     bool MyIsFromLastSearch(const std::string& key, const std::string& url) const;
     bool MySearchFromResult(RemoteSearchListData* list, const std::string& url);
     bool MyCopyResult(RemoteSearchListData* list, const std::string& url);
+    // The window of the last hits copied into list; narrowing drops the hits
+    // that no longer match list's key.
+    bool WalkResult(RemoteSearchListData* list, const std::string& url, bool narrow);
     RemoteSearchItemData& NewHit();
     void DropLastResult() { m_listSpare.splice(m_listSpare.end(), m_listLastResult); }
 

@@ -58,18 +58,8 @@ protected:
         RemoteTest::SetUp();
         host::download::UseScripted(true);
     }
-    static void Serve(const std::string& url, const std::string& body) {
-        host::download::Reply r;
-        r.body = body;
-        host::download::Route(url, r);
-    }
-    static void Fail(const std::string& url) {
-        host::download::Reply r;
-        r.ret = -1;
-        r.code = 404;
-        r.text = "Not Found";
-        host::download::Route(url, r);
-    }
+    static void Serve(const std::string& url, const std::string& body) { ServeScripted(url, body); }
+    static void Fail(const std::string& url) { FailScripted(url); }
     // A menu of three: a paged directory of 12 entries (Alice with four
     // numbers, Bob with one, then E02 to E11) between its page keys and a
     // soft key, a directory of one and a page that fails.

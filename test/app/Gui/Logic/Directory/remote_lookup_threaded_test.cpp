@@ -9,10 +9,8 @@
 
 #include "Directory/ContactRemoteSearch.h"
 #include "config/config_parser.h"
-#include "http_server.h"
-#include "remote_fixture.h"
+#include "remote_threaded_fixture.h"
 
-using host::peers::HttpServer;
 using namespace remotetest;
 
 namespace {
@@ -36,31 +34,7 @@ public:
     int wrong = 0;
 };
 
-class RemoteLookupThreadedTest : public RemoteTest {
-protected:
-    void SetUp() override {
-        RemoteTest::SetUp();
-        host::download::UseScripted(false);
-        host::SetMode(host::Mode::Threaded);
-        NS_TA::CTaskActionThreadManager::GetInstance();
-        ASSERT_TRUE(host::WaitIdle(10000));
-        ASSERT_TRUE(server_.Start());
-    }
-    void TearDown() override {
-        EXPECT_TRUE(host::WaitIdle(20000));
-        RemoteTest::TearDown();
-        server_.Stop();
-    }
-    bool WaitFor(int waiting) {
-        for (int i = 0; i < 500 * host::TimeFactor(); ++i) {
-            if (server_.Waiting() == waiting) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    HttpServer server_;
-};
+typedef RemoteThreadedTest RemoteLookupThreadedTest;
 
 TEST_F(RemoteLookupThreadedTest, CallerNamesWhileFivePagesAreParsed) {
     // Five phonebooks of one directory page each: a refresh starts all five at once.

@@ -108,11 +108,7 @@ protected:
         for (const Person& p : kTeamAPeople) bookPeople_.push_back(&p);
         for (const Person& p : kTeamBPeople) bookPeople_.push_back(&p);
     }
-    static void Serve(const std::string& url, const std::string& body) {
-        host::download::Reply r;
-        r.body = body;
-        host::download::Route(url, r);
-    }
+    static void Serve(const std::string& url, const std::string& body) { ServeScripted(url, body); }
     // An entry added straight to a page, as a parser adds it.
     static void AddUnit(const std::string& name, const std::string& number, const std::string& page) {
         NS_DIRECTORY::ContactRemoteUnit unit;
