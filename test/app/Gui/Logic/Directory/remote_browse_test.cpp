@@ -52,12 +52,8 @@ std::vector<std::string> Listed(const ContactRemoteListData& list) {
     return out;
 }
 
-class RemoteBrowseTest : public RemoteTest {
+class RemoteBrowseTest : public ScriptedRemoteTest {
 protected:
-    void SetUp() override {
-        RemoteTest::SetUp();
-        host::download::UseScripted(true);
-    }
     static void Serve(const std::string& url, const std::string& body) { ServeScripted(url, body); }
     static void Fail(const std::string& url) { FailScripted(url); }
     // A menu of three: a paged directory of 12 entries (Alice with four

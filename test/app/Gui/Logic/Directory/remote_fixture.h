@@ -90,4 +90,13 @@ protected:
     }
 };
 
+// The same on the download library's scripted answers: no socket opens.
+class ScriptedRemoteTest : public RemoteTest {
+protected:
+    void SetUp() override {
+        RemoteTest::SetUp();
+        host::download::UseScripted(true);
+    }
+};
+
 }  // namespace remotetest

@@ -89,11 +89,10 @@ RemoteSearchListData Request(const std::string& key, int from = 0, int count = 1
     return list;
 }
 
-class RemoteSearchTest : public RemoteTest {
+class RemoteSearchTest : public ScriptedRemoteTest {
 protected:
     void SetUp() override {
-        RemoteTest::SetUp();
-        host::download::UseScripted(true);
+        ScriptedRemoteTest::SetUp();
         std::string zed;
         for (int i = 0; i < 25; ++i) zed += Entry((i < 10 ? "Zed0" : "Zed") + std::to_string(i), "90" + std::to_string(i));
         Serve(kBook, Page("TestIPPhoneMenu", MenuItem("Team A", kTeamA) + MenuItem("Team B", kTeamB)));
