@@ -60,6 +60,7 @@ std::string ForLog(const std::string& url) { return dl_url_for_log(url); }
 }  // namespace
 
 std::atomic<CContactRemoteModel*> CContactRemoteModel::m_pInst{nullptr};
+std::atomic<unsigned> CContactRemoteModel::s_nTreeGeneration{1};
 
 CContactRemoteModel* CContactRemoteModel::GetInstance() {
     if (!m_pInst.load()) {

@@ -183,9 +183,10 @@ public:
     std::string GetContactNameByNumber(const std::string& number);
     bool SearchWithOneNumber(RemoteSearchListData* list);
     bool SearchWithMultNumber(RemoteSearchListData* list);
-    // Changes with every change of the tree's nodes: remembered search
-    // results of another generation are stale.
-    unsigned GetTreeGeneration() const { return m_nTreeGeneration.load(); }
+    // Changes with every change of the tree's nodes, and never repeats in a
+    // process (a model made again starts past its predecessor): remembered
+    // search results of another generation are stale.
+    static unsigned GetTreeGeneration() { return s_nTreeGeneration.load(); }
 
     std::string GetCurrentUrl() const { return m_strCurrentUrl; }
     void SetCurrentUrl(const std::string& url) { m_strCurrentUrl = url; }
@@ -228,7 +229,7 @@ private:
     void NewGeneration(const std::string& topUrl);
     void ReleaseItemsBelow(Node* node);
     void StartWaiting(const std::string& topUrl);
-    void TreeChanged() { ++m_nTreeGeneration; }
+    static void TreeChanged() { ++s_nTreeGeneration; }
     bool IsSupersededSearch(const std::string& key, const std::string& remoteUrl);
     void MyClearPageList();
     void OnPageLoaded(NS_TA::CNetworkFileAction* action);
@@ -263,7 +264,7 @@ private:
     std::string m_strPrevPageUrl;
     CContactRemoteSearchHelper* m_pSearchHelper = nullptr;
     unsigned m_nGenerationSeq = 0;
-    std::atomic<unsigned> m_nTreeGeneration{1};
+    static std::atomic<unsigned> s_nTreeGeneration;
     std::map<std::string, Book> m_mapBook;
 };
 

@@ -230,6 +230,17 @@ TEST_F(RemotePagedListTest, PagesReplaceEachOtherAndOnlyTheNewestIsRead) {
     EXPECT_FALSE(list.m_bHasNextPage);
     EXPECT_TRUE(list.m_bHasPrevPage);
 
+    // Long texts are kept whole.
+    const std::string longName(100000, 'n'), longNumber(10000, '7');
+    Serve("http://pb.test/long.xml", Page("TestIPPhoneDirectory", Entry(longName, longNumber)));
+    EXPECT_EQ(2, Model()->MyExecLoadPaging("http://pb.test/long.xml", false));
+    host::RunUntilIdle();
+    list = Window(0, 5);
+    ASSERT_TRUE(PageList(list));
+    ASSERT_EQ(1u, list.m_listData.size());
+    EXPECT_EQ(longName, list.m_listData.front().m_strName);
+    EXPECT_EQ(std::list<std::string>{longNumber}, list.m_listData.front().m_listNumber);
+
     EXPECT_EQ(4, Model()->MyExecLoadPaging(kNext, true)) << "a synchronous request is refused";
     EXPECT_EQ(4, Model()->MyExecLoadPaging("", false));
     EXPECT_EQ(0, Model()->ReqPagingList(true));
