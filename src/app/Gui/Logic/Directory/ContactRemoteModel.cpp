@@ -260,6 +260,7 @@ const CContactRemoteModel::RemoteConfigItem* CContactRemoteModel::ConfigByUrl(co
 }
 
 bool CContactRemoteModel::IsSearchContact(const std::string& url) {
+    app_log(kLogModule, kLogLevel, "CContactRemoteModel::IsSearchContact\n");
     Lock lock(m_lock);
     const RemoteConfigItem* item = ConfigByUrl(url);
     return item && item->m_bSearch;
