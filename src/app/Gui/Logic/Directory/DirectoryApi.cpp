@@ -264,3 +264,20 @@ std::string Directory_GetBstContactNameByNumber(const std::string& number) {
     return CContactBroadSoftModel::HasInstance() ? CContactBroadSoftModel::GetInstance()->GetContactNameByNumber(number)
                                                  : std::string();
 }
+
+// ---- the remote phonebooks' look-ups by number ----
+
+std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
+    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
+    return remote ? remote->GetContactNameByNumber(number) : std::string();
+}
+
+extern "C" bool Directory_SearchRemoteWithOneNumber(NS_DIRECTORY::RemoteSearchListData* out) {
+    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
+    return remote && remote->SearchWithOneNumber(out);
+}
+
+extern "C" bool Directory_SearchRemoteWithMultNumber(NS_DIRECTORY::RemoteSearchListData* out) {
+    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
+    return remote && remote->SearchWithMultNumber(out);
+}

@@ -91,7 +91,9 @@ TEST_F(CallRecordTest, RemotePartyAndContactName) {
     EXPECT_EQ("1002", call.m_tOriginalRemoteInfo.m_strName) << "the first party is kept";
 
     // Remote and BroadSoft phonebooks are asked only when switched on.
-    doubles::SetRemoteContact("1004", "Remote Eve");
+    dirtest::SeedRemotePage("http://pb.test/book.xml",
+                            "<IPPhoneDirectory><DirectoryEntry><Name>Remote Eve</Name><Telephone>1004</Telephone>"
+                            "</DirectoryEntry></IPPhoneDirectory>");
     dirtest::SeedBroadSoftPersonal("1005", "Bst Frank");
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1004", true));
     configParser_SetConfigInt("SearchNameFromRemoteSwitch", 1);

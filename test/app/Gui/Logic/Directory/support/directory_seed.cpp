@@ -10,6 +10,8 @@
 #include "Directory/LocalDirectoryFile.h"
 #include "Directory/LocalDirectoryLoad.h"
 #include "config/config_parser.h"
+#include "Directory/ContactRemoteModel.h"
+#include "device/device.h"
 #include "host/device_state.h"
 #include "host/host.h"
 #include "plat/plat_fs.h"
@@ -21,6 +23,7 @@ struct Seeds {
     std::vector<NS_DIRECTORY::LocalGroupData> groups = NS_DIRECTORY::DefaultGroups();
     std::vector<NS_DIRECTORY::LocalItemData> contacts;
     std::string personal;  // the entries of the BroadSoft Personal answer
+    std::vector<std::pair<std::string, std::string>> remotePages;  // url, page
 };
 Seeds& S() {
     static Seeds seeds;
@@ -114,6 +117,31 @@ void SeedGroup(int id, const std::string& name, const std::string& ring) {
     g.m_strRing = ring;
     S().groups.push_back(g);
     Write();
+}
+
+void SeedRemotePage(const std::string& url, const std::string& page) {
+    using NS_DIRECTORY::CContactRemoteModel;
+    S().remotePages.emplace_back(url, page);
+    std::string items;
+    for (const auto& p : S().remotePages) items += "<item name=\"Book\" url=\"" + p.first + "\"/>";
+    Put("/config/data/remote_phonebook_list.xml",
+        "<root_remote_phonebook display_name=\"Remote\">" + items + "</root_remote_phonebook>");
+    // Offline while the model reads its list: it starts no download.
+    const bool ready = netIsNetworkReady();
+    host::device::SetNetworkReady(false);
+    CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
+    if (model)
+        model->ReloadConfigure();
+    else
+        model = CContactRemoteModel::GetInstance();
+    host::device::SetNetworkReady(ready);
+    const std::string file = "/tmp/remote_seed_page.xml";
+    for (const auto& p : S().remotePages) {
+        Put(file, p.second);
+        model->MyLoadDataFromFile(file, p.first, std::string());
+        model->MySetStatusByUrl(p.first, CContactRemoteModel::FDS_LOADED);
+    }
+    plat_fs::Remove(file.c_str());
 }
 
 }  // namespace dirtest
