@@ -110,6 +110,7 @@ const std::vector<User> kGroup = {
     {"Anna", "Berg", "4930555", "10", "777"},  // number without "+"
     {"Karl", "Jaspers", "5", "", ""},
     {"Zed", "Q", "+4930", "", ""},
+    {"Mo", "Zz", "4935", "2", ""},             // "52" only across number and mobile: no match
 };
 const std::vector<Named> kPersonal = {{"Jakob", "52"}, {"", "527"}, {"Lea", "+52"}, {"Bob", "200"}};
 
@@ -125,7 +126,10 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
         {"All Contact", "5", true}, {"All Contact", "52", false}, {"All Contact", "4930", true},
         {group, "ja", true},        {group, "jas", false},  {group, "+4930", true},
         {group, "Ka", true},        {group, "kar", true},   {group, "l,j", true},
-        {personal, "", false},
+        // Narrowed in the texts after the ones the shorter keys occur in:
+        // "5" in Karl's number, "52" and "527" in his first name, "5277" in his last.
+        {group, "5", true},         {group, "52", false},   {group, "527", false},
+        {group, "5277", false},     {personal, "", false},
     };
     // The model's search, on a helper of the test's own to read its counts.
     NS_DIRECTORY::CContactBSTSearchHelper helper(Model());
