@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <unordered_set>
 
 #include "CommonUnits/common_units_api.h"
@@ -225,13 +226,15 @@ bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailur
     return result;
 }
 
+std::function<bool(int)> CContactGeneralModel::GroupExists() const {
+    auto ids = std::make_shared<std::unordered_set<int>>();
+    for (const GroupData* g : m_listGroup) ids->insert(g->m_nGroupId);
+    return [ids](int id) { return id != -1 && ids->count(id) != 0; };
+}
+
 bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
     std::vector<LocalItemData> kept;
-    std::unordered_set<int> ids;
-    for (const GroupData* g : m_listGroup) ids.insert(g->m_nGroupId);
-    ContactTake take = TakeContacts(
-        records, [&ids](int id) { return id != -1 && ids.count(id) != 0; }, m_nMaxContactCount, m_nMaxBlackCount,
-        kept);
+    ContactTake take = TakeContacts(records, GroupExists(), m_nMaxContactCount, m_nMaxBlackCount, kept);
     if (take.lastError) CommonUnits_SetErrorId(take.lastError);
     // Paths and keypad keys only for what is kept: the take reads neither.
     ToModelForm(kept);
@@ -258,14 +261,38 @@ bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool
 bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     const std::string path = DataPath(file);
     std::string text;
-    std::vector<LocalItemData> records;
     if (!m_store.Read(path, text)) return false;
-    if (!ParseContactFileInPlace(text, records)) {
+    // Chosen as they are read, while each contact is fresh in the cache; only
+    // the views of the contacts taken are kept.
+    ContactChooser chooser(GroupExists(), m_nMaxContactCount, m_nMaxBlackCount);
+    std::vector<LocalItemView> taken;
+    LocalContactViews contacts;
+    if (!contacts.Parse(text, [&](LocalItemView& v) {
+            if (chooser.Offer(v.m_strDisplayName, v.m_nGroupId, v.m_bFavorite, taken.size())) taken.push_back(v);
+        })) {
         app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
         m_store.NoteUnreadable(path);
         return false;
     }
-    return SetContacts(records, false);
+    std::vector<size_t> order;
+    const ContactTake take = chooser.Finish(order);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    MyClearContactList();
+    // Each contact taken is copied once, straight into its record, in file
+    // order (the document is read front to back); then listed in sorted order.
+    PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
+    std::vector<std::unique_ptr<ItemData>> items(taken.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        items[i] = std::make_unique<ItemData>();
+        ToModelForm(taken[i], *items[i], rings, photos);
+    }
+    for (size_t at : order) {
+        m_listContact.push_back(items[at].get());
+        items[at].release();
+    }
+    m_nBlackCount = take.blackCount;
+    m_nFavorateCount = take.favoriteCount;
+    return take.all;
 }
 
 bool CContactGeneralModel::ReloadContactXml() {
