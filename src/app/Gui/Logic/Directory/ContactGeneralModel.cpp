@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
@@ -227,9 +226,10 @@ bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailur
 }
 
 std::function<bool(int)> CContactGeneralModel::GroupExists() const {
-    auto ids = std::make_shared<std::unordered_set<int>>();
-    for (const GroupData* g : m_listGroup) ids->insert(g->m_nGroupId);
-    return [ids](int id) { return id != -1 && ids->count(id) != 0; };
+    std::vector<int> ids;
+    for (const GroupData* g : m_listGroup) ids.push_back(g->m_nGroupId);
+    std::sort(ids.begin(), ids.end());
+    return [ids = std::move(ids)](int id) { return id != -1 && std::binary_search(ids.begin(), ids.end(), id); };
 }
 
 bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
@@ -282,10 +282,7 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     // order (the document is read front to back); then listed in sorted order.
     PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
     std::vector<std::unique_ptr<ItemData>> items(taken.size());
-    for (size_t i = 0; i < taken.size(); ++i) {
-        items[i] = std::make_unique<ItemData>();
-        ToModelForm(taken[i], *items[i], rings, photos);
-    }
+    for (size_t i = 0; i < taken.size(); ++i) items[i] = ToModelForm(taken[i], rings, photos);
     for (size_t at : order) {
         m_listContact.push_back(items[at].get());
         items[at].release();

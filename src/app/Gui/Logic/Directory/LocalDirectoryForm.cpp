@@ -32,18 +32,14 @@ void ToModelForm(std::vector<LocalItemData>& items) {
     }
 }
 
-void ToModelForm(const LocalItemView& view, LocalItemData& out, PathResolver& rings, PathResolver& photos) {
-    out.m_strDisplayName = view.m_strDisplayName;
-    out.m_strOfficeNumber = view.m_strOfficeNumber;
-    out.m_strMobileNumber = view.m_strMobileNumber;
-    out.m_strOtherNumber = view.m_strOtherNumber;
-    out.m_strRing = rings.Real(view.m_strRing);
-    out.m_strPhoto = photos.Real(view.m_strPhoto);
-    out.m_strNameIndex = CommonUnits_ToKeyString(out.m_strDisplayName);
-    out.m_nLine = view.m_nLine;
-    out.m_nSelectedPhoto = view.m_nSelectedPhoto;
-    out.m_nGroupId = view.m_nGroupId;
-    out.m_bFavorite = view.m_bFavorite;
+std::unique_ptr<LocalItemData> ToModelForm(const LocalItemView& view, PathResolver& rings, PathResolver& photos) {
+    // Each text built in place, once.
+    std::string name(view.m_strDisplayName);
+    std::string key = CommonUnits_ToKeyString(name);
+    return std::unique_ptr<LocalItemData>(new LocalItemData{
+        std::move(name), std::string(view.m_strOfficeNumber), std::string(view.m_strMobileNumber),
+        std::string(view.m_strOtherNumber), rings.Real(view.m_strRing), photos.Real(view.m_strPhoto), std::move(key),
+        view.m_nLine, view.m_nSelectedPhoto, view.m_nGroupId, view.m_bFavorite});
 }
 
 void ToModelForm(LocalGroupData& group) { CommonUnits_Hide2Real(group.m_strRing, PHFILE_RING); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,8 @@ private:
 void ToModelForm(LocalItemData& item);
 // A whole file's records, each distinct path resolved once.
 void ToModelForm(std::vector<LocalItemData>& items);
-// A contact of the file, taken into out in the model's form.
-void ToModelForm(const LocalItemView& view, LocalItemData& out, PathResolver& rings, PathResolver& photos);
+// A contact of the file as a new record in the model's form.
+std::unique_ptr<LocalItemData> ToModelForm(const LocalItemView& view, PathResolver& rings, PathResolver& photos);
 void ToModelForm(LocalGroupData& group);
 // Copies for writing: the records keep their real paths.
 LocalItemData ToFileForm(const LocalItemData& item);

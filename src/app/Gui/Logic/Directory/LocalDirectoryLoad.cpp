@@ -38,16 +38,41 @@ struct Candidate {
     size_t at;
 };
 
-// The folded name's hash and head, computed once for the set and the sort.
+// strcasecmp's folding of eight bytes at once: bytes 'A'..'Z' gain 0x20.
+inline uint64_t FoldWord(uint64_t x) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t low = x & (0x7f * ones);  // no carry between bytes below
+    const uint64_t atLeastA = low + (0x80 - 'A') * ones;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones;
+    const uint64_t upper = atLeastA & ~pastZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
+// The folded bytes in file order as a number: the first byte most significant.
+inline uint64_t InOrder(uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(word);
+#else
+    return word;
+#endif
+}
+
+// The folded name's hash and head, computed once for the set and the sort,
+// eight bytes at a time (the last word padded with zero bytes).
 uint32_t Fingerprint(std::string_view name, uint64_t head[2]) {
-    uint64_t hash = 14695981039346656037ull;
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * k;
     head[0] = head[1] = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = Fold(name[i]);
-        hash = (hash ^ c) * 1099511628211ull;
-        if (i < 16) head[i / 8] |= (uint64_t)c << (56 - 8 * (i % 8));
+    for (size_t i = 0; i < name.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
+        word = FoldWord(word);
+        hash = (hash ^ word) * k;
+        if (i < 16) head[i / 8] = InOrder(word);
     }
-    return (uint32_t)(hash ^ (hash >> 32));
+    hash ^= hash >> 32;
+    hash *= k;
+    return (uint32_t)(hash ^ (hash >> 29));
 }
 
 // Equal heads leave the order to the whole names.
