@@ -262,13 +262,16 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     const std::string path = DataPath(file);
     std::string text;
     if (!m_store.Read(path, text)) return false;
-    // Chosen as they are read, while each contact is fresh in the cache; only
-    // the views of the contacts taken are kept.
+    // Each contact is chosen as it is read and, when taken, copied once
+    // straight into its record while it is fresh in the cache; the records
+    // are listed in sorted order after the last one.
     ContactChooser chooser(GroupExists(), m_nMaxContactCount, m_nMaxBlackCount);
-    std::vector<LocalItemView> taken;
+    PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
+    std::vector<std::unique_ptr<ItemData>> items;
     LocalContactViews contacts;
     if (!contacts.Parse(text, [&](LocalItemView& v) {
-            if (chooser.Offer(v.m_strDisplayName, v.m_nGroupId, v.m_bFavorite, taken.size())) taken.push_back(v);
+            if (chooser.Offer(v.m_strDisplayName, v.m_nGroupId, v.m_bFavorite, items.size()))
+                items.push_back(ToModelForm(v, rings, photos));
         })) {
         app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
         m_store.NoteUnreadable(path);
@@ -278,11 +281,6 @@ bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     const ContactTake take = chooser.Finish(order);
     if (take.lastError) CommonUnits_SetErrorId(take.lastError);
     MyClearContactList();
-    // Each contact taken is copied once, straight into its record, in file
-    // order (the document is read front to back); then listed in sorted order.
-    PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
-    std::vector<std::unique_ptr<ItemData>> items(taken.size());
-    for (size_t i = 0; i < taken.size(); ++i) items[i] = ToModelForm(taken[i], rings, photos);
     for (size_t at : order) {
         m_listContact.push_back(items[at].get());
         items[at].release();
