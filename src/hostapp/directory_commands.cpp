@@ -8,6 +8,10 @@
 //   call Directory_SearchWithMutlNumberAsync name=GROUP text=KEY: the finished
 //     page comes back as "stimulus directory search callback total=N key=K names=A,B"
 //   call CContactGeneralModel::Search name=GROUPACTION text=KEY: the page as the result
+//   call Directory_GetBstContactNameByNumber text=NUMBER (the BroadSoft name as its text)
+//   call CContactBroadSoftModel::AddContact2Personal NUMBER name=NAME
+//   call CContactBroadSoftModel::DeleteContactsInPersonal text=NAMES (comma-separated,
+//     from the first Personal directory configured)
 //   call Directory_GetShortcutList FROM COUNT (the result, the count returned and
 //     each shortcut's id as "[id]" as its text)
 #include <climits>
@@ -19,6 +23,7 @@
 #include "Directory/LocalContactSearch.h"
 #include "Directory/directory_api.h"
 #include "call_table.h"
+#include "gui/common_api.h"
 #include "logic_start.h"
 #include "script.h"
 
@@ -131,6 +136,31 @@ void AddBroadSoftRows() {
                   r += " [" + item.m_strName + " " + item.m_strNumber + "]";
               return true;
           }, 0, true}},
+        {"Directory_GetBstContactNameByNumber",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_GetBstContactNameByNumber(c.text);
+              return true;
+          }, 0, true}},
+        {"CContactBroadSoftModel::AddContact2Personal",
+         {"NUMBER name=NAME", 1, [](const Call& c, std::string& r) {
+              NS_DIRECTORY::ContactBroadSoftPersonal entry;
+              entry.m_strNumber = c.words[0];
+              entry.m_strName = c.name;
+              r = CContactBroadSoftModel::GetInstance()->AddContact2Personal(&entry) ? "1" : "0";
+              return true;
+          }}},
+        {"CContactBroadSoftModel::DeleteContactsInPersonal",
+         {"text=NAMES", 0, [](const Call& c, std::string& r) {
+              CContactBroadSoftModel* m = CContactBroadSoftModel::GetInstance();
+              std::string action;
+              for (int i = 0; i < m->GetTotalConfigurableItemCount() && action.empty(); ++i)
+                  if (CContactBroadSoftModel::IsPersonal(m->GetConfigDataByIndex(i)->m_strUrl))
+                      action = "broadsoft_phonebook_" + std::to_string(i);
+              std::list<std::string> names;
+              CommonAPI_ParseStringBySeparator(c.text, ',', names);
+              r = m->DeleteContactsInPersonal(names, action) ? "1" : "0";
+              return true;
+          }}},
     });
 }
 }  // namespace

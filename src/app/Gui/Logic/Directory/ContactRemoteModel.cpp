@@ -11,6 +11,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "ContactRemoteAction.h"
 #include "ContactRemoteParser.h"
+#include "ContactRemoteSearch.h"
 #include "DirectoryNetwork.h"
 #include "Setting/StatusController.h"
 #include "TaskAction/LoadUrl.h"
@@ -59,6 +60,7 @@ std::string ForLog(const std::string& url) { return dl_url_for_log(url); }
 }  // namespace
 
 std::atomic<CContactRemoteModel*> CContactRemoteModel::m_pInst{nullptr};
+std::atomic<unsigned> CContactRemoteModel::s_nTreeGeneration{1};
 
 CContactRemoteModel* CContactRemoteModel::GetInstance() {
     if (!m_pInst.load()) {
@@ -93,12 +95,16 @@ void CContactRemoteModel::ReleaseInstance() {
 
 CContactRemoteModel::CContactRemoteModel() = default;
 
-CContactRemoteModel::~CContactRemoteModel() = default;
+CContactRemoteModel::~CContactRemoteModel() {
+    MyClearPageList();
+    delete m_pSearchHelper;
+}
 
 void CContactRemoteModel::FreeAll() {
     Lock lock(m_lock);
     if (Node* root = m_tree.GetRoot()) ReleaseItemsBelow(root);
     MyClearConfigVector();
+    TreeChanged();
 }
 
 // ---- configuration ----
@@ -113,6 +119,8 @@ bool CContactRemoteModel::MyInit() {
         root.m_eStatus = FDS_LOADED;
         root.m_nLevel = 0;
         m_tree.SetRoot(root, kAllUrl);
+        TreeChanged();
+        if (!m_pSearchHelper) m_pSearchHelper = new CContactRemoteSearchHelper();
         m_nEntryCount = 0;
         m_nNodeCount = 0;
         m_bNodeLimitLogged = false;
@@ -252,6 +260,7 @@ const CContactRemoteModel::RemoteConfigItem* CContactRemoteModel::ConfigByUrl(co
 }
 
 bool CContactRemoteModel::IsSearchContact(const std::string& url) {
+    app_log(kLogModule, kLogLevel, "CContactRemoteModel::IsSearchContact\n");
     Lock lock(m_lock);
     const RemoteConfigItem* item = ConfigByUrl(url);
     return item && item->m_bSearch;
@@ -361,7 +370,11 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
         localFile = "/tmp/" + CommonAPI_FormatString("RemoteDirectory.%010u.xml", s_nDownloadCounter++);
     }
     std::string remoteUrl = url;
-    if (IsSearchContact(url)) RepalceUrl(remoteUrl);
+    if (IsSearchContact(url)) {
+        RepalceUrl(remoteUrl);
+        Lock lock(m_lock);
+        m_mapSearchUrl[url] = remoteUrl;
+    }
     CContactRemoteAction* action = new CContactRemoteAction(localFile, remoteUrl);
     action->AddRef();
     action->SetCreatFlag(true);
@@ -388,6 +401,12 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
             ForLog(remoteUrl).c_str(), result);
     if (result == FDS_FAILED) StartWaiting(topUrl);
     return result;
+}
+
+bool CContactRemoteModel::IsSupersededSearch(const std::string& key, const std::string& remoteUrl) {
+    Lock lock(m_lock);
+    std::map<std::string, std::string>::const_iterator it = m_mapSearchUrl.find(key);
+    return it != m_mapSearchUrl.end() && it->second != remoteUrl;
 }
 
 void CContactRemoteModel::StartWaiting(const std::string& topUrl) {
@@ -433,6 +452,7 @@ bool CContactRemoteModel::MyExecDownloadTopChildren() {
 int CContactRemoteModel::ReDownload(const std::string& url) {
     if (url.empty()) return FDS_FAILED;
     if (!IsNetworkConnected()) return -14;
+    if (m_pSearchHelper) m_pSearchHelper->ResetKey();
     int result;
     if (url == kAllUrl) {
         CommonUnits_RemoveStatus(18);
@@ -455,6 +475,11 @@ int CContactRemoteModel::Update(bool all) { return ReDownload(all ? std::string(
 bool CContactRemoteModel::ParseDownloadedFile(const std::string& localFile, const std::string& url,
                                               const std::string& content, unsigned generation) {
     if (MyFindStatusByUrl(url) == FDS_CANCELLED) return false;
+    if (IsSupersededSearch(CutSearch(url), url)) {
+        app_log(kLogModule, kLogLevel, "CContactRemoteModel: answer of an older search key [%s] dropped\n",
+                ForLog(url).c_str());
+        return false;
+    }
     return MyLoadDataFromFile(localFile, url, content, generation);
 }
 
@@ -481,17 +506,23 @@ bool CContactRemoteModel::MyLoadDataFromFile(const std::string& localFile, const
 void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     if (!action) return;
     const int type = action->GetRequestType();
-    if (type == 8) return;  // remote searches do not exist yet
+    if (type == 8) {
+        CContactRemoteSearchAction* search = static_cast<CContactRemoteSearchAction*>(action);
+        MySearchCallBack(search);
+        TaskAction_DestroyRemoteContactSearchAction(search);
+        return;
+    }
     app_log(kLogModule, kLogLevel, "taskActionCallback.type[%d]\n", type);
     if (type == 2) {
-        // Page requests do not exist yet: such an action is only released.
-        TaskAction_DestroyNetworkFileAction(static_cast<NS_TA::CNetworkFileAction*>(action));
+        OnPageLoaded(static_cast<NS_TA::CNetworkFileAction*>(action));
         return;
     }
     if (type != 12) return;
     CContactRemoteAction* download = static_cast<CContactRemoteAction*>(action);
     const FileDownloadStatus result = download->IsOperationSucceed() ? FDS_LOADED : FDS_FAILED;
     const std::string key = CutSearch(download->GetFilePathRemote());
+    // The answer of a search key that a newer one replaced changes nothing.
+    const bool superseded = IsSupersededSearch(key, download->GetFilePathRemote());
     bool current = false;
     {
         Lock lock(m_lock);
@@ -499,7 +530,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
         current = it != m_mapBook.end() && it->second.generation == download->GetGeneration();
         if (current) {
             --it->second.inFlight;
-            Node* node = m_tree.Find(key);
+            Node* node = superseded ? nullptr : m_tree.Find(key);
             if (node && node->GetData()->m_eStatus != FDS_CANCELLED) {
                 app_log(kLogModule, kLogLevel, "CContactRemoteModel::OnTaskActionCallback URL[%s] StatusChanged[%d]->[%d]\n",
                         ForLog(node->GetData()->m_strUrl).c_str(), (int)node->GetData()->m_eStatus, (int)result);
@@ -509,7 +540,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     }
     if (current) {
         StartWaiting(download->GetTopUrl());
-        if (m_strCurrentUrl == key) {
+        if (m_strCurrentUrl == key && !superseded) {
             RirMsgHandler_NotifyApp(false, DIRECTORY_REMOTE_DOWNLOAD, 0, result == FDS_LOADED ? 0 : 1);
             app_log(kLogModule, kLogLevel, "At current page : Send Notif UI\n");
         }
@@ -640,6 +671,7 @@ bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, ItemData&
     if (data.m_strUrl.empty() && data.m_eStatus != FDS_LOADED && data.m_eStatus != FDS_NOT_DOWNLOADABLE)
         data.m_eStatus = FDS_NOT_DOWNLOADABLE;
     data.m_nLevel = parent->GetData()->m_nLevel + 1;
+    TreeChanged();
     if (!parent->TryAddChild(std::move(data), data.m_strUrl)) {
         // Refused before anything was taken from data.
         app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add duplicate child[%s]!\n",
@@ -745,6 +777,7 @@ bool CContactRemoteModel::MyReleaseTree(const std::string& url) {
     node->GetData()->m_eStatus = FDS_READY;
     ReleaseItemsBelow(node);
     node->RemoveChildren();
+    TreeChanged();
     m_bNodeLimitLogged = false;
     if (node == m_tree.GetRoot())
         m_mapBook.clear();

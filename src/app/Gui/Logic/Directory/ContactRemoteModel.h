@@ -14,14 +14,20 @@
 #include <vector>
 
 #include "ContactRemoteItems.h"
+#include "ContactRemoteRecords.h"
 #include "RemotePageReader.h"
 #include "TaskAction/TaskAction.h"
 #include "TinyTree.h"
 #include "rir/rir_sync.h"
 
+namespace NS_TA {
+class CNetworkFileAction;
+}
+
 namespace NS_DIRECTORY {
 
 class CContactRemoteAction;
+class CContactRemoteSearchAction;
 class CContactRemoteSearchHelper;
 
 class CContactRemoteModel : public NS_TA::CTaskActionCallbackBase {
@@ -130,6 +136,58 @@ public:
     int MyFindMixedUrlTimes(const std::string& name);
     std::string MyGetTopChildUrl(const std::string& url);
 
+    // Browsing (on "app_Dalmor"). Entry positions count menus and contact
+    // entries only, as the lists give them.
+    std::string MyGetUrl(const std::string& url);
+    bool LeaveOut();
+    bool LeaveBack(int toTop);
+    int EnterContactByIndex(int index, int* listStatus, const std::string& url = std::string());
+    std::string GetTitle();
+    int SetSelectedIndex(int index);
+    int GetSelectedIndex();
+    int GetContactList(ContactRemoteListData* list, const std::string& url);
+    int GetContactListByClickAction(ContactRemoteListData* list, const std::string& clickAction,
+                                    const std::string& unused = std::string(), bool unusedFlag = false);
+    int GetContactListBySoftkey(ContactRemoteListData* list, int key);
+    bool MyCopyItemList(ContactRemoteListData* list, Node* node);
+    int FileDownStatus2GetListStatus(FileDownloadStatus status);
+    // Neither takes the lock: their callers hold it.
+    bool MyFindNodeDataByIndex(ItemData* out, int index, const std::string& url);
+    ContactRemoteItemBase* MyFindContactByIndex(int index, const std::string& url);
+    bool GetUnitContactByIndex(ContactRemoteUnit* out, int index, const std::string& url);
+    bool GetUnitContactByIndex(ContactRemoteItemData* out, int index);
+    int Remote2Local(int index);
+    int Remote2Black(int index);
+    int CallOut(const std::string& number, const std::string& name, int account);
+    static bool MyCRM2CRID(ContactRemoteItemData* out, const ContactRemoteMenu* menu);
+    static bool MyCRU2CRID(ContactRemoteItemData* out, const ContactRemoteUnit* unit);
+    static bool MyCRP2CRID(ContactRemoteItemData* out, const ContactRemotePageKey* key);
+
+    // The paged list of a page request.
+    int ReqPagingList(bool flag);
+    int MyExecLoadPaging(const std::string& url, bool sync);
+    bool MyPrasePageFile(const std::string& localFile);
+    bool GetPageListData(ContactRemoteListData* list);
+
+    // Search.
+    bool IsSearchOn();
+    bool IsSearchType(const std::string& clickAction);
+    std::string MyAddSearchKey(const std::string& url, const std::string& key);
+    int GetSearchListByClickAction(ContactRemoteListData* list, const std::string& clickAction,
+                                   const std::string& key, bool download);
+    bool Search(RemoteSearchListData* list, int index, bool all);
+    bool SearchAsync(const std::string& key, int from, int count, NS_TA::CTaskActionCallbackBase* callback,
+                     std::string& clickAction, bool all);
+    // A requester that may go before its answer withdraws: it is never called.
+    void CancelSearch(NS_TA::CTaskActionCallbackBase* callback);
+    std::string GetContactNameByNumber(const std::string& number);
+    bool SearchWithOneNumber(RemoteSearchListData* list);
+    bool SearchWithMultNumber(RemoteSearchListData* list);
+    // Changes with every change of the tree's nodes, and never repeats in a
+    // process (a model made again starts past its predecessor): remembered
+    // search results of another generation are stale.
+    static unsigned GetTreeGeneration() { return s_nTreeGeneration.load(); }
+
     std::string GetCurrentUrl() const { return m_strCurrentUrl; }
     void SetCurrentUrl(const std::string& url) { m_strCurrentUrl = url; }
     int GetEntryCount();
@@ -171,6 +229,16 @@ private:
     void NewGeneration(const std::string& topUrl);
     void ReleaseItemsBelow(Node* node);
     void StartWaiting(const std::string& topUrl);
+    static void TreeChanged() { ++s_nTreeGeneration; }
+    bool IsSupersededSearch(const std::string& key, const std::string& remoteUrl);
+    void MyClearPageList();
+    void OnPageLoaded(NS_TA::CNetworkFileAction* action);
+    int CopyToLocal(int index, bool black);
+    bool MySearchLocal(const std::string& key, int from, int count, NS_TA::CTaskActionCallbackBase* callback,
+                       std::string& url);
+    bool MySearchCallBack(CContactRemoteSearchAction* action);
+    bool SearchByNumber(RemoteSearchListData* list, bool multi);
+    std::string ConfigUrlOf(int index);
 
     static std::atomic<CContactRemoteModel*> m_pInst;
 
@@ -184,14 +252,19 @@ private:
     int m_nNodeCount = 0;  // non-entry nodes below the top level
     bool m_bNodeLimitLogged = false;
     RIR_BaseHelper::chCriticalSection m_lock;
-    std::map<std::string, void*> m_mapSearchCallback;
+    std::map<NS_TA::CTaskAction*, NS_TA::CTaskActionCallbackBase*> m_mapCallBack;
     std::string m_strSearchKey;
+    // Per search item, the URL its newest download asked for.
+    std::map<std::string, std::string> m_mapSearchUrl;
     FileDownloadStatus m_ePageStatus = FDS_READY;
     std::list<ContactRemoteItemBase*> m_listPageItems;
+    // The newest page request: only its completion is read.
+    NS_TA::CNetworkFileAction* m_pPageAction = nullptr;
     std::string m_strNextPageUrl;
     std::string m_strPrevPageUrl;
     CContactRemoteSearchHelper* m_pSearchHelper = nullptr;
     unsigned m_nGenerationSeq = 0;
+    static std::atomic<unsigned> s_nTreeGeneration;
     std::map<std::string, Book> m_mapBook;
 };
 

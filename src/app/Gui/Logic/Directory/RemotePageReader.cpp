@@ -5,15 +5,14 @@
 
 namespace NS_DIRECTORY {
 
-namespace {
-
-// Only blanks: a tab or a line break at either end is part of the text.
 std::string TrimBlanks(const char* text) {
     while (*text == ' ') ++text;
     const char* end = text + strlen(text);
     while (end > text && end[-1] == ' ') --end;
     return std::string(text, end);
 }
+
+namespace {
 
 bool EndsWith(const char* name, const std::string& mask) {
     const size_t len = strlen(name);

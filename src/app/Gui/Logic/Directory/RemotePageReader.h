@@ -43,6 +43,10 @@ struct RemotePage {
     std::vector<RemoteBookMenu> menus;  // phonebook pages
 };
 
+// text without the blanks at either end; a tab or a line break at either end
+// is part of the text.
+std::string TrimBlanks(const char* text);
+
 // The first top-level element of doc whose name ends with mask; empty when none.
 pugi::xml_node FindRootNodeByMask(pugi::xml_document& doc, const std::string& mask);
 // The page kind of the first top-level element whose name ends with one of the

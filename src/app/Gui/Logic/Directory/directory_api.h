@@ -49,6 +49,14 @@ std::string Directory_GetBstContactNameByNumber(const std::string& number);
 std::string Directory_GetRemoteGroupName(int index);
 std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index);
 
+// The remote phonebooks' look-ups by number (the remote model's, "" or false
+// while it does not exist).
+namespace NS_DIRECTORY {
+struct RemoteSearchListData;
+}
+extern "C" bool Directory_SearchRemoteWithOneNumber(NS_DIRECTORY::RemoteSearchListData* out);
+extern "C" bool Directory_SearchRemoteWithMultNumber(NS_DIRECTORY::RemoteSearchListData* out);
+
 // Which directories besides the local one exist; the last asks them in the
 // order remote, BroadSoft, LDAP and stops at the first.
 extern "C" bool Directory_IsRemoteContactConfigured();

@@ -49,4 +49,25 @@ TEST_F(RemoteCallTest, AnExpiryDuringACallIsSkippedAndTheNextRefreshes) {
     EXPECT_EQ(1, CountSeen("http GET url=\"http://pb.test/book.xml\" *", mark)) << Transcript(mark);
 }
 
+TEST_F(RemoteCallTest, TheFirstListedEntryOfAPagedDirectoryIsCalled) {
+    const char* const book = "http://pb.test/paged.xml";
+    dirtest::SeedRemotePage(book, remotetest::Page("TestIPPhoneDirectory",
+                                                   "<MenuItem><Item>next-page</Item><URL>http://pb.test/p2</URL></MenuItem>" +
+                                                       remotetest::Entry("Zoe", "4002") + remotetest::Entry("Amy", "4001")));
+    CContactRemoteModel* model = CContactRemoteModel::GetInstance();
+    NS_DIRECTORY::ContactRemoteListData list;
+    list.m_nCountToGet = 10;
+    model->SetCurrentUrl(book);
+    ASSERT_EQ(0, model->GetContactList(&list, ""));
+    ASSERT_EQ("Amy", list.m_listData.front().m_strName);
+    NS_DIRECTORY::ContactRemoteItemData entry;
+    ASSERT_TRUE(model->GetUnitContactByIndex(&entry, 0));
+    ASSERT_EQ("Amy", entry.m_strName);
+    const uint64_t mark = host::Mark();
+    EXPECT_EQ(1, model->CallOut(entry.m_listNumber.front(), entry.m_strName, 0));
+    host::RunUntilIdle();
+    EXPECT_EQ(1, CountSeen("post app_Dalmor->app_sipClient0 0x40003 SIP_MSG_INVITE * text=\"sip:4001@pbx.example\\0\"", mark))
+        << Transcript(mark);
+}
+
 }  // namespace

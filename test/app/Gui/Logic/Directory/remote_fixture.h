@@ -37,6 +37,20 @@ inline std::string List(const std::list<std::string>& urls) {
     return "<root_remote_phonebook display_name=\"Remote\">" + items + "</root_remote_phonebook>";
 }
 
+// Standing answers of the scripted downloads for every URL beginning with url.
+inline void ServeScripted(const std::string& url, const std::string& body) {
+    host::download::Reply r;
+    r.body = body;
+    host::download::Route(url, r);
+}
+inline void FailScripted(const std::string& url) {
+    host::download::Reply r;
+    r.ret = -1;
+    r.code = 404;
+    r.text = "Not Found";
+    host::download::Route(url, r);
+}
+
 class RemoteTest : public dirtest::DirectoryTest {
 protected:
     void TearDown() override {
@@ -73,6 +87,15 @@ protected:
         for (const std::string& name : names)
             if (name.compare(0, 16, "RemoteDirectory.") == 0) return true;
         return false;
+    }
+};
+
+// The same on the download library's scripted answers: no socket opens.
+class ScriptedRemoteTest : public RemoteTest {
+protected:
+    void SetUp() override {
+        RemoteTest::SetUp();
+        host::download::UseScripted(true);
     }
 };
 

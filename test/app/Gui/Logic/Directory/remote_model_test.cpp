@@ -201,14 +201,8 @@ TEST_F(RemoteModelTest, MixedUrlTimesCountAnUnbrokenRun) {
 
 class RemotePagesFlowTest : public RemoteModelTest {
 protected:
-    static void Serve(const std::string& url, const std::string& body) { host::download::Route(url, Body(body)); }
-    static void Fail(const std::string& url) {
-        host::download::Reply r;
-        r.ret = -1;
-        r.code = 404;
-        r.text = "Not Found";
-        host::download::Route(url, r);
-    }
+    static void Serve(const std::string& url, const std::string& body) { ServeScripted(url, body); }
+    static void Fail(const std::string& url) { FailScripted(url); }
 };
 
 TEST_F(RemotePagesFlowTest, OnePageIsSortedKeysFirstNamesByteWiseSoftKeysLast) {

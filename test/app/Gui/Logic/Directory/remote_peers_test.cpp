@@ -154,6 +154,21 @@ TEST_F(RemotePeersTest, SearchMacrosReachTheServerAsQueryValues) {
         << server_.Requests()[0];
 }
 
+TEST_F(RemotePeersTest, ServerSearchSendsTheTypedKeyExactly) {
+    ASSERT_TRUE(server_.Start());
+    server_.Push(Ok(Page("TestIPPhoneDirectory", Entry("Found One", "11") + Entry("Found Two", "12"))));
+    Configure({server_.Url("/search.php") + "?q=#SEARCH"});
+    const std::string key = "a b&c=d+\xC3\xA9%";
+    NS_DIRECTORY::ContactRemoteListData list;
+    list.m_nCountToGet = 10;
+    EXPECT_EQ(1, Model()->GetSearchListByClickAction(&list, "remote_phonebook_0", key, true));
+    host::RunUntilIdle();
+    ASSERT_EQ(1u, server_.Requests().size());
+    EXPECT_EQ((std::map<std::string, std::string>{{"q", key}}), Query(server_.Requests()[0])) << server_.Requests()[0];
+    EXPECT_EQ(0, Model()->GetSearchListByClickAction(&list, "remote_phonebook_0", key, false));
+    EXPECT_EQ(2, list.m_nTotalCount);
+}
+
 TEST_F(RemotePeersTest, HostilePagesExpandAndFetchNothing) {
     ASSERT_TRUE(server_.Start());
     const std::string laughs =

@@ -91,12 +91,15 @@ TEST_F(CallRecordTest, RemotePartyAndContactName) {
     EXPECT_EQ("1002", call.m_tOriginalRemoteInfo.m_strName) << "the first party is kept";
 
     // Remote and BroadSoft phonebooks are asked only when switched on.
-    doubles::SetRemoteContact("1004", "Remote Eve");
-    doubles::SetBstContact("1005", "Bst Frank");
+    dirtest::SeedRemotePage("http://pb.test/book.xml",
+                            "<IPPhoneDirectory><DirectoryEntry><Name>Remote Eve</Name><Telephone>1004</Telephone>"
+                            "</DirectoryEntry></IPPhoneDirectory>");
+    dirtest::SeedBroadSoftPersonal("1005", "Bst Frank");
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1004", true));
     configParser_SetConfigInt("SearchNameFromRemoteSwitch", 1);
     EXPECT_EQ("Remote Eve", CTalklogicManager::GetNameFromContact("1004", true));
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1004", false));
+    EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1005", false));
     configParser_SetConfigInt("BSFTActive", 1);
     EXPECT_EQ("Bst Frank", CTalklogicManager::GetNameFromContact("1005", false));
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("", true));

@@ -10,7 +10,6 @@
 #include "Account/AccountManager.h"
 #include "BaseSession.h"
 #include "BroadSoftSCA/sca_api.h"
-#include "Directory/directory_doubles.h"
 #include "directory_seed.h"
 #include "DssKey/DssKeyModule.h"
 #include "dsskey_files.h"
