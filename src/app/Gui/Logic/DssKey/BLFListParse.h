@@ -55,6 +55,7 @@ public:
     BLF_DATE* GetInfo(int index) const;
     char GetStatus(const BlfText& user) const;
     Position GetElement(const BlfText& user) const;
+    Position Begin() const { return m_listMembers.begin(); }
     Position End() const { return m_listMembers.end(); }
     static int Translate(const BlfText& state, const BlfText& direction);
 
