@@ -166,11 +166,34 @@ namespace {
 
 int PostKeyStatus(int lineId, const MembersByUser& byUser) {
     DSSKEY_INFO("BLFList_PostKeyStatusUpdateMsg(nLineID[%d])\n", lineId);
-    // Only this line's records are replaced: the others stay for a reset.
-    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end();)
-        n = n->value.line == lineId ? g_listKeyStatus.erase(n) : n->next;
+    // This line's records are replaced and go last; the other lines' stay
+    // for a reset. The old nodes are moved to the end and written over.
+    QPList<key_status>& list = g_listKeyStatus;
+    auto* const end = list.end();
+    auto* reuse = end;
+    for (auto* n = list.begin(); n != end && n != reuse;) {
+        auto* next = n->next;
+        if (n->value.line == lineId) {
+            n->prev->removeNext();
+            end->prev->insertNext(n);
+            if (reuse == end) reuse = n;
+        }
+        n = next;
+    }
+    QPList<key_status>::_inner_node* first = nullptr;
+    auto take = [&]() -> key_status* {
+        QPList<key_status>::_inner_node* node = reuse;
+        if (reuse != end)
+            reuse = reuse->next;
+        else if (list.push_back(key_status{}))
+            node = end->prev;
+        else
+            return nullptr;
+        if (!first) first = node;
+        node->value = key_status{};
+        return &node->value;
+    };
     ContactNames names;
-    auto* last = g_listKeyStatus.end()->prev;
     CDssKeyManager* manager = GetDsskeyManagerInstance();
     for (int abs = 0; abs < manager->GetAllDsskeyNum(); ++abs) {
         auto* key = dynamic_cast<CDssKeyBLFList*>(manager->GetDsskeyInfoByKeyIndex(abs));
@@ -181,22 +204,22 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
         for (int i = group.first; i >= 0; i = byUser.Next(i)) {
             const BLF_DATE* m = byUser.Member((size_t)i);
             if (m->strName != label) continue;
-            key_status r = {};
-            r.key = abs;
-            r.line = lineId;
-            r.status = m->nStatus;
+            key_status* r = take();
+            if (!r) continue;
+            r->key = abs;
+            r->line = lineId;
+            r->status = m->nStatus;
             std::string name = names.Of(m->strUser);
             if (name.empty()) name = names.Of(m->strExt);
             std::string remote = names.Of(m->strRemoteUser);
-            CopyText(r.name, name.empty() ? m->strName : name);
-            CopyText(r.remote, remote.empty() ? m->strRemoteDisplay : remote);
-            g_listKeyStatus.push_back(r);
+            CopyText(r->name, name.empty() ? m->strName : name);
+            CopyText(r->remote, remote.empty() ? m->strRemoteDisplay : remote);
         }
     }
-    // This line's records follow the others' kept ones.
-    auto* first = last->next;
-    if (first == g_listKeyStatus.end()) return 0;
-    SendRecords(first, g_listKeyStatus, 1);
+    // Fewer records than last time: the rest go.
+    while (reuse != end) reuse = list.erase(reuse);
+    if (!first) return 0;
+    SendRecords(first, list, 1);
     return 1;
 }
 
@@ -388,12 +411,14 @@ void CDssKeyManager::WriteBlfListValuesToTmp(int moduleType, std::string& text) 
     const size_t value = text.size();
     for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
         CDssKey* key = module->GetDSSKey(k, false);
-        if (!key || key->GetDsskeyType() != DT_BLFLIST || key->GetValue().empty()) continue;
+        if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
+        const std::string keyValue = key->GetValue();
+        if (keyValue.empty()) continue;
         const size_t entry = text.size();
         char number[16];
         text.append(number, std::to_chars(number, number + sizeof number, k + 1).ptr - number);
         text += '=';
-        text += key->GetValue();
+        text += keyValue;
         if (text.size() - entry > kMaxEntry - 1) text.resize(entry + kMaxEntry - 1);
         text += '$';
         if (text.size() - value > kMaxValue) {
