@@ -68,6 +68,7 @@ class MembersByUser {
 public:
     struct Group {
         int first = -1;  // the user's first member; -1: no such user
+        int last = -1;
         char folded = CN_BLF_STATUS_UNKOWN;
     };
 
@@ -77,41 +78,41 @@ public:
         while (slots < 2 * count) slots <<= 1;
         m_slots.assign(slots, -1);
         m_members.reserve(count);
-        m_groupOf.reserve(count);
-        m_next.assign(count, -1);
         m_groups.reserve(count);
-        std::vector<int> last;  // each group's last member so far
-        last.reserve(count);
         for (auto* n = parser.Begin(); n != parser.End(); n = n->next) {
             int i = (int)m_members.size();
-            m_members.push_back(n->value);
             int& group = m_slots[SlotOf(n->value->strUser)];
             if (group < 0) {
                 group = (int)m_groups.size();
-                m_groups.push_back({i, CN_BLF_STATUS_UNKOWN});
-                last.push_back(i);
+                m_groups.push_back({i, i, CN_BLF_STATUS_UNKOWN});
             } else {
-                m_next[(size_t)last[(size_t)group]] = i;
-                last[(size_t)group] = i;
+                m_members[(size_t)m_groups[(size_t)group].last].next = i;
+                m_groups[(size_t)group].last = i;
             }
-            m_groupOf.push_back(group);
+            m_members.push_back({n->value, group, -1});
             // In list order, as GetStatus folds.
             Adjust((char)n->value->nStatus, m_groups[(size_t)group].folded);
         }
     }
 
     size_t Count() const { return m_members.size(); }
-    BLF_DATE* Member(size_t i) const { return m_members[i]; }
-    const Group& GroupOf(size_t i) const { return m_groups[(size_t)m_groupOf[i]]; }
+    BLF_DATE* Member(size_t i) const { return m_members[i].member; }
+    const Group& GroupOf(size_t i) const { return m_groups[(size_t)m_members[i].group]; }
     const Group& Of(std::string_view user) const {
         static const Group kNone;
         int group = m_slots[SlotOf(user)];
         return group < 0 ? kNone : m_groups[(size_t)group];
     }
     // The next member of the same user, -1 after the last.
-    int Next(int i) const { return m_next[(size_t)i]; }
+    int Next(int i) const { return m_members[(size_t)i].next; }
 
 private:
+    struct Entry {
+        BLF_DATE* member;
+        int group;
+        int next;
+    };
+
     // The user's slot, or the free slot where it would go.
     size_t SlotOf(std::string_view user) const {
         uint64_t h = 1469598103934665603ull;
@@ -124,9 +125,7 @@ private:
     }
 
     std::vector<int> m_slots;  // group index, -1 when free
-    std::vector<BLF_DATE*> m_members;
-    std::vector<int> m_groupOf;
-    std::vector<int> m_next;
+    std::vector<Entry> m_members;
     std::vector<Group> m_groups;
 };
 
@@ -139,13 +138,26 @@ public:
         if (name.empty() && RemoteToo()) name = Directory_GetRemoteContactNameByNumber(number.c_str());
         return name;
     }
+    // The same, for the other parties of the calls: the last answer is kept,
+    // since the members rung by one caller all name the same party.
+    const std::string& OfRemote(const std::string& number) {
+        if (!m_bHasRemote || number != m_strRemoteNumber) {
+            m_strRemoteName = Of(number);
+            m_strRemoteNumber = number;
+            m_bHasRemote = true;
+        }
+        return m_strRemoteName;
+    }
 
 private:
     bool RemoteToo() {
         if (m_iRemote < 0) m_iRemote = configParser_GetConfigInt("SearchNameFromRemoteSwitch") != 0;
         return m_iRemote != 0;
     }
+
     int m_iRemote = -1;
+    bool m_bHasRemote = false;
+    std::string m_strRemoteNumber, m_strRemoteName;
 };
 
 // Writer 1 replaces the whole file; a file that already holds the same text
@@ -195,9 +207,12 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
     };
     ContactNames names;
     CDssKeyManager* manager = GetDsskeyManagerInstance();
-    for (int abs = 0; abs < manager->GetAllDsskeyNum(); ++abs) {
-        auto* key = dynamic_cast<CDssKeyBLFList*>(manager->GetDsskeyInfoByKeyIndex(abs));
-        if (!key || key->GetDsskeyType() != DT_BLFLIST || key->GetLineID() != lineId) continue;
+    const int keys = manager->GetAllDsskeyNum();
+    for (int abs = 0; abs < keys; ++abs) {
+        CDssKey* any = manager->GetDsskeyInfoByKeyIndex(abs);
+        if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
+        auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+        if (!key || key->GetLineID() != lineId) continue;
         const MembersByUser::Group& group = byUser.Of(key->GetValue());
         if (group.first < 0) continue;
         const std::string label = key->GetLabel();
@@ -211,7 +226,7 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
             r->status = m->nStatus;
             std::string name = names.Of(m->strUser);
             if (name.empty()) name = names.Of(m->strExt);
-            std::string remote = names.Of(m->strRemoteUser);
+            const std::string& remote = names.OfRemote(m->strRemoteUser);
             CopyText(r->name, name.empty() ? m->strName : name);
             CopyText(r->remote, remote.empty() ? m->strRemoteDisplay : remote);
         }
@@ -347,9 +362,12 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser
     for (auto& entry : m_mapModules) {
         CDssKeyModule* module = entry.second;
         if (!module) continue;
-        for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
-            auto* key = dynamic_cast<CDssKeyBLFList*>(module->GetDSSKey(k, false));
-            if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
+        const int keys = module->GetAllDsskeyNum();
+        for (int k = 0; k < keys; ++k) {
+            CDssKey* any = module->GetDSSKey(k, false);
+            if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
+            auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+            if (!key) continue;
             DSSKEY_INFO("BLF List index = %d\n", k);
             if (key->GetLineID() != lineId) continue;
             BLF_DATE* member = nullptr;
@@ -405,11 +423,13 @@ void CDssKeyManager::WriteBlfListValuesToTmp(int moduleType, std::string& text) 
     const char* name = moduleType == DMT_LINEKEY_MODULE ? "LineKey" : moduleType == DMT_MEMKEY_MODULE ? "MemKey" : nullptr;
     CDssKeyModule* module = name ? GetDssKeyModule((DSSKEY_MODULE_TYPE)moduleType, -1) : nullptr;
     if (!module) return;
+    const int keys = module->GetAllDsskeyNum();
     if (text.empty()) text = "[BLFListValue]\n";
+    text.reserve(text.size() + 16 + std::min<size_t>(kMaxValue, (size_t)keys * 12));
     text += name;
     text += '=';
     const size_t value = text.size();
-    for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
+    for (int k = 0; k < keys; ++k) {
         CDssKey* key = module->GetDSSKey(k, false);
         if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
         const std::string keyValue = key->GetValue();
