@@ -8,14 +8,22 @@
 //   call Directory_SearchWithMutlNumberAsync name=GROUP text=KEY: the finished
 //     page comes back as "stimulus directory search callback total=N key=K names=A,B"
 //   call CContactGeneralModel::Search name=GROUPACTION text=KEY: the page as the result
+//   call Directory_GetBstContactNameByNumber text=NUMBER (the BroadSoft name as its text)
+//   call CContactBroadSoftModel::AddContact2Personal NUMBER name=NAME
+//   call CContactBroadSoftModel::DeleteContactsInPersonal text=NAMES (comma-separated,
+//     from the first Personal directory configured)
+//   call Directory_GetShortcutList FROM COUNT (the result, the count returned and
+//     each shortcut's id as "[id]" as its text)
 #include <climits>
 #include <string>
 
 #include "Directory/ContactBroadSoftModel.h"
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/DirectoryShortcut.h"
 #include "Directory/LocalContactSearch.h"
 #include "Directory/directory_api.h"
 #include "call_table.h"
+#include "gui/common_api.h"
 #include "logic_start.h"
 #include "script.h"
 
@@ -46,11 +54,13 @@ SearchReceiver& Receiver() {
 }
 
 void AddBroadSoftRows();
+void AddShortcutRows();
 
 }  // namespace
 
 void DefineDirectoryCommands(Script&) {
     AddBroadSoftRows();
+    AddShortcutRows();
     AddCallRows({
         {"Directory_GetContactNameByNumber",
          {"text=NUMBER", 0, [](const Call& c, std::string& r) {
@@ -124,6 +134,47 @@ void AddBroadSoftRows() {
               r = std::to_string(result) + " total=" + std::to_string(page.m_nTotalCount);
               for (const ContactBroadSoftItemData& item : page.m_list)
                   r += " [" + item.m_strName + " " + item.m_strNumber + "]";
+              return true;
+          }, 0, true}},
+        {"Directory_GetBstContactNameByNumber",
+         {"text=NUMBER", 0, [](const Call& c, std::string& r) {
+              r = Directory_GetBstContactNameByNumber(c.text);
+              return true;
+          }, 0, true}},
+        {"CContactBroadSoftModel::AddContact2Personal",
+         {"NUMBER name=NAME", 1, [](const Call& c, std::string& r) {
+              NS_DIRECTORY::ContactBroadSoftPersonal entry;
+              entry.m_strNumber = c.words[0];
+              entry.m_strName = c.name;
+              r = CContactBroadSoftModel::GetInstance()->AddContact2Personal(&entry) ? "1" : "0";
+              return true;
+          }}},
+        {"CContactBroadSoftModel::DeleteContactsInPersonal",
+         {"text=NAMES", 0, [](const Call& c, std::string& r) {
+              CContactBroadSoftModel* m = CContactBroadSoftModel::GetInstance();
+              std::string action;
+              for (int i = 0; i < m->GetTotalConfigurableItemCount() && action.empty(); ++i)
+                  if (CContactBroadSoftModel::IsPersonal(m->GetConfigDataByIndex(i)->m_strUrl))
+                      action = "broadsoft_phonebook_" + std::to_string(i);
+              std::list<std::string> names;
+              CommonAPI_ParseStringBySeparator(c.text, ',', names);
+              r = m->DeleteContactsInPersonal(names, action) ? "1" : "0";
+              return true;
+          }}},
+    });
+}
+}  // namespace
+
+namespace {
+void AddShortcutRows() {
+    AddCallRows({
+        {"Directory_GetShortcutList",
+         {"FROM COUNT", 2, [](const Call& c, std::string& r) {
+              DirShortcutListData list;
+              if (!IntArg(c.words[0], list.m_nBeginIndex) || !IntArg(c.words[1], list.m_nCount)) return false;
+              const bool ok = Directory_GetShortcutList(&list);
+              r = std::string(ok ? "1" : "0") + " count=" + std::to_string(list.m_nRetCount);
+              for (const DirShortcutData& d : list.m_listShortcut) r += " [" + d.m_strIdName + "]";
               return true;
           }, 0, true}},
     });

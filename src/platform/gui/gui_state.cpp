@@ -35,8 +35,10 @@ struct ResetRegistrar {
 namespace host {
 namespace gui {
 namespace {
-std::map<std::string, std::function<RecordFields(const void*)>>& Snapshots() {
-    static std::map<std::string, std::function<RecordFields(const void*)>> snapshots;
+// Looked up by the caller's name as it stands (std::less<>): the key screen
+// redraws every key through here, recording on or off.
+std::map<std::string, std::function<RecordFields(const void*)>, std::less<>>& Snapshots() {
+    static std::map<std::string, std::function<RecordFields(const void*)>, std::less<>> snapshots;
     return snapshots;
 }
 }  // namespace
@@ -46,8 +48,8 @@ void SetRecordSnapshot(const std::string& function, std::function<RecordFields(c
 }
 
 namespace {
-std::map<std::string, std::function<std::string(const void*)>>& Checks() {
-    static std::map<std::string, std::function<std::string(const void*)>> checks;
+std::map<std::string, std::function<std::string(const void*)>, std::less<>>& Checks() {
+    static std::map<std::string, std::function<std::string(const void*)>, std::less<>> checks;
     return checks;
 }
 }  // namespace

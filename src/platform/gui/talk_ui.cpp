@@ -107,7 +107,10 @@ void dsskeyUI_TurnOffLight(int keyIndex, int ravoIndex) {
     Call("dsskeyUI_TurnOffLight", {{"key", Int(keyIndex)}, {"module", Int(ravoIndex)}});
 }
 
+// The page key follows every status change of a key: with recording off
+// nothing is formatted.
 void dsskeyUI_TurnOnPageBtnLight(int key, DSS_KEY_COLOR_TYPE colour, DSS_KEY_FLUSH_TYPE flash, int mode) {
+    if (!host::RecordingOn()) return;
     Call("dsskeyUI_TurnOnPageBtnLight", {{"key", host::Hex((unsigned)key)},
                                          {"colour", Int(colour)},
                                          {"flash", Int(flash)},
@@ -115,6 +118,7 @@ void dsskeyUI_TurnOnPageBtnLight(int key, DSS_KEY_COLOR_TYPE colour, DSS_KEY_FLU
 }
 
 void dsskeyUI_TurnOffPageBtnLight(int key) {
+    if (!host::RecordingOn()) return;
     Call("dsskeyUI_TurnOffPageBtnLight", {{"key", host::Hex((unsigned)key)}});
 }
 

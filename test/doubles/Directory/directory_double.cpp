@@ -9,9 +9,7 @@
 namespace {
 // The network phonebooks' names; the local directory is the real library's.
 struct Book {
-    std::map<std::string, std::string> remote, bst;
-    bool ldap = false;
-    std::map<int, std::string> remoteGroups, bsGroups;
+    std::map<std::string, std::string> remote;
 };
 Book g_book;
 bool g_hooked = false;
@@ -39,52 +37,7 @@ void doubles::SetRemoteContact(const std::string& number, const std::string& nam
     Hook();
     g_book.remote[number] = name;
 }
-void doubles::SetBstContact(const std::string& number, const std::string& name) {
-    Hook();
-    g_book.bst[number] = name;
-}
 
-bool Directory_IsLdapContactConfigured() {
-    Hook();
-    if (host::RecordingOn())
-        host::RecordCall(host::EvKind::Logic, "Directory_IsLdapContactConfigured", {{"ret", g_book.ldap ? "1" : "0"}});
-    return g_book.ldap;
-}
-void doubles::SetLdapConfigured(bool on) {
-    Hook();
-    g_book.ldap = on;
-}
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
     return Answer("Directory_GetRemoteContactNameByNumber", number, Find(g_book.remote, number));
-}
-std::string Directory_GetBstContactNameByNumber(const std::string& number) {
-    return Answer("Directory_GetBstContactNameByNumber", number, Find(g_book.bst, number));
-}
-
-void doubles::SetRemoteGroupName(int index, const std::string& name) {
-    Hook();
-    g_book.remoteGroups[index] = name;
-}
-void doubles::SetBroadSoftGroupName(int index, const std::string& name) {
-    Hook();
-    g_book.bsGroups[index] = name;
-}
-
-namespace {
-std::string Group(const char* name, const std::map<int, std::string>& m, int index) {
-    auto it = m.find(index);
-    std::string v = it == m.end() ? "" : it->second;
-    if (host::RecordingOn())
-        host::RecordCall(host::EvKind::Logic, name, {{"index", std::to_string(index)}, {"ret", host::Quote(v)}});
-    return v;
-}
-}  // namespace
-
-std::string Directory_GetRemoteGroupName(int index) {
-    Hook();
-    return Group("Directory_GetRemoteGroupName", g_book.remoteGroups, index);
-}
-std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index) {
-    Hook();
-    return Group("Directory_GetBroadSoftConfiguredItemNameInConfigured", g_book.bsGroups, index);
 }

@@ -7,11 +7,4 @@
 
 namespace doubles {
 void SetRemoteContact(const std::string& number, const std::string& name);
-void SetBstContact(const std::string& number, const std::string& name);
-// Directory_IsLdapContactConfigured answers this (default false).
-void SetLdapConfigured(bool on);
-// The remote phonebook and configured BroadSoft directory names by index
-// (none: "").
-void SetRemoteGroupName(int index, const std::string& name);
-void SetBroadSoftGroupName(int index, const std::string& name);
 }  // namespace doubles

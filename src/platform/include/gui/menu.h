@@ -52,4 +52,17 @@ private:
     CMenuController() = default;
 };
 
+// The titles the menu module shows for click actions.
+class CMenuTitleManager {
+public:
+    // Null while the menu module is not available; callers handle that.
+    static CMenuTitleManager* GetInstance();
+    // The title shown for the click action from now on (GetTitleByClickAction
+    // answers it).
+    void SetTitle(const std::string& clickAction, const std::string& title);
+
+private:
+    CMenuTitleManager() = default;
+};
+
 }  // namespace NS_MENU

@@ -66,11 +66,11 @@ struct State {
     bool scaMenuOpen = false;               // talkUI_EnterSCAMenu opens, the user or Exit closes
 
     // Menu controller.
-    bool menuAvailable = true;  // GetInstance() is null when false
+    bool menuAvailable = true;  // CMenuController and CMenuTitleManager::GetInstance() are null when false
     bool pageOpens = true;      // EnterPageByType for pages not in pageOpensByPage
     std::map<int, bool> pageOpensByPage;
     std::map<int, int> pageIndex;  // GetIndexByPageEnum; 0 when absent
-    std::map<std::string, std::string> menuTitles;  // GetTitleByClickAction; "" when absent
+    std::map<std::string, std::string> menuTitles;  // GetTitleByClickAction (CMenuTitleManager::SetTitle sets); "" when absent
     // GetMenuListByClickAction: the list answered for an action (an invalid
     // one when absent); the lists stay owned by the test.
     std::map<std::string, MenuItemListData> menuLists;

@@ -3,6 +3,10 @@
 # "directories/CustomContact" (the list of custom directories) and
 # "directories/CustomContact/<name>", paged by the "start" (1-based) and
 # "results" query values, in the answer forms of the published interface.
+# A directory is searched by its query parameters (CRITERIA below, values
+# decoded by urllib.parse): "*v*" finds v anywhere, a value without stars is
+# the whole field, a trailing "/i" ignores case; every parameter must match
+# unless "searchCriteriaModeOr" is "True". Searches are paged like the rest.
 #
 # Control commands (JSON POSTed to /control, answered with JSON):
 #   {"op": "directory", "user": U, "kind": K, "entries": [[name, number], ...],
@@ -77,6 +81,39 @@ def hostile(form, text):
     return text
 
 
+CRITERIA = ("name", "firstName", "lastName", "number", "mobile", "extension", "department", "emailAddress")
+
+
+def fields(kind, name, phone):
+    """The searchable fields of one entry."""
+    out = dict.fromkeys(CRITERIA, "")
+    if kind in ("Personal", "GroupCommon", "EnterpriseCommon"):
+        out["name"] = name
+    else:
+        out["firstName"], out["lastName"] = split_name(name)
+        out["mobile"] = phone
+    out["number"] = phone
+    return out
+
+
+def matches(pattern, text):
+    if pattern.endswith("/i"):
+        pattern, text = pattern[:-2].lower(), text.lower()
+    if len(pattern) >= 2 and pattern.startswith("*") and pattern.endswith("*"):
+        return pattern[1:-1] in text
+    return pattern == text
+
+
+def search(kind, entries, query):
+    """The entries that the query's criteria select (all without criteria)."""
+    criteria = [(k, v) for k, v in query.items() if k in CRITERIA]
+    if not criteria:
+        return entries
+    test = any if query.get("searchCriteriaModeOr") == "True" else all
+    return [e for e in entries
+            if test(matches(v, fields(kind, e[0], e[1])[k]) for k, v in criteria)]
+
+
 def number(query, name, default):
     try:
         return int(query.get(name, default))
@@ -107,7 +144,7 @@ def route(handler, record, account, rest, query):
                 record["status"] = 404
                 handler.error(404, "No directory %s" % kind, record)
                 return True
-        entries = directory["entries"]
+        entries = search(kind, directory["entries"], query)
         start = max(number(query, "start", 1), 1)
         results = number(query, "results", directory["pageSize"] or len(entries))
         page = entries[start - 1:start - 1 + max(results, 0)]

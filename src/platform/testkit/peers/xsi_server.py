@@ -36,6 +36,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import xsi_services
 import xsi_directory  # the directory routes and their control commands
+import xsi_personal  # the Personal directory changed by the phone
 
 XSI_NS = "http://schema.broadsoft.com/xsi"
 XSI_INSTANCE_NS = "http://www.w3.org/2001/XMLSchema-instance"
@@ -76,14 +77,22 @@ def local(tag):
     return tag.split("}", 1)[1] if tag.startswith("{") else tag
 
 
-def check_body(body, content_type):
-    """The reason a request body is refused, or None."""
+def check_declaration(body, content_type):
+    """The reason a body's XML declaration is refused, or None."""
     m = re.match(rb'<\?xml\s+version="1\.0"\s+encoding="([^"]+)"\s*\?>', body)
     if not m:
         return "no XML declaration with version and encoding"
     charset = re.search(r"charset=([^;\s]+)", content_type or "")
     if not charset or charset.group(1).lower() != m.group(1).decode("ascii", "replace").lower():
         return "declaration encoding %s differs from Content-Type %r" % (m.group(1), content_type)
+    return None
+
+
+def check_body(body, content_type):
+    """The reason a request body is refused, or None."""
+    reason = check_declaration(body, content_type)
+    if reason:
+        return reason
     try:
         root = ET.fromstring(body)
     except ET.ParseError as e:
@@ -238,6 +247,8 @@ class Handler(BaseHTTPRequestHandler):
             record["status"] = 200
             return self.send(200, json.dumps(echo), "application/json")
         if xsi_services.route(self, record, login[0], rest, body):
+            return
+        if xsi_personal.route(self, record, login[0], body, check_declaration):
             return
         if body and self.command in ("POST", "PUT"):
             reason = check_body(body, self.headers.get("Content-Type"))

@@ -34,6 +34,7 @@ int CContactBroadSoftModel::MyAddItem(const std::string& url, const Item& entry)
     if (!list) return -1;
     m_lock.Lock();
     list->m_listData.push_back(new Item(entry));
+    MyListsChanged();
     const int position = (int)list->m_listData.size() - 1;
     m_lock.Unlock();
     return position;
@@ -62,12 +63,14 @@ bool CContactBroadSoftModel::MyRemoveListByUrl(const std::string& url) {
     for (ContactBroadSoftItemBase* item : it->second->m_listData) delete item;
     delete it->second;
     m_mapList.erase(it);
+    MyListsChanged();
     m_lock.Unlock();
     return true;
 }
 
 bool CContactBroadSoftModel::MyClearMap(bool keepConfigured) {
     m_lock.Lock();
+    MyListsChanged();
     for (auto it = m_mapList.begin(); it != m_mapList.end();) {
         if (keepConfigured && IsItemConfigured(it->first)) {
             ++it;
@@ -113,6 +116,7 @@ bool CContactBroadSoftModel::BeforeDeleteList(const std::string& url, std::list<
             if (p && p->m_strName == name) {
                 delete *it;
                 list->m_listData.erase(it);
+                MyListsChanged();
                 break;
             }
         }
@@ -193,6 +197,7 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& url, const st
         list->m_listData.push_back(entry.release());
         ++added;
     }
+    if (added) MyListsChanged();
     m_lock.Unlock();
     ++list->m_nPageCount;
     if (added < answer.entries.size())
@@ -208,9 +213,9 @@ bool CContactBroadSoftModel::MyLoadDataFromFile(const std::string& url, const st
     if (more && list->m_nPageCount >= kMaxListPages) {
         app_log(kLogModule, kLogWarning, "BroadSoft: %d pages read, the rest dropped\n", kMaxListPages);
     } else if (more) {
-        const std::string next = url + (url.find('?') == std::string::npos ? "?" : "&") +
-                                 "start=" + std::to_string(size + 1) +
-                                 "&results=" + std::to_string(list->m_nRecordCount);
+        std::string next = url;
+        AddUrlParameter(next, "start", std::to_string(size + 1), false, true);
+        AddUrlParameter(next, "results", std::to_string(list->m_nRecordCount), false, true);
         list->m_nStatus = LIST_READY;
         MyExecDownload(next, true, false);
     }

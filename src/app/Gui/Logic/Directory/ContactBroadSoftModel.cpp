@@ -6,6 +6,7 @@
 #include <set>
 
 #include "CommonUnits/common_units_api.h"
+#include "ContactBroadSoftSearch.h"
 #include "ContactGeneralModel.h"
 #include "DirectoryNetwork.h"
 #include "Talk/talklogic_api.h"
@@ -104,6 +105,7 @@ bool CContactBroadSoftModel::MyInit() {
         m_timer.SetTimer(ms > INT_MAX ? INT_MAX : ms, nullptr, this, &CContactBroadSoftModel::OnTimeoutMessage);
     }
     m_strCurrentUrl.clear();
+    if (!m_pSearchHelper) m_pSearchHelper = new CContactBSTSearchHelper(this);
     if (m_vecConfig.empty()) MyLoadDataFromConfig();
     if (m_strCurrentUrl.empty()) Update();
     return true;
@@ -113,6 +115,8 @@ bool CContactBroadSoftModel::MyFinal() {
     if (m_timer.IsTimerRuning()) m_timer.KillTimer();
     MyClearConfigVector();
     MyClearMap(false);
+    delete m_pSearchHelper;
+    m_pSearchHelper = nullptr;
     return true;
 }
 
@@ -340,10 +344,14 @@ std::string CContactBroadSoftModel::MyNextAnswerFile(int& number) {
 }
 
 NS_TA::CNetworkFileAction* CContactBroadSoftModel::MyCreateAction(const std::string& url, int& number) {
-    const std::string file = MyNextAnswerFile(number);
-    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(file.c_str(), url.c_str());
+    return MyNewAction(MyNextAnswerFile(number), url, true);
+}
+
+NS_TA::CNetworkFileAction* CContactBroadSoftModel::MyNewAction(const std::string& local, const std::string& remote,
+                                                               bool read) {
+    NS_TA::CNetworkFileAction* action = TaskAction_CreateNetworkFileAction(local.c_str(), remote.c_str());
     if (!action) return nullptr;
-    action->SetRead(true);
+    action->SetRead(read);
     action->SetUsername(m_strUserId);
     action->SetPassword(m_strPassword);
     action->SetCallback(this);
@@ -364,8 +372,9 @@ bool CContactBroadSoftModel::MyStartAction(NS_TA::CNetworkFileAction* action, in
 void CContactBroadSoftModel::MyDropAction(NS_TA::CNetworkFileAction* action) {
     auto it = m_mapInFlight.find(action);
     if (it == m_mapInFlight.end()) return;
+    const bool answerFile = it->second >= 0;
     m_mapInFlight.erase(it);
-    plat_fs::Remove(action->GetFilePath().c_str());
+    if (answerFile) plat_fs::Remove(action->GetFilePath().c_str());
     TaskAction_DestroyNetworkFileAction(action);
 }
 
@@ -424,13 +433,9 @@ void CContactBroadSoftModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     if (!m_mapInFlight.count(net)) return;
     std::string url = net->GetFilePathRemote();
     FilterParameters(url);
-    if (net->IsDelete()) {
-        app_log(kLogModule, kLogInfo, "Url = %s\n", url.c_str());
-        MyDropAction(net);
-        return;
-    }
     if (!net->IsRead()) {
-        MyDropAction(net);
+        if (net->IsDelete()) app_log(kLogModule, kLogInfo, "Url = %s\n", url.c_str());
+        MyUploadDone(net);
         return;
     }
     ListItemData* list = MyFindItemData(url);
@@ -480,13 +485,5 @@ int CContactBroadSoftModel::BroadSoft2Black(const std::string& name) {
     if (!local || !BroadSoftItemToLocal(GetBroadSoftContactByName(name), true, record)) return -1;
     return local->AddBlackContact(record);
 }
-
-// The look-up by name comes with the BroadSoft search.
-const ContactBroadSoftItemBase* CContactBroadSoftModel::GetBroadSoftContactByName(const std::string&) {
-    return nullptr;
-}
-
-// Server searches come with the BroadSoft search: every one is refused.
-bool CContactBroadSoftModel::PreSearchProcess(std::string&, const ContactBroadSoftItemData&) { return false; }
 
 }  // namespace NS_DIRECTORY

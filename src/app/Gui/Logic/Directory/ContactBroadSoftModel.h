@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class CNetworkFileAction;
 }
 
 namespace NS_DIRECTORY {
+
+class CContactBSTSearchHelper;
 
 class CContactBroadSoftModel : public NS_TA::CTaskActionCallbackBase {
 public:
@@ -108,6 +111,36 @@ public:
     int BroadSoft2Local(const std::string& name);
     int BroadSoft2Black(const std::string& name);
 
+    // Search as you type over the lists, and the look-ups.
+    bool Search(ContactBroadSoftListData* page, const std::string& url, const std::string& key);
+    bool SearchLocal(ContactBroadSoftListData* page, const std::string& clickAction, const std::string& key);
+    std::string GetContactNameByNumber(const std::string& number);
+    ContactBroadSoftItemBase* GetBroadSoftContactByName(const std::string& name);
+    // Counts every change of an entry list, so remembered results know they are stale.
+    unsigned long GetListGeneration() const { return m_nListGeneration; }
+
+    // Searches on the server: the query parameters of the criteria.
+    bool PreSearchProcess(std::string& url, ContactBroadSoftItemData& criteria);
+    void AddParameters(std::string& url, ContactBroadSoftItemData& criteria);
+    // The value goes in percent-encoded as a query value; the wildcards and
+    // "/i" stay literal.
+    static void AddUrlParameter(std::string& url, const std::string& name, const std::string& value, bool wildcard,
+                                bool caseSensitive);
+    static void SetSearchCriteriaModeOr(std::string& url, bool on);
+
+    // Personal entries on the server.
+    bool AddContact2Personal(ContactBroadSoftPersonal* entry);
+    bool EditPersonalContact(std::string clickAction, const std::string& oldName, ContactBroadSoftPersonal& entry);
+    bool DeleteContactsInPersonal(std::list<std::string>& names, const std::string& clickAction);
+    bool AddPersonal(const std::string& url, ContactBroadSoftPersonal& entry, bool fromEdit);
+    bool EditPersonal(const std::string& url, const std::string& oldName, ContactBroadSoftPersonal& entry);
+    bool DeletePersonal(const std::string& url);
+    bool MyDeleteNext(const std::string& deleteUrl);
+    bool SaveToFile(ContactBroadSoftPersonal& entry);
+    int MyExecPost(const std::string& url, std::string& fileName, bool flag);
+    int MyExecDelete(const std::string& url, const std::string& name, bool sync);
+    const std::map<std::string, ContactBroadSoftPersonal>& GetPendingEdits() const { return m_mapPendingEdit; }
+
     // Lists.
     ListItemData* MyFindItemData(const std::string& url);
     int MyAddGroupItem(const std::string& url, const ContactBroadSoftGroup& entry);
@@ -148,9 +181,12 @@ private:
     bool MyAcceptsAnswer(const ListItemData* list) const;
     template <typename Item>
     int MyAddItem(const std::string& url, const Item& entry);
-    // Hooks of the search and the Personal changes, which are not built yet.
-    bool PreSearchProcess(std::string& url, const ContactBroadSoftItemData& criteria);
-    const ContactBroadSoftItemBase* GetBroadSoftContactByName(const std::string& name);
+    void MyListsChanged() { ++m_nListGeneration; }
+    NS_TA::CNetworkFileAction* MyNewAction(const std::string& local, const std::string& remote, bool read);
+    // The completion of a POST or DELETE of a Personal entry.
+    void MyUploadDone(NS_TA::CNetworkFileAction* action);
+    // Downloads the Personal list of url again once none of its changes is out.
+    void MyResyncWhenIdle(const std::string& url);
 
     static CContactBroadSoftModel* s_pInstance;
 
@@ -169,8 +205,13 @@ private:
     RIR_MsgQueueHelper::chThreadTimer m_timer{0};
     bool m_bEnterprise = false;
     RIR_BaseHelper::chCriticalSection m_lock;
-    // Our reference of every action still out, with its answer file number.
+    // Our reference of every action still out, with its answer file number
+    // (-1 for an upload, whose local file is not ours to remove).
     std::map<NS_TA::CNetworkFileAction*, int> m_mapInFlight;
+    CContactBSTSearchHelper* m_pSearchHelper = nullptr;
+    unsigned long m_nListGeneration = 0;
+    // Personal URLs whose list is downloaded again after a refused change.
+    std::set<std::string> m_setResync;
 };
 
 }  // namespace NS_DIRECTORY

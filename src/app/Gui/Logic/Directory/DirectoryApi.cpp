@@ -6,6 +6,7 @@
 #include "ContactLocalSaveAction.h"
 #include "ContactRemoteModel.h"
 #include "DirectoryControllers.h"
+#include "DirectoryNetworkApi.h"
 #include "CommonUnits/media_api.h"
 #include "directory_api.h"
 #include "gui/common_api.h"
@@ -143,7 +144,16 @@ int OnDirectoryMessage(RIR_MsgQueueHelper::msgObject& msg) {
             app_log(kLogModule, kLogInfo, "Contact, Black list show changed, begin to post message.\n");
             RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
             break;
-        default:  // the network phonebooks' areas (35, 47, 49, 52, 54 to 56) come with those phonebooks
+        case 35:  // ST_SUPERSEARCH
+        case 47:  // ST_REMOTE_PHONEBOOK
+        case 49:  // ST_BSFT_PHONEBOOK
+        case 52:  // ST_SUPERSEARCH_2
+        case 54:  // ST_BSFT_XSI
+        case 55:  // ST_BSFT_PHONEBOOK_2
+        case 56:  // ST_FAVORITE_CONFIG
+            result = OnNetworkConfigChange(msg.wParam, (long)msg.lParam);
+            break;
+        default:
             break;
     }
     msg.ReplyMessage(result);
@@ -247,3 +257,10 @@ int CContactEditorController::AddContact(const ContactGeneralItemData&) { return
 int CContactEditorController::UpdateContactData(const std::string&, const ContactGeneralItemData&) { return -1; }
 
 }  // namespace NS_DIRECTORY
+
+// The BroadSoft phonebook's caller names for call control.
+std::string Directory_GetBstContactNameByNumber(const std::string& number) {
+    using NS_DIRECTORY::CContactBroadSoftModel;
+    return CContactBroadSoftModel::HasInstance() ? CContactBroadSoftModel::GetInstance()->GetContactNameByNumber(number)
+                                                 : std::string();
+}

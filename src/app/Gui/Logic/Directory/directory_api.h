@@ -41,10 +41,36 @@ void Directory_DestroyLocalSaveAction(NS_DIRECTORY::CContactLocalSaveAction* act
 
 // The network phonebooks' look-ups.
 // Whether the LDAP directory search is switched on.
-bool Directory_IsLdapContactConfigured();
+extern "C" bool Directory_IsLdapContactConfigured();
 std::string Directory_GetRemoteContactNameByNumber(const std::string& number);
 std::string Directory_GetBstContactNameByNumber(const std::string& number);
 // The names of a remote phonebook and of a configured BroadSoft directory
 // (counting configured ones only) for the directory keys; "" when there is none.
 std::string Directory_GetRemoteGroupName(int index);
 std::string Directory_GetBroadSoftConfiguredItemNameInConfigured(int index);
+
+// Which directories besides the local one exist; the last asks them in the
+// order remote, BroadSoft, LDAP and stops at the first.
+extern "C" bool Directory_IsRemoteContactConfigured();
+extern "C" bool Directory_IsBroadSoftContactConfigured();
+extern "C" bool Directory_IsOtherLocalContactConfigured();
+
+// The shortcuts of the directory menu shown now, the page the list asks for.
+struct DirShortcutListData;
+bool Directory_GetShortcutList(DirShortcutListData* out);
+
+// The remote phonebooks' configuration; the configured names in index order.
+std::string Directory_GetRemoteDisplayName();
+bool Directory_GetAllConfiguredItemName(std::list<std::string>* out);
+namespace NS_DIRECTORY {
+class CContactRemoteAction;
+}
+// One reference, released by the destroy entry.
+NS_DIRECTORY::CContactRemoteAction* Directory_CreateContactRemoteAction(const char* localFile, const char* remoteUrl);
+void Directory_DestroyContactRemoteAction(NS_DIRECTORY::CContactRemoteAction* action);
+
+// The BroadSoft phonebook's configuration.
+std::string Directory_GetBroadSoftDisplayName();
+std::string Directory_GetBroadSoftGroupName(int index);
+// Whether the BroadSoft menu's click action names the Personal directory.
+bool Directory_IsBroadSoftPersonal(const std::string& clickAction);

@@ -153,8 +153,30 @@ void CDssKey::InitDssKey(int keyIndex, CDssKeyModule* module) {
 }
 
 void CDssKey::UpdateStatus(int status) {
-    DssKeyLogicData record;
-    if (m_pModule) m_pModule->GetDssKeyAttrib(GetDsskeyID(), record);
+    // Every status change of every key redraws it: the record is kept per
+    // thread and refilled, so its strings and line list are not built anew
+    // each time. A redraw reached from inside the GUI call gets its own.
+    struct Kept {
+        DssKeyLogicData record;
+        bool inUse = false;
+    };
+    thread_local Kept kept;
+    if (kept.inUse) {
+        DssKeyLogicData record;
+        Redraw(record, status);
+        return;
+    }
+    struct Hold {
+        bool& flag;
+        explicit Hold(bool& f) : flag(f) { flag = true; }
+        ~Hold() { flag = false; }
+    } hold(kept.inUse);
+    Redraw(kept.record, status);
+}
+
+void CDssKey::Redraw(DssKeyLogicData& record, int status) {
+    // Each field comes from the stored record, or the defaults without one.
+    if (!m_pModule || !m_pModule->GetDssKeyAttrib(GetDsskeyID(), record)) record.clear();
     GetDataForUI(&record);
     record.status = status;
     record.keyInfo = m_tKeyInfo;

@@ -50,6 +50,10 @@ protected:
     std::string m_strLabel;
     std::string m_strValue;
     CDssKeyModule* m_pModule = nullptr;
+
+private:
+    // Fills the record from the stored one and the key, then draws it.
+    void Redraw(DssKeyLogicData& record, int status);
 };
 
 // A key that places calls and stands for the call it placed. Call control

@@ -6,7 +6,6 @@
 #include "CommonUnits/ProgramKeyFile.h"
 #include "CommonUnits/ProgrammableKeyManager.h"
 #include "CommonUnits/common_units_api.h"
-#include "Directory/directory_doubles.h"
 #include "config/config_parser.h"
 #include "Setting/setting_api.h"
 #include "host/gui_state.h"
@@ -178,6 +177,7 @@ TEST_F(ProgrammableKeyTest, PressesReachCallControl) {
 
 TEST_F(ProgrammableKeyTest, PressesOpenTheirPages) {
     host::gui::state().pageIndex[116] = 4;
+    ShowQueries();  // the LDAP key asks the LDAP module
     struct Row {
         const char* name;
         Item item;
@@ -206,7 +206,7 @@ TEST_F(ProgrammableKeyTest, PressesOpenTheirPages) {
          "log 39 6 \"Download [http://xml.test/a]\""},
         {"prefix", {40, "", "9", ""}, {}, 1, "gui talkUI_UpdateWnd * dialog=\"CDlgDialingUI\" * number=\"9\" *"},
         {"empty prefix", {40, "", "", ""}, {}, 1, "log 22 6 \"[ProgrammableKey] Error: Empty prefix value !\""},
-        {"LDAP not configured", {38, "", "", ""}, {}, 0, "logic Directory_IsLdapContactConfigured ret=0"},
+        {"LDAP not configured", {38, "", "", ""}, {}, 0, "gui Ldap_IsOn ret=0"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -218,7 +218,7 @@ TEST_F(ProgrammableKeyTest, PressesOpenTheirPages) {
         SM()->ExitAllSession(nullptr);
         host::Advance(2);
     }
-    doubles::SetLdapConfigured(true);
+    host::gui::state().ldapOn = true;
     uint64_t mark = host::Mark();
     EXPECT_EQ(1, Press({38, "", "", ""}));
     EXPECT_EQ(1, CountSeen("gui CMenuController::EnterPageByType page=103 index=0 flag=1 *", mark));

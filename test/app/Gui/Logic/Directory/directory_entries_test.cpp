@@ -117,7 +117,7 @@ TEST_F(DirectoryEntriesTest, ConfigurationChangesAndTheTimer) {
     } rows[] = {
         {50, 0, 1},  // the blacklist's display
         {46, 1, 0},  // an import without an exchange file
-        {47, 0, 0},  // a network phonebook's area: nothing yet
+        {47, 1, 0},  // the remote phonebooks' settings, reloaded
         {99, 0, 0},
     };
     for (const auto& r : rows) {

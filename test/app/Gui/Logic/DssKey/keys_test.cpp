@@ -62,6 +62,41 @@ TEST_F(DsskeyLampTest, UpdateStatusRedrawsTheKeysRecordWithItsAddress) {
         << Transcript(mark);
 }
 
+// Redraws one after another, and one from inside the GUI's call: each record
+// holds its own key's fields only.
+TEST_F(DsskeyLampTest, EachRedrawCarriesItsOwnKeysRecord) {
+    KeyItem blf = Item(16, "2001", 0, "Ann");
+    blf.extension = "*88";
+    LoadLines({blf, Item(13, "3000", 0, "Bob")});
+    bool nested = false;
+    host::gui::SetRecordSnapshot("dsskeyUI_RefreshDsskey", [&nested](const void* p) {
+        const DssKeyLogicData* d = static_cast<const DssKeyLogicData*>(p);
+        // The GUI redraws the other key before it reads this record.
+        if (d->keyInfo.KeyIndex() == 0 && !nested) {
+            nested = true;
+            Key(1)->UpdateStatus(7);
+        }
+        return host::gui::RecordFields{{"key", std::to_string(d->keyInfo.KeyIndex())},
+                                       {"label", host::Quote(d->label)},
+                                       {"value", host::Quote(d->value)},
+                                       {"extension", host::Quote(d->extension)},
+                                       {"status", std::to_string(d->status)}};
+    });
+    uint64_t mark = host::Mark();
+    Key(0)->UpdateStatus(4);
+    Key(1)->UpdateStatus(2);
+    Key(0)->UpdateStatus(1);
+    EXPECT_EQ(std::vector<std::string>({
+                  "gui dsskeyUI_RefreshDsskey key=1 label=\"Bob\" value=\"3000\" extension=\"\" status=7",
+                  "gui dsskeyUI_RefreshDsskey key=0 label=\"Ann\" value=\"2001\" extension=\"*88\" status=4",
+                  "gui dsskeyUI_RefreshDsskey key=1 label=\"Bob\" value=\"3000\" extension=\"\" status=2",
+                  "gui dsskeyUI_RefreshDsskey key=0 label=\"Ann\" value=\"2001\" extension=\"*88\" status=1",
+              }),
+              host::testkit::Lines(mark))
+        << Transcript(mark);
+    dsskeytest::InstallDsskeySnapshot();
+}
+
 TEST_F(DsskeyLampTest, WhoseLampFollowsTheRemoteSide) {
     SetAccount(1, "AccountBLAType", 1);
     SetAccount(0, "AccountBLAType", 2);

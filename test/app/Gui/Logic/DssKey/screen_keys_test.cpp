@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Directory/directory_api.h"
-#include "Directory/directory_doubles.h"
+#include "Directory/ContactBroadSoftModel.h"
+#include "Directory/ContactRemoteModel.h"
 #include "config/config_parser.h"
 #include "dsskey_test_support.h"
+#include "host/device_state.h"
 #include "host/gui_state.h"
+#include "plat/plat_fs.h"
 
 using dsskeytest::StartedDsskeyTest;
 using host::testkit::CountSeen;
@@ -98,9 +101,24 @@ TEST_F(ScreenKeyTest, RetrieveParkRetrievesItsNumberOrOpensTheDialScreen) {
 }
 
 TEST_F(ScreenKeyTest, GroupKeysShowTheDirectorysNameElseTheirDefault) {
+    // The second remote phonebook is named, the third is not; the BroadSoft
+    // directories are the combined one and Enterprise. The models read their
+    // configuration offline, so nothing is downloaded.
+    ASSERT_TRUE(plat_fs::WriteFileAtomic("/config/data/remote_phonebook_list.xml",
+                                         "<root_remote_phonebook display_name=\"\"><item name=\"\" url=\"\"/>"
+                                         "<item name=\"Sales\" url=\"\"/></root_remote_phonebook>"));
     configParser_SetConfigInt("BSFTActive", 1);
-    doubles::SetRemoteGroupName(1, "Sales");
-    doubles::SetBroadSoftGroupName(0, "Enterprise");
+    configParser_SetConfigInt("BsftEnterprise", 1);
+    const char* const xsi[][2] = {{"AccountBroadsoftXSIServerType", "http"},
+                                  {"AccountBroadsoftXSIHostAddr", "xsi.test"},
+                                  {"AccountBroadsoftXSIUserID", "u0"}};
+    for (const auto& kv : xsi) configParser_SetConfigString(configParser_GetAccountConfigName(kv[0], 0).c_str(), kv[1]);
+    host::device::SetNetworkReady(false);
+    NS_DIRECTORY::CContactRemoteModel::ReleaseInstance();
+    NS_DIRECTORY::CContactBroadSoftModel::ReleaseInstance();
+    NS_DIRECTORY::CContactRemoteModel::GetInstance();
+    NS_DIRECTORY::CContactBroadSoftModel::GetInstance();
+    host::device::SetNetworkReady(true);
     // The directory's last local group is its blacklist.
     const int n = Directory_GetLocalGroupCount();
     ASSERT_GE(n, 2);
@@ -111,7 +129,8 @@ TEST_F(ScreenKeyTest, GroupKeysShowTheDirectorysNameElseTheirDefault) {
         std::string label;
     } rows[] = {
         {DT_XMLGROUP, 1, "Sales"},          {DT_XMLGROUP, 2, "XML Group"},
-        {DT_BSGROUP, 0, "Enterprise"},      {DT_BSGROUP, 3, "BroadSoft Group"},
+        {DT_BSGROUP, 0, "All Contact"},     {DT_BSGROUP, 1, "Enterprise"},
+        {DT_BSGROUP, 3, "BroadSoft Group"},
         {DT_LOCALGROUP, n - 2, beforeLast}, {DT_LOCALGROUP, n - 1, "Local Group"},
         {DT_LOCALGROUP, -1, "Local Group"},
     };

@@ -92,11 +92,12 @@ TEST_F(CallRecordTest, RemotePartyAndContactName) {
 
     // Remote and BroadSoft phonebooks are asked only when switched on.
     doubles::SetRemoteContact("1004", "Remote Eve");
-    doubles::SetBstContact("1005", "Bst Frank");
+    dirtest::SeedBroadSoftPersonal("1005", "Bst Frank");
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1004", true));
     configParser_SetConfigInt("SearchNameFromRemoteSwitch", 1);
     EXPECT_EQ("Remote Eve", CTalklogicManager::GetNameFromContact("1004", true));
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1004", false));
+    EXPECT_EQ("", CTalklogicManager::GetNameFromContact("1005", false));
     configParser_SetConfigInt("BSFTActive", 1);
     EXPECT_EQ("Bst Frank", CTalklogicManager::GetNameFromContact("1005", false));
     EXPECT_EQ("", CTalklogicManager::GetNameFromContact("", true));

@@ -4,9 +4,13 @@
 #include <fstream>
 #include <vector>
 
+#include "Directory/ContactBroadSoftModel.h"
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/DirectoryNetwork.h"
 #include "Directory/LocalDirectoryFile.h"
 #include "Directory/LocalDirectoryLoad.h"
+#include "config/config_parser.h"
+#include "host/device_state.h"
 #include "host/host.h"
 #include "plat/plat_fs.h"
 
@@ -16,6 +20,7 @@ namespace {
 struct Seeds {
     std::vector<NS_DIRECTORY::LocalGroupData> groups = NS_DIRECTORY::DefaultGroups();
     std::vector<NS_DIRECTORY::LocalItemData> contacts;
+    std::string personal;  // the entries of the BroadSoft Personal answer
 };
 Seeds& S() {
     static Seeds seeds;
@@ -38,7 +43,48 @@ void Write() {
     m->ReloadGroupXml();
     m->ReloadContactXml();
 }
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+std::string Account0(const char* key) {
+    return configParser_GetConfigString(configParser_GetAccountConfigName(key, 0).c_str());
+}
+void SetAccount0(const char* key, const char* value) {
+    if (Account0(key).empty()) configParser_SetConfigString(configParser_GetAccountConfigName(key, 0).c_str(), value);
+}
 }  // namespace
+
+void SeedBroadSoftPersonal(const std::string& number, const std::string& name) {
+    using NS_DIRECTORY::CContactBroadSoftModel;
+    S().personal += "<entry><name>" + Escape(name) + "</name><number>" + Escape(number) + "</number></entry>";
+    const bool network = NS_DIRECTORY::IsNetworkConnected();
+    const int active = configParser_GetConfigInt("BSFTActive");
+    SetAccount0("AccountBroadsoftXSIServerType", "http");
+    SetAccount0("AccountBroadsoftXSIHostAddr", "xsi.invalid");
+    SetAccount0("AccountBroadsoftXSIUserID", "seed");
+    configParser_SetConfigInt("BSFTActive", 1);
+    configParser_SetConfigInt("BsftPersonal", 1);
+    // Without network the new model downloads nothing.
+    host::device::SetNetworkReady(false);
+    CContactBroadSoftModel::ReleaseInstance();
+    CContactBroadSoftModel* m = CContactBroadSoftModel::GetInstance();
+    std::list<std::string> urls;
+    m->GetConfigureUrlList(&urls);
+    for (const std::string& url : urls) {
+        if (!CContactBroadSoftModel::IsPersonal(url)) continue;
+        m->MyMakeReadyForDownload(url);
+        const std::string file = "/tmp/bsft_seed.xml";
+        Put(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Personal>" + S().personal + "</Personal>");
+        m->MyLoadDataFromFile(url, file);
+        plat_fs::Remove(file.c_str());
+        m->MyFindItemData(url)->m_nStatus = CContactBroadSoftModel::LIST_LOADED;
+    }
+    configParser_SetConfigInt("BSFTActive", active);
+    host::device::SetNetworkReady(network);
+}
 
 void SeedContact(const Contact& c) {
     NS_DIRECTORY::LocalItemData d;

@@ -21,4 +21,9 @@ void SeedBlackContact(const std::string& number);
 // A group beside the five default ones.
 void SeedGroup(int id, const std::string& name, const std::string& ring);
 
+// An entry of account 0's BroadSoft Personal directory, loaded into the
+// BroadSoft model from an answer (no server, no download): the model is made
+// again with the XSI keys it needs ("BSFTActive" and the network as they were).
+void SeedBroadSoftPersonal(const std::string& number, const std::string& name);
+
 }  // namespace dirtest
