@@ -115,10 +115,8 @@ private:
 
     // The user's slot, or the free slot where it would go.
     size_t SlotOf(std::string_view user) const {
-        uint64_t h = 1469598103934665603ull;
-        for (char c : user) h = (h ^ (unsigned char)c) * 1099511628211ull;
         size_t mask = m_slots.size() - 1;
-        size_t at = (size_t)h & mask;
+        size_t at = BlfListUserHash(user) & mask;
         while (m_slots[at] >= 0 && Member((size_t)m_groups[(size_t)m_slots[at]].first)->strUser != user)
             at = (at + 1) & mask;
         return at;

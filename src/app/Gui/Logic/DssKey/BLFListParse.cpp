@@ -46,13 +46,6 @@ const Marker kXmlStart("<?xml");
 const Marker kListEnd("</list>");
 const Marker kDialogInfoEnd("</dialog-info>");
 
-// FNV-1a over the user's bytes.
-size_t HashOf(std::string_view user) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : user) h = (h ^ (unsigned char)c) * 1099511628211ull;
-    return (size_t)h;
-}
-
 // The user part of "sip:USER@…": one to kBlfListMaxUser characters up to the
 // first "@" (or the end); empty when the text does not start with "sip:".
 bool SipUser(const char* uri, const char* prefix, std::string& user) {
@@ -81,6 +74,12 @@ bool Load(pugi::xml_document& doc, const char* begin, const char* end) {
 }
 
 }  // namespace
+
+size_t BlfListUserHash(std::string_view user) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (char c : user) h = (h ^ (unsigned char)c) * 1099511628211ull;
+    return (size_t)h;
+}
 
 int GetStatusLevel(char status) {
     switch ((unsigned char)status) {
@@ -125,7 +124,7 @@ void CBLFListParse::Release() {
 
 size_t CBLFListParse::SlotOf(std::string_view user) const {
     const size_t mask = m_firstOfUser.size() - 1;
-    size_t at = HashOf(user) & mask;
+    size_t at = BlfListUserHash(user) & mask;
     while (m_firstOfUser[at] && m_firstOfUser[at]->value->strUser != user) at = (at + 1) & mask;
     return at;
 }

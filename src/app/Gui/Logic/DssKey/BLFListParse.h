@@ -30,6 +30,9 @@ struct BLF_DATE {
     std::string strRemoteUser;
 };
 
+// The hash of a user part in the tables that look members up by user.
+size_t BlfListUserHash(std::string_view user);
+
 int GetStatusLevel(char status);
 int Adjust(char status, char& current);
 // Finds the resource-list document of a body: its start, and its end (one
