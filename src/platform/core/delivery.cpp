@@ -177,9 +177,11 @@ bool NotifyDalmor(bool flag, UINT id, WPARAM w, LPARAM l, int size, const void* 
     m.SetExtra(data, size);
     m.m_delivery = msgObject::Delivery::Notify;
     m.m_from = CurrentThreadName();
-    Event e = MsgEvent(EvKind::Notify, m.m_from, "app_Dalmor", id, w, l, data, size);
-    e.flag = flag ? 1 : 0;
-    Record(std::move(e));
+    if (RecordingOn()) {
+        Event e = MsgEvent(EvKind::Notify, m.m_from, "app_Dalmor", id, w, l, data, size);
+        e.flag = flag ? 1 : 0;
+        Record(std::move(e));
+    }
     CoreLock lk;
     return Enqueue(lk, DalmorCore(lk), std::move(m));
 }

@@ -2,8 +2,9 @@
 // file (even: the contact file, odd: the group file) and, for contacts, the
 // limits of the take-over (the byte's upper bits), the rest is the file's text.
 // Records read are written and read again unchanged, a text without its root
-// gives no record, and the contacts taken are sorted without case, distinct
-// without case and within the limits.
+// gives no record, the contacts taken are sorted without case, distinct
+// without case and within the limits, and the in-place reading as views,
+// chosen as read, takes the same contacts in the same order.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +34,44 @@ void RoundTrip(const char* data, size_t size, bool (*parse)(const char*, size_t,
     Check(parse(text.data(), text.size(), again), "a written file without its root");
     Check(again == first, "records change when written and read again");
 }
+bool FiveGroups(int id) { return id >= 0 && id < 5; }
+
+// The model's path: the file read in place as views, chosen as they are read.
+bool ViewsTaken(const char* data, size_t size, int limit, const NS_DIRECTORY::ContactTake& take,
+                const std::vector<NS_DIRECTORY::LocalItemData>& kept) {
+    std::string text(data, size);
+    std::vector<NS_DIRECTORY::LocalItemView> views;
+    NS_DIRECTORY::ContactChooser chooser(FiveGroups, limit, limit / 2);
+    NS_DIRECTORY::LocalContactViews file;
+    if (!file.Parse(text, [&](NS_DIRECTORY::LocalItemView& v) {
+            if (chooser.Offer(v.m_strDisplayName, v.m_nGroupId, v.m_bFavorite, views.size())) views.push_back(v);
+        }))
+        return false;
+    std::vector<size_t> order;
+    const NS_DIRECTORY::ContactTake got = chooser.Finish(order);
+    Check(got.all == take.all && got.lastError == take.lastError && got.blackCount == take.blackCount &&
+              got.favoriteCount == take.favoriteCount && order.size() == kept.size(),
+          "the views' take differs from the records'");
+    for (size_t i = 0; i < order.size(); ++i) {
+        const NS_DIRECTORY::LocalItemView& v = views[order[i]];
+        const NS_DIRECTORY::LocalItemData& r = kept[i];
+        Check(v.m_strDisplayName == r.m_strDisplayName && v.m_strOfficeNumber == r.m_strOfficeNumber &&
+                  v.m_strMobileNumber == r.m_strMobileNumber && v.m_strOtherNumber == r.m_strOtherNumber &&
+                  v.m_strRing == r.m_strRing && v.m_strPhoto == r.m_strPhoto && v.m_nLine == r.m_nLine &&
+                  v.m_nSelectedPhoto == r.m_nSelectedPhoto && v.m_nGroupId == r.m_nGroupId &&
+                  v.m_bFavorite == r.m_bFavorite,
+              "a view differs from its record");
+    }
+    return true;
+}
+
 void Take(const char* data, size_t size, int limit) {
     std::vector<NS_DIRECTORY::LocalItemData> read, kept;
-    if (!NS_DIRECTORY::ParseContactFile(data, size, read)) return;
+    const bool root = NS_DIRECTORY::ParseContactFile(data, size, read);
     const size_t count = read.size();
-    NS_DIRECTORY::ContactTake take =
-        NS_DIRECTORY::TakeContacts(read, [](int id) { return id >= 0 && id < 5; }, limit, limit / 2, kept);
+    NS_DIRECTORY::ContactTake take = NS_DIRECTORY::TakeContacts(read, FiveGroups, limit, limit / 2, kept);
+    Check(ViewsTaken(data, size, limit, take, kept) == root, "the views and the records disagree on the root");
+    if (!root) return;
     Check(take.all == (kept.size() == count), "all taken, or not, against the count");
     int black = 0;
     for (size_t i = 0; i < kept.size(); ++i) {

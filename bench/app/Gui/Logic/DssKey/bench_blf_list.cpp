@@ -20,7 +20,6 @@
 #include "bench_platform.h"
 #include "host/host.h"
 #include "msgdefs/msgdefs.h"
-#include "rir/rir_misc.h"
 
 namespace {
 
@@ -100,14 +99,7 @@ void StartKeys() { bench::StartKeys(BlfListKeys(kLineKeys), {BlfListKeys(kModule
 
 // What the hand-back does with one parsed NOTIFY: the keys, the records,
 // then writer 1.
-void HandBack(CBLFListParse* parser) {
-    CDssKeyManager* manager = GetDsskeyManagerInstance();
-    manager->UpDateBlfListRemoteStatus(0, parser);
-    rirWriteBinFile("/tmp/tmpBLFListValues", "", 0);
-    manager->WriteBlfListValuesToTmp(0, 0);
-    manager->WriteBlfListValuesToTmp(1, 0);
-    manager->WriteBlfListValuesToTmp(2, 0);
-}
+void HandBack(CBLFListParse* parser) { GetDsskeyManagerInstance()->ApplyBlfList(0, parser); }
 
 void BM_BlfListApplied(benchmark::State& state) {
     StartKeys();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
+#include <memory>
 
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
@@ -225,13 +225,16 @@ bool CContactGeneralModel::LoadGroups(const std::string& file, bool keepOnFailur
     return result;
 }
 
+std::function<bool(int)> CContactGeneralModel::GroupExists() const {
+    std::vector<int> ids;
+    for (const GroupData* g : m_listGroup) ids.push_back(g->m_nGroupId);
+    std::sort(ids.begin(), ids.end());
+    return [ids = std::move(ids)](int id) { return id != -1 && std::binary_search(ids.begin(), ids.end(), id); };
+}
+
 bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool tellCallLog) {
     std::vector<LocalItemData> kept;
-    std::unordered_set<int> ids;
-    for (const GroupData* g : m_listGroup) ids.insert(g->m_nGroupId);
-    ContactTake take = TakeContacts(
-        records, [&ids](int id) { return id != -1 && ids.count(id) != 0; }, m_nMaxContactCount, m_nMaxBlackCount,
-        kept);
+    ContactTake take = TakeContacts(records, GroupExists(), m_nMaxContactCount, m_nMaxBlackCount, kept);
     if (take.lastError) CommonUnits_SetErrorId(take.lastError);
     // Paths and keypad keys only for what is kept: the take reads neither.
     ToModelForm(kept);
@@ -258,14 +261,33 @@ bool CContactGeneralModel::SetContacts(std::vector<LocalItemData>& records, bool
 bool CContactGeneralModel::MyLoadContactFromXmlFile(const std::string& file) {
     const std::string path = DataPath(file);
     std::string text;
-    std::vector<LocalItemData> records;
     if (!m_store.Read(path, text)) return false;
-    if (!ParseContactFileInPlace(text, records)) {
+    // Each contact is chosen as it is read and, when taken, copied once
+    // straight into its record while it is fresh in the cache; the records
+    // are listed in sorted order after the last one.
+    ContactChooser chooser(GroupExists(), m_nMaxContactCount, m_nMaxBlackCount);
+    PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
+    std::vector<std::unique_ptr<ItemData>> items;
+    LocalContactViews contacts;
+    if (!contacts.Parse(text, [&](LocalItemView& v) {
+            if (chooser.Offer(v.m_strDisplayName, v.m_nGroupId, v.m_bFavorite, items.size()))
+                items.push_back(ToModelForm(v, rings, photos));
+        })) {
         app_log(kLogModule, kLogError, "Local directory: %s has no contact list\n", path.c_str());
         m_store.NoteUnreadable(path);
         return false;
     }
-    return SetContacts(records, false);
+    std::vector<size_t> order;
+    const ContactTake take = chooser.Finish(order);
+    if (take.lastError) CommonUnits_SetErrorId(take.lastError);
+    MyClearContactList();
+    for (size_t at : order) {
+        m_listContact.push_back(items[at].get());
+        items[at].release();
+    }
+    m_nBlackCount = take.blackCount;
+    m_nFavorateCount = take.favoriteCount;
+    return take.all;
 }
 
 bool CContactGeneralModel::ReloadContactXml() {

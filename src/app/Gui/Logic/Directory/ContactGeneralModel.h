@@ -2,6 +2,7 @@
 // and the favourites, with the look-ups call control and the GUI use.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ private:
     // stay (start-up).
     bool LoadGroups(const std::string& file, bool keepOnFailure);
     void SetGroups(const std::vector<LocalGroupData>& groups, int highestId);
+    // The take-over's rule for a contact's group: only the listed groups.
+    std::function<bool(int)> GroupExists() const;
     // False when a record was refused.
     bool SetContacts(std::vector<LocalItemData>& records, bool tellCallLog);
     bool Refused();

@@ -47,7 +47,19 @@ bool Is(const char* n, const char (&lit)[N]) {
     return true;
 }
 
-void ReadItem(const pugi::xml_node& node, LocalItemData& r) {
+// atoi's answer; plain short numbers without the library call.
+int Number(const char* v) {
+    int n = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (v[i] < '0' || v[i] > '9') return i ? n : atoi(v);
+        n = n * 10 + (v[i] - '0');
+    }
+    return atoi(v);
+}
+
+// The record's texts are strings (records) or views into the document.
+template <typename Record>
+void ReadItem(const pugi::xml_node& node, Record& r) {
     Taken t;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char* n = a.name();
@@ -71,16 +83,16 @@ void ReadItem(const pugi::xml_node& node, LocalItemData& r) {
                 if (Is(n, "mobile_number") && t.First(16)) r.m_strMobileNumber = v;
                 break;
             case 'l':
-                if (Is(n, "line") && t.First(32)) r.m_nLine = atoi(v);
+                if (Is(n, "line") && t.First(32)) r.m_nLine = Number(v);
                 break;
             case 'r':
                 if (Is(n, "ring") && t.First(64)) r.m_strRing = v;
                 break;
             case 'g':
-                if (Is(n, "group_id_name") && t.First(128)) r.m_nGroupId = atoi(v);
+                if (Is(n, "group_id_name") && t.First(128)) r.m_nGroupId = Number(v);
                 break;
             case 's':
-                if (Is(n, "selected_photo") && t.First(256)) r.m_nSelectedPhoto = atoi(v);
+                if (Is(n, "selected_photo") && t.First(256)) r.m_nSelectedPhoto = Number(v);
                 break;
             case 'i':
                 if (Is(n, "is_favorate") && t.First(512)) r.m_bFavorite = Flag(v);
@@ -108,18 +120,24 @@ void ReadGroup(const pugi::xml_node& node, LocalGroupData& r) {
     }
 }
 
-// The default options: no DOCTYPE entity is ever expanded.
-template <typename Record>
-bool ParseList(const char* data, size_t size, const char* root, const char* child,
-               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out, char* inPlace = nullptr) {
-    out.clear();
-    pugi::xml_document doc;
-    if (!data) return false;
+// The list's root, or none when the text does not parse or lacks it. The
+// default options: no DOCTYPE entity is ever expanded.
+pugi::xml_node ParseRoot(pugi::xml_document& doc, const char* data, size_t size, const char* root,
+                         char* inPlace = nullptr) {
+    if (!data) return pugi::xml_node();
     const pugi::xml_parse_result parsed =
         inPlace ? doc.load_buffer_inplace(inPlace, size, pugi::parse_default, pugi::encoding_auto)
                 : doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
-    if (!parsed) return false;
-    pugi::xml_node top = doc.child(root);
+    if (!parsed) return pugi::xml_node();
+    return doc.child(root);
+}
+
+template <typename Record>
+bool ParseList(const char* data, size_t size, const char* root, const char* child,
+               void (*read)(const pugi::xml_node&, Record&), std::vector<Record>& out) {
+    out.clear();
+    pugi::xml_document doc;
+    pugi::xml_node top = ParseRoot(doc, data, size, root);
     if (!top) return false;
     size_t count = 0;
     for (pugi::xml_node n = top.child(child); n; n = n.next_sibling(child)) ++count;
@@ -153,11 +171,30 @@ void Int(pugi::xml_node& node, const char* name, int value) {
 }  // namespace
 
 bool ParseContactFile(const char* data, size_t size, std::vector<LocalItemData>& out) {
-    return ParseList(data, size, "root_contact", "contact", ReadItem, out);
+    return ParseList(data, size, "root_contact", "contact", ReadItem<LocalItemData>, out);
 }
 
-bool ParseContactFileInPlace(std::string& text, std::vector<LocalItemData>& out) {
-    return ParseList(text.data(), text.size(), "root_contact", "contact", ReadItem, out, &text[0]);
+LocalContactViews::LocalContactViews() = default;
+LocalContactViews::~LocalContactViews() = default;
+
+bool LocalContactViews::Parse(std::string& text, const std::function<void(LocalItemView&)>& each) {
+    m_doc = std::make_unique<pugi::xml_document>();
+    // In place pugixml takes a NUL byte before the text's end for the end of
+    // the text and may accept what the copying parse refuses; such a text is
+    // parsed as ParseContactFile parses it.
+    const bool nul = memchr(text.data(), 0, text.size()) != nullptr;
+    pugi::xml_node top =
+        ParseRoot(*m_doc, text.data(), text.size(), "root_contact", nul ? nullptr : &text[0]);
+    if (!top) {
+        m_doc.reset();
+        return false;
+    }
+    for (pugi::xml_node n = top.child("contact"); n; n = n.next_sibling("contact")) {
+        LocalItemView view;
+        ReadItem(n, view);
+        each(view);
+    }
+    return true;
 }
 
 bool ParseGroupFile(const char* data, size_t size, std::vector<LocalGroupData>& out) {

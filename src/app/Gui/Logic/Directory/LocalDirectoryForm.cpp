@@ -1,9 +1,5 @@
 #include "LocalDirectoryForm.h"
 
-#include <unordered_map>
-
-#include "CommonUnits/common_units_api.h"
-
 namespace NS_DIRECTORY {
 
 void ToModelForm(LocalItemData& item) {
@@ -12,40 +8,38 @@ void ToModelForm(LocalItemData& item) {
     item.m_strNameIndex = CommonUnits_ToKeyString(item.m_strDisplayName);
 }
 
-namespace {
-// Each distinct alias is resolved once; most contacts share one picture and a
-// few rings, so the last alias is tried before the table.
-struct Resolved {
-    std::unordered_map<std::string, std::string> seen;
-    const std::string* lastAlias = nullptr;
-    const std::string* lastReal = nullptr;
-};
-
-void Resolve(std::string& path, PHFileType type, Resolved& r) {
-    if (path.empty()) return;
-    if (r.lastAlias && *r.lastAlias == path) {
-        path = *r.lastReal;
-        return;
+const std::string& PathResolver::Real(std::string_view alias) {
+    static const std::string kEmpty;
+    if (alias.empty()) return kEmpty;
+    if (m_last && m_last->first == alias) return m_last->second;
+    auto it = m_seen.find(alias);
+    if (it == m_seen.end()) {
+        std::string real(alias);
+        CommonUnits_Hide2Real(real, m_type);
+        m_paths.emplace_back(std::string(alias), std::move(real));
+        it = m_seen.emplace(m_paths.back().first, &m_paths.back()).first;
     }
-    auto it = r.seen.find(path);
-    if (it == r.seen.end()) {
-        std::string real = path;
-        CommonUnits_Hide2Real(real, type);
-        it = r.seen.emplace(path, std::move(real)).first;
-    }
-    r.lastAlias = &it->first;
-    r.lastReal = &it->second;
-    path = it->second;
+    m_last = it->second;
+    return m_last->second;
 }
-}  // namespace
 
 void ToModelForm(std::vector<LocalItemData>& items) {
-    Resolved rings, photos;
+    PathResolver rings(PHFILE_RING), photos(PHFILE_CONTACT_IMAGE);
     for (LocalItemData& item : items) {
-        Resolve(item.m_strRing, PHFILE_RING, rings);
-        Resolve(item.m_strPhoto, PHFILE_CONTACT_IMAGE, photos);
+        item.m_strRing = rings.Real(item.m_strRing);
+        item.m_strPhoto = photos.Real(item.m_strPhoto);
         item.m_strNameIndex = CommonUnits_ToKeyString(item.m_strDisplayName);
     }
+}
+
+std::unique_ptr<LocalItemData> ToModelForm(const LocalItemView& view, PathResolver& rings, PathResolver& photos) {
+    // Each text built in place, once.
+    std::string name(view.m_strDisplayName);
+    std::string key = CommonUnits_ToKeyString(name);
+    return std::unique_ptr<LocalItemData>(new LocalItemData{
+        std::move(name), std::string(view.m_strOfficeNumber), std::string(view.m_strMobileNumber),
+        std::string(view.m_strOtherNumber), rings.Real(view.m_strRing), photos.Real(view.m_strPhoto), std::move(key),
+        view.m_nLine, view.m_nSelectedPhoto, view.m_nGroupId, view.m_bFavorite});
 }
 
 void ToModelForm(LocalGroupData& group) { CommonUnits_Hide2Real(group.m_strRing, PHFILE_RING); }

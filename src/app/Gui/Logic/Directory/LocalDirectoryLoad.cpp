@@ -12,105 +12,174 @@
 namespace NS_DIRECTORY {
 
 namespace {
-// strcasecmp's order: ASCII letters folded, bytes compared unsigned.
-std::string Fold(const std::string& s) {
-    std::string f(s);
-    for (char& c : f)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    return f;
+// strcasecmp's folding: ASCII letters only.
+inline unsigned char Fold(char c) { return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
 }
 
-// Folded names seen so far, by open addressing over positions in the folded
-// list: a load inserts every contact, and a node per name cost more than the
-// look-ups.
-class NameSet {
-public:
-    NameSet(const std::vector<std::string>& names, size_t expected) : m_names(names) {
-        size_t size = 16;
-        while (size < expected * 2) size <<= 1;
-        m_slots.assign(size, kEmpty);
-    }
-    // Adds names[at]; false when an equal name is there already.
-    bool Insert(size_t at) {
-        const std::string& name = m_names[at];
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
-            if (m_slots[i] == kEmpty) {
-                m_slots[i] = at;
-                return true;
-            }
-            if (m_names[m_slots[i]] == name) return false;
-        }
-    }
+// strcasecmp's order over the whole names, bytes compared unsigned.
+bool FoldedBefore(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (Fold(a[i]) != Fold(b[i])) return Fold(a[i]) < Fold(b[i]);
+    return a.size() < b.size();
+}
 
-private:
-    static constexpr size_t kEmpty = static_cast<size_t>(-1);
-    const std::vector<std::string>& m_names;
-    std::vector<size_t> m_slots;
+// A name taken, with its first 16 folded bytes as two numbers (zero past
+// the end) that order as the bytes do.
+struct Candidate {
+    uint64_t head[2];
+    std::string_view name;
+    size_t at;
 };
 
-// Byte-wise order of two names, eight bytes at a time while they agree.
-bool NameBefore(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) break;
+// strcasecmp's folding of eight bytes at once: bytes 'A'..'Z' gain 0x20.
+inline uint64_t FoldWord(uint64_t x) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t low = x & (0x7f * ones);  // no carry between bytes below
+    const uint64_t atLeastA = low + (0x80 - 'A') * ones;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones;
+    const uint64_t upper = atLeastA & ~pastZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
+// The folded bytes in file order as a number: the first byte most significant.
+inline uint64_t InOrder(uint64_t word) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(word);
+#else
+    return word;
+#endif
+}
+
+// The folded name's hash and head, computed once for the set and the sort,
+// eight bytes at a time (the last word padded with zero bytes).
+uint32_t Fingerprint(std::string_view name, uint64_t head[2]) {
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * k;
+    head[0] = head[1] = 0;
+    for (size_t i = 0; i < name.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, std::min<size_t>(8, name.size() - i));
+        word = FoldWord(word);
+        hash = (hash ^ word) * k;
+        if (i < 16) head[i / 8] = InOrder(word);
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i];
-    return a.size() < b.size();
+    hash ^= hash >> 32;
+    hash *= k;
+    return (uint32_t)(hash ^ (hash >> 29));
+}
+
+// Equal heads leave the order to the whole names.
+bool Before(const Candidate& a, const Candidate& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    return FoldedBefore(a.name, b.name);
 }
 }  // namespace
 
+// The names taken so far in an open-addressing table of small slots (the
+// hash and the candidate's place): a load looks up every contact, and a node
+// per name, or a wide table, cost more in cache misses than the look-ups.
+struct ContactChooser::Impl {
+    struct Slot {
+        uint32_t hash;
+        uint32_t at;  // candidate + 1, 0 when empty
+    };
+    Impl(std::function<bool(int)> exists, int contacts, int black)
+        : groupExists(std::move(exists)), maxContacts(contacts), maxBlack(black) {}
+
+    std::function<bool(int)> groupExists;
+    int maxContacts, maxBlack;
+    int outside = 0;
+    ContactTake take;
+    std::vector<Candidate> taken;
+    std::vector<Slot> slots = std::vector<Slot>(64);
+
+    // False when a name equal without case is in already.
+    bool Insert(uint32_t hash) {
+        if ((taken.size() + 1) * 2 > slots.size()) Grow();
+        const size_t mask = slots.size() - 1;
+        const Candidate& c = taken.back();
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = slots[i];
+            if (!s.at) {
+                s = Slot{hash, (uint32_t)taken.size()};
+                return true;
+            }
+            if (s.hash == hash && FoldedEqual(taken[s.at - 1].name, c.name)) return false;
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        const size_t mask = slots.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.at) continue;
+            size_t i = s.hash & mask;
+            while (slots[i].at) i = (i + 1) & mask;
+            slots[i] = s;
+        }
+    }
+};
+
+ContactChooser::ContactChooser(std::function<bool(int)> groupExists, int maxContacts, int maxBlack)
+    : m_impl(std::make_unique<Impl>(std::move(groupExists), maxContacts, maxBlack)) {}
+
+ContactChooser::~ContactChooser() = default;
+
+bool ContactChooser::Offer(std::string_view name, int& groupId, bool favorite, size_t at) {
+    Impl& m = *m_impl;
+    if (!m.groupExists(groupId)) groupId = 0;
+    const bool black = groupId == 1;
+    // The limit is checked before the name, as the insertion does.
+    if (black ? m.maxBlack <= m.take.blackCount : m.outside >= m.maxContacts) {
+        m.take.all = false;
+        m.take.lastError = black ? -8 : -7;
+        return false;
+    }
+    m.taken.push_back(Candidate{{0, 0}, name, at});
+    if (!m.Insert(Fingerprint(name, m.taken.back().head))) {
+        m.taken.pop_back();
+        m.take.all = false;
+        m.take.lastError = -2;
+        return false;
+    }
+    if (black)
+        ++m.take.blackCount;
+    else
+        ++m.outside;
+    if (favorite) ++m.take.favoriteCount;
+    return true;
+}
+
+ContactTake ContactChooser::Finish(std::vector<size_t>& order) {
+    std::vector<Candidate>& taken = m_impl->taken;
+    // A file this directory wrote is sorted already.
+    if (!std::is_sorted(taken.begin(), taken.end(), Before)) std::stable_sort(taken.begin(), taken.end(), Before);
+    order.clear();
+    order.reserve(taken.size());
+    for (const Candidate& c : taken) order.push_back(c.at);
+    return m_impl->take;
+}
+
 ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::function<bool(int)>& groupExists,
                          int maxContacts, int maxBlack, std::vector<LocalItemData>& kept) {
-    ContactTake take;
     kept.clear();
-    std::vector<std::string> folded;
-    std::vector<size_t> taken;
-    folded.reserve(records.size());
-    taken.reserve(records.size());
-    NameSet names(folded, records.size());
-    int outside = 0;
+    ContactChooser chooser(groupExists, maxContacts, maxBlack);
     for (size_t i = 0; i < records.size(); ++i) {
         LocalItemData& r = records[i];
-        if (!groupExists(r.m_nGroupId)) r.m_nGroupId = 0;
-        const bool black = r.m_nGroupId == 1;
-        // The limit is checked before the name, as the insertion does.
-        if (black ? maxBlack <= take.blackCount : outside >= maxContacts) {
-            take.all = false;
-            take.lastError = black ? -8 : -7;
-            continue;
-        }
-        folded.push_back(Fold(r.m_strDisplayName));
-        if (!names.Insert(folded.size() - 1)) {
-            folded.pop_back();
-            take.all = false;
-            take.lastError = -2;
-            continue;
-        }
-        taken.push_back(i);
-        if (black)
-            ++take.blackCount;
-        else
-            ++outside;
-        if (r.m_bFavorite) ++take.favoriteCount;
+        chooser.Offer(r.m_strDisplayName, r.m_nGroupId, r.m_bFavorite, i);
     }
-    // The folded name beside its record, so the sort compares without a look-up.
-    std::vector<std::pair<std::string_view, size_t>> order;
-    order.reserve(taken.size());
-    for (size_t k = 0; k < taken.size(); ++k) order.emplace_back(folded[k], taken[k]);
-    // Kept names never fold equal, so the order is total. A file this
-    // directory wrote is sorted already.
-    auto before = [](const std::pair<std::string_view, size_t>& a, const std::pair<std::string_view, size_t>& b) {
-        return NameBefore(a.first, b.first);
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+    std::vector<size_t> order;
+    const ContactTake take = chooser.Finish(order);
     kept.reserve(order.size());
-    for (const auto& o : order) kept.push_back(std::move(records[o.second]));
+    for (size_t at : order) kept.push_back(std::move(records[at]));
     return take;
 }
 

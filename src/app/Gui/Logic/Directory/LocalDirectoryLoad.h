@@ -5,7 +5,10 @@
 // contacts load without a walk of the list per record.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "LocalDirectoryFile.h"
@@ -19,9 +22,31 @@ struct ContactTake {
     int favoriteCount = 0;
 };
 
-// records in file order; a record whose group groupExists denies goes into
-// group 0. maxContacts bounds the records outside group 1, maxBlack those in
-// it. kept receives the records taken, sorted (stable, strcasecmp).
+// The take-over one record at a time, in file order, for a loader that
+// reads and chooses in one pass. A record whose group groupExists denies goes
+// into group 0; maxContacts bounds the records outside group 1, maxBlack
+// those in it; a name equal without case to one taken is refused.
+class ContactChooser {
+public:
+    ContactChooser(std::function<bool(int)> groupExists, int maxContacts, int maxBlack);
+    ~ContactChooser();
+    ContactChooser(const ContactChooser&) = delete;
+    ContactChooser& operator=(const ContactChooser&) = delete;
+    // Sets groupId as the take-over does; false when the record is refused.
+    // at is the caller's position of the record, name must stay valid until
+    // Finish.
+    bool Offer(std::string_view name, int& groupId, bool favorite, size_t at);
+    // The positions of the records taken, sorted (strcasecmp; kept names never
+    // compare equal), and the counts.
+    ContactTake Finish(std::vector<size_t>& order);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// records in file order through the chooser; kept receives the records
+// taken, sorted.
 ContactTake TakeContacts(std::vector<LocalItemData>& records, const std::function<bool(int)>& groupExists,
                          int maxContacts, int maxBlack, std::vector<LocalItemData>& kept);
 

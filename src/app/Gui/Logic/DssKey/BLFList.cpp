@@ -1,8 +1,11 @@
 #include "BLFList.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "Account/Account.h"
@@ -20,7 +23,6 @@
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
-#include "rir/rir_registry.h"
 #include "rir/rir_timer.h"
 
 namespace {
@@ -47,18 +49,194 @@ void CopyText(char (&to)[100], const std::string& from) {
     to[n] = 0;
 }
 
-void SendRecords(const QPList<key_status>& records, LPARAM kind) {
+// The records from node first to the end of the list, as one array.
+void SendRecords(QPList<key_status>::_inner_node* first, const QPList<key_status>& records, LPARAM kind) {
+    size_t count = 0;
+    for (auto* n = first; n != records.end(); n = n->next) ++count;
+    if (count == 0) return;
     std::vector<key_status> array;
-    for (auto* n = records.begin(); n != records.end(); n = n->next) array.push_back(n->value);
-    if (array.empty()) return;
+    array.reserve(count);
+    for (auto* n = first; n != records.end(); n = n->next) array.push_back(n->value);
     RirMsgHandler_NotifyAppEx(false, PHONE_MSG_KEY_STATUS_UPDATE, 0, kind, (int)(array.size() * sizeof(key_status)),
                               array.data());
+}
+
+// The members of one list in list order, grouped by user with each user's
+// folded status, so that a key finds its members without a walk over the
+// list.
+class MembersByUser {
+public:
+    struct Group {
+        int first = -1;  // the user's first member; -1: no such user
+        int last = -1;
+        char folded = CN_BLF_STATUS_UNKOWN;
+    };
+
+    explicit MembersByUser(const CBLFListParse& parser) {
+        size_t count = (size_t)parser.GetCount();
+        size_t slots = 16;
+        while (slots < 2 * count) slots <<= 1;
+        m_slots.assign(slots, -1);
+        m_members.reserve(count);
+        m_groups.reserve(count);
+        for (auto* n = parser.Begin(); n != parser.End(); n = n->next) {
+            int i = (int)m_members.size();
+            int& group = m_slots[SlotOf(n->value->strUser)];
+            if (group < 0) {
+                group = (int)m_groups.size();
+                m_groups.push_back({i, i, CN_BLF_STATUS_UNKOWN});
+            } else {
+                m_members[(size_t)m_groups[(size_t)group].last].next = i;
+                m_groups[(size_t)group].last = i;
+            }
+            m_members.push_back({n->value, group, -1});
+            // In list order, as GetStatus folds.
+            Adjust((char)n->value->nStatus, m_groups[(size_t)group].folded);
+        }
+    }
+
+    size_t Count() const { return m_members.size(); }
+    BLF_DATE* Member(size_t i) const { return m_members[i].member; }
+    const Group& GroupOf(size_t i) const { return m_groups[(size_t)m_members[i].group]; }
+    const Group& Of(std::string_view user) const {
+        static const Group kNone;
+        int group = m_slots[SlotOf(user)];
+        return group < 0 ? kNone : m_groups[(size_t)group];
+    }
+    // The next member of the same user, -1 after the last.
+    int Next(int i) const { return m_members[(size_t)i].next; }
+
+private:
+    struct Entry {
+        BLF_DATE* member;
+        int group;
+        int next;
+    };
+
+    // The user's slot, or the free slot where it would go.
+    size_t SlotOf(std::string_view user) const {
+        size_t mask = m_slots.size() - 1;
+        size_t at = BlfListUserHash(user) & mask;
+        while (m_slots[at] >= 0 && Member((size_t)m_groups[(size_t)m_slots[at]].first)->strUser != user)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<int> m_slots;  // group index, -1 when free
+    std::vector<Entry> m_members;
+    std::vector<Group> m_groups;
+};
+
+// Contact names for one update; the remote-phonebook switch is read once.
+class ContactNames {
+public:
+    std::string Of(const std::string& number) {
+        if (number.empty()) return "";
+        std::string name = Directory_GetContactNameByNumber(number.c_str());
+        if (name.empty() && RemoteToo()) name = Directory_GetRemoteContactNameByNumber(number.c_str());
+        return name;
+    }
+    // The same, for the other parties of the calls: the last answer is kept,
+    // since the members rung by one caller all name the same party.
+    const std::string& OfRemote(const std::string& number) {
+        if (!m_bHasRemote || number != m_strRemoteNumber) {
+            m_strRemoteName = Of(number);
+            m_strRemoteNumber = number;
+            m_bHasRemote = true;
+        }
+        return m_strRemoteName;
+    }
+
+private:
+    bool RemoteToo() {
+        if (m_iRemote < 0) m_iRemote = configParser_GetConfigInt("SearchNameFromRemoteSwitch") != 0;
+        return m_iRemote != 0;
+    }
+
+    int m_iRemote = -1;
+    bool m_bHasRemote = false;
+    std::string m_strRemoteNumber, m_strRemoteName;
+};
+
+// Writer 1 replaces the whole file; a file that already holds the same text
+// is left as it is (its readers find the same bytes), so a NOTIFY that only
+// changes statuses writes nothing.
+void SaveValuesFile(const std::string& text) {
+    std::string now;
+    if (plat_fs::ReadFile(kValuesFile, now) && now == text) return;
+    if (!plat_fs::WriteFileAtomic(kValuesFile, text)) DSSKEY_WARN("cannot write %s\n", kValuesFile);
 }
 
 }  // namespace
 
 // The records of the last update of every line.
 QPList<key_status> g_listKeyStatus;
+
+namespace {
+
+int PostKeyStatus(int lineId, const MembersByUser& byUser) {
+    DSSKEY_INFO("BLFList_PostKeyStatusUpdateMsg(nLineID[%d])\n", lineId);
+    // This line's records are replaced and go last; the other lines' stay
+    // for a reset. The old nodes are moved to the end and written over.
+    QPList<key_status>& list = g_listKeyStatus;
+    auto* const end = list.end();
+    auto* reuse = end;
+    for (auto* n = list.begin(); n != end && n != reuse;) {
+        auto* next = n->next;
+        if (n->value.line == lineId) {
+            n->prev->removeNext();
+            end->prev->insertNext(n);
+            if (reuse == end) reuse = n;
+        }
+        n = next;
+    }
+    QPList<key_status>::_inner_node* first = nullptr;
+    auto take = [&]() -> key_status* {
+        QPList<key_status>::_inner_node* node = reuse;
+        if (reuse != end)
+            reuse = reuse->next;
+        else if (list.push_back(key_status{}))
+            node = end->prev;
+        else
+            return nullptr;
+        if (!first) first = node;
+        node->value = key_status{};
+        return &node->value;
+    };
+    ContactNames names;
+    CDssKeyManager* manager = GetDsskeyManagerInstance();
+    const int keys = manager->GetAllDsskeyNum();
+    for (int abs = 0; abs < keys; ++abs) {
+        CDssKey* any = manager->GetDsskeyInfoByKeyIndex(abs);
+        if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
+        auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+        if (!key || key->GetLineID() != lineId) continue;
+        const MembersByUser::Group& group = byUser.Of(key->GetValue());
+        if (group.first < 0) continue;
+        const std::string label = key->GetLabel();
+        for (int i = group.first; i >= 0; i = byUser.Next(i)) {
+            const BLF_DATE* m = byUser.Member((size_t)i);
+            if (m->strName != label) continue;
+            key_status* r = take();
+            if (!r) continue;
+            r->key = abs;
+            r->line = lineId;
+            r->status = m->nStatus;
+            std::string name = names.Of(m->strUser);
+            if (name.empty()) name = names.Of(m->strExt);
+            const std::string& remote = names.OfRemote(m->strRemoteUser);
+            CopyText(r->name, name.empty() ? m->strName : name);
+            CopyText(r->remote, remote.empty() ? m->strRemoteDisplay : remote);
+        }
+    }
+    // Fewer records than last time: the rest go.
+    while (reuse != end) reuse = list.erase(reuse);
+    if (!first) return 0;
+    SendRecords(first, list, 1);
+    return 1;
+}
+
+}  // namespace
 
 CLocalFileOperation::CLocalFileOperation(const std::string& body, bool bodyInPlace)
     : NS_TA::CLocalFileAction(body), m_bBodyInPlace(bodyInPlace) {}
@@ -146,12 +324,7 @@ void CDssKeyManager::OnTaskActionCallback(NS_TA::CTaskAction* action) {
         DSSKEY_WARN("BLF list of line %d: no readable resource list, dropped\n", line);
     } else {
         applied = op->GetSequence();
-        UpDateBlfListRemoteStatus(line, op->GetBLFListParse());
-        // Writer 1 replaces the whole file.
-        rirWriteBinFile(kValuesFile, "", 0);
-        WriteBlfListValuesToTmp(0, 0);
-        WriteBlfListValuesToTmp(1, 0);
-        WriteBlfListValuesToTmp(2, 0);
+        ApplyBlfList(line, op->GetBLFListParse());
     }
     // The reference taken when it was queued; the hand-back drops its own.
     action->SetCreatFlag(true);
@@ -182,24 +355,36 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser
         CAutoBLFList::GetInstance()->AutoSetBLFList(lineId, parser);
         if (full) CAutoBLFList::GetInstance()->SetUnboundLaterFlag(1);
     }
-    std::map<std::string, bool> taken;
-    int index = 0;
+    MembersByUser byUser(*parser);
+    size_t next = 0;
     for (auto& entry : m_mapModules) {
         CDssKeyModule* module = entry.second;
         if (!module) continue;
-        for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
-            auto* key = dynamic_cast<CDssKeyBLFList*>(module->GetDSSKey(k, false));
-            if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
+        const int keys = module->GetAllDsskeyNum();
+        for (int k = 0; k < keys; ++k) {
+            CDssKey* any = module->GetDSSKey(k, false);
+            if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
+            auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+            if (!key) continue;
             DSSKEY_INFO("BLF List index = %d\n", k);
             if (key->GetLineID() != lineId) continue;
             BLF_DATE* member = nullptr;
+            char folded = CN_BLF_STATUS_UNKOWN;
             if (full) {
-                // A user with several calls takes one key.
-                while ((member = parser->GetInfo(index)) && taken.count(member->strUser)) ++index;
+                // A user with several calls takes one key: the user's first
+                // member; the later ones are passed over.
+                while (next < byUser.Count() && byUser.GroupOf(next).first != (int)next) ++next;
+                if (next < byUser.Count()) {
+                    member = byUser.Member(next);
+                    folded = byUser.GroupOf(next).folded;
+                }
             } else {
                 // Partial lists go by value, whatever the order.
-                for (int i = 0; (member = parser->GetInfo(i)); ++i)
-                    if (member->strUser == key->GetValue()) break;
+                const MembersByUser::Group& group = byUser.Of(key->GetValue());
+                if (group.first >= 0) {
+                    member = byUser.Member((size_t)group.first);
+                    folded = group.folded;
+                }
             }
             if (!member) {
                 if (full) key->ResetDsskeyInfo();
@@ -210,73 +395,69 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser
             key->SetLabel(member->strName);
             key->SetValue(member->strUser);
             key->SetExt(member->strExt);
-            key->SetRemoteName(BlfText(member->strRemoteDisplay.c_str()));
-            key->UpdateRemoteStatus(parser->GetStatus(BlfText(member->strUser.c_str())));
-            if (full) {
-                taken[member->strUser] = true;
-                ++index;
-            }
+            if (member->strRemoteDisplay != key->GetRemoteName())
+                key->SetRemoteName(BlfText(member->strRemoteDisplay.c_str()));
+            DSSKEY_INFO("CBLFListParse::GetStatus(strValue = %s): %d\n", member->strUser.c_str(), folded);
+            key->UpdateRemoteStatus(folded);
+            if (full) ++next;
         }
     }
-    BLFList_PostKeyStatusUpdateMsg(lineId, parser);
+    PostKeyStatus(lineId, byUser);
 }
 
-void CDssKeyManager::WriteBlfListValuesToTmp(int moduleType, int) {
+void CDssKeyManager::ApplyBlfList(int lineId, CBLFListParse* parser) {
+    UpDateBlfListRemoteStatus(lineId, parser);
+    // Writer 1: the section with one key per existing set, the whole file
+    // replaced ("ExtKey" has no set of its type, so nothing is written for
+    // the expansion modules).
+    std::string text;
+    WriteBlfListValuesToTmp(DMT_LINEKEY_MODULE, text);
+    WriteBlfListValuesToTmp(DMT_MEMKEY_MODULE, text);
+    WriteBlfListValuesToTmp(2, text);
+    SaveValuesFile(text);
+}
+
+void CDssKeyManager::WriteBlfListValuesToTmp(int moduleType, std::string& text) {
     const char* name = moduleType == DMT_LINEKEY_MODULE ? "LineKey" : moduleType == DMT_MEMKEY_MODULE ? "MemKey" : nullptr;
     CDssKeyModule* module = name ? GetDssKeyModule((DSSKEY_MODULE_TYPE)moduleType, -1) : nullptr;
     if (!module) return;
-    std::string value;
-    for (int k = 0; k < module->GetAllDsskeyNum(); ++k) {
+    const int keys = module->GetAllDsskeyNum();
+    if (text.empty()) text = "[BLFListValue]\n";
+    text.reserve(text.size() + 16 + std::min<size_t>(kMaxValue, (size_t)keys * 12));
+    text += name;
+    text += '=';
+    const size_t value = text.size();
+    for (int k = 0; k < keys; ++k) {
         CDssKey* key = module->GetDSSKey(k, false);
-        if (!key || key->GetDsskeyType() != DT_BLFLIST || key->GetValue().empty()) continue;
-        std::string entry = std::to_string(k + 1) + "=" + key->GetValue();
-        if (entry.size() > kMaxEntry - 1) entry.resize(kMaxEntry - 1);
-        entry += "$";
-        if (value.size() + entry.size() > kMaxValue) break;
-        value += entry;
-    }
-    rirSetProfileString(kValuesFile, "BLFListValue", name, value.c_str());
-}
-
-std::string BLFList_GetNameFromContact(const char* number) {
-    if (!number || !*number) return "";
-    std::string name = Directory_GetContactNameByNumber(number);
-    if (name.empty() && configParser_GetConfigInt("SearchNameFromRemoteSwitch") != 0)
-        name = Directory_GetRemoteContactNameByNumber(number);
-    return name;
-}
-
-int BLFList_PostKeyStatusUpdateMsg(int lineId, CBLFListParse* parser) {
-    DSSKEY_INFO("BLFList_PostKeyStatusUpdateMsg(nLineID[%d])\n", lineId);
-    if (!parser) return 0;
-    // Only this line's records are replaced: the others stay for a reset.
-    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end();)
-        n = n->value.line == lineId ? g_listKeyStatus.erase(n) : n->next;
-    QPList<key_status> fresh;
-    CDssKeyManager* manager = GetDsskeyManagerInstance();
-    for (int abs = 0; abs < manager->GetAllDsskeyNum(); ++abs) {
-        auto* key = dynamic_cast<CDssKeyBLFList*>(manager->GetDsskeyInfoByKeyIndex(abs));
-        if (!key || key->GetDsskeyType() != DT_BLFLIST || key->GetLineID() != lineId) continue;
-        for (int i = 0; BLF_DATE* m = parser->GetInfo(i); ++i) {
-            if (m->strUser != key->GetValue() || m->strName != key->GetLabel()) continue;
-            key_status r = {};
-            r.key = abs;
-            r.line = lineId;
-            r.status = m->nStatus;
-            std::string name = BLFList_GetNameFromContact(m->strUser.c_str());
-            if (name.empty()) name = BLFList_GetNameFromContact(m->strExt.c_str());
-            if (name.empty()) name = m->strName;
-            std::string remote = BLFList_GetNameFromContact(m->strRemoteUser.c_str());
-            if (remote.empty()) remote = m->strRemoteDisplay;
-            CopyText(r.name, name);
-            CopyText(r.remote, remote);
-            fresh.push_back(r);
+        if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
+        const std::string keyValue = key->GetValue();
+        if (keyValue.empty()) continue;
+        const size_t entry = text.size();
+        char number[16];
+        text.append(number, std::to_chars(number, number + sizeof number, k + 1).ptr - number);
+        text += '=';
+        text += keyValue;
+        if (text.size() - entry > kMaxEntry - 1) text.resize(entry + kMaxEntry - 1);
+        text += '$';
+        if (text.size() - value > kMaxValue) {
+            text.resize(entry);
+            break;
         }
     }
-    if (fresh.size() == 0) return 0;
-    SendRecords(fresh, 1);
-    for (auto* n = fresh.begin(); n != fresh.end(); n = n->next) g_listKeyStatus.push_back(n->value);
-    return 1;
+    // A line holds one value: line breaks become blanks, as the INI writer does.
+    for (size_t i = value; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
+    text += '\n';
+}
+
+std::string BLFList_GetNameFromContact(const char* number) { return ContactNames().Of(number ? number : ""); }
+
+int BLFList_PostKeyStatusUpdateMsg(int lineId, CBLFListParse* parser) {
+    if (!parser) {
+        DSSKEY_INFO("BLFList_PostKeyStatusUpdateMsg(nLineID[%d])\n", lineId);
+        return 0;
+    }
+    return PostKeyStatus(lineId, MembersByUser(*parser));
 }
 
 char* GetBlfListValues(int type, int index) {
@@ -338,7 +519,7 @@ int BLFList_OnNetworkException(msgObject& msg) {
     msg.ReplyMessage(1);
     if (msg.wParam != 0) return 1;
     for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end(); n = n->next) n->value.status = 0;
-    SendRecords(g_listKeyStatus, 0);
+    SendRecords(g_listKeyStatus.begin(), g_listKeyStatus, 0);
     g_listKeyStatus.clear();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "BLFListParse.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -10,11 +11,40 @@ const char* const kBlfListCallParkNamespace = "http://schema.broadworks.com/call
 
 namespace {
 
-constexpr std::string_view kRlmi = "application/rlmi+xml";
-constexpr std::string_view kDialogInfo = "application/dialog-info+xml";
-constexpr std::string_view kXmlStart = "<?xml";
-constexpr std::string_view kListEnd = "</list>";
-constexpr std::string_view kDialogInfoEnd = "</dialog-info>";
+// A marker of the body, searched with a skip table (Horspool): each step
+// moves by up to the marker's length instead of stopping at every byte that
+// starts it.
+class Marker {
+public:
+    explicit Marker(std::string_view text) : m_text(text) {
+        for (size_t& s : m_shift) s = text.size();
+        for (size_t i = 0; i + 1 < text.size(); ++i) m_shift[(unsigned char)text[i]] = text.size() - 1 - i;
+    }
+    size_t size() const { return m_text.size(); }
+    // The first occurrence in text from `from` on, npos when none.
+    size_t In(std::string_view text, size_t from) const {
+        const size_t m = m_text.size();
+        if (from > text.size() || text.size() - from < m) return std::string_view::npos;
+        const char* t = text.data();
+        const unsigned char last = (unsigned char)m_text[m - 1];
+        for (size_t i = from; i <= text.size() - m;) {
+            unsigned char c = (unsigned char)t[i + m - 1];
+            if (c == last && memcmp(t + i, m_text.data(), m - 1) == 0) return i;
+            i += m_shift[c];
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_shift[256];
+};
+
+const Marker kRlmi("application/rlmi+xml");
+const Marker kDialogInfo("application/dialog-info+xml");
+const Marker kXmlStart("<?xml");
+const Marker kListEnd("</list>");
+const Marker kDialogInfoEnd("</dialog-info>");
 
 // The user part of "sip:USER@…": one to kBlfListMaxUser characters up to the
 // first "@" (or the end); empty when the text does not start with "sip:".
@@ -45,6 +75,12 @@ bool Load(pugi::xml_document& doc, const char* begin, const char* end) {
 
 }  // namespace
 
+size_t BlfListUserHash(std::string_view user) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (char c : user) h = (h ^ (unsigned char)c) * 1099511628211ull;
+    return (size_t)h;
+}
+
 int GetStatusLevel(char status) {
     switch ((unsigned char)status) {
         case CN_BLF_STATUS_TALKING: return 0;
@@ -65,11 +101,11 @@ int Adjust(char status, char& current) {
 
 const char* GetListXML(const char* body, size_t size, const char*& cut) {
     std::string_view text(body ? body : "", body ? size : 0);
-    size_t marker = text.find(kRlmi);
+    size_t marker = kRlmi.In(text, 0);
     if (marker == std::string_view::npos) return nullptr;
-    size_t start = text.find(kXmlStart, marker);
+    size_t start = kXmlStart.In(text, marker);
     if (start == std::string_view::npos) return nullptr;
-    size_t end = text.find(kListEnd, start);
+    size_t end = kListEnd.In(text, start);
     if (end == std::string_view::npos) return nullptr;
     cut = body + end + kListEnd.size();
     return body + start;
@@ -83,20 +119,40 @@ void CBLFListParse::Release() {
     for (auto* n = m_listMembers.begin(); n != m_listMembers.end(); n = n->next) delete n->value;
     m_listMembers.clear();
     m_firstOfUser.clear();
+    m_iUsers = 0;
 }
 
-// The key views the member's own text, which lives as long as the member.
+size_t CBLFListParse::SlotOf(std::string_view user) const {
+    const size_t mask = m_firstOfUser.size() - 1;
+    size_t at = BlfListUserHash(user) & mask;
+    while (m_firstOfUser[at] && m_firstOfUser[at]->value->strUser != user) at = (at + 1) & mask;
+    return at;
+}
+
 void CBLFListParse::Append(BLF_DATE* member) {
     if (!m_listMembers.push_back(member)) {
         delete member;
         return;
     }
-    m_firstOfUser.emplace(member->strUser, m_listMembers.end()->prev);
+    // At most half the slots in use.
+    if (2 * (m_iUsers + 1) > m_firstOfUser.size()) {
+        std::vector<Position> old;
+        old.swap(m_firstOfUser);
+        m_firstOfUser.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+        for (Position p : old)
+            if (p) m_firstOfUser[SlotOf(p->value->strUser)] = p;
+    }
+    Position& slot = m_firstOfUser[SlotOf(member->strUser)];
+    if (!slot) {
+        slot = m_listMembers.end()->prev;
+        ++m_iUsers;
+    }
 }
 
 CBLFListParse::Position CBLFListParse::Find(std::string_view user) const {
-    auto it = m_firstOfUser.find(user);
-    return it == m_firstOfUser.end() ? m_listMembers.end() : it->second;
+    if (m_firstOfUser.empty()) return m_listMembers.end();
+    Position p = m_firstOfUser[SlotOf(user)];
+    return p ? p : m_listMembers.end();
 }
 
 BLF_DATE* CBLFListParse::GetInfo(int index) const {
@@ -149,14 +205,14 @@ int CBLFListParse::Parse(const char* body, size_t size) {
     std::string_view text(body, size);
     size_t from = 0;
     for (;;) {
-        size_t marker = text.find(kDialogInfo, from);
+        size_t marker = kDialogInfo.In(text, from);
         if (marker == std::string_view::npos) break;
-        size_t start = text.find(kXmlStart, marker);
+        size_t start = kXmlStart.In(text, marker);
         if (start == std::string_view::npos) {
             DSSKEY_WARN("NULL == lpContent\n");
             break;
         }
-        size_t end = text.find(kDialogInfoEnd, start);
+        size_t end = kDialogInfoEnd.In(text, start);
         if (end != std::string_view::npos) {
             Load(doc, body + start, body + end + kDialogInfoEnd.size());
             pugi::xml_node info = doc.child("dialog-info");
@@ -178,9 +234,6 @@ void CBLFListParse::ParseList(pugi::xml_node* list) {
         DSSKEY_INFO("TalkLogic:BLF list-Only Update\n");
         m_bFullList = 0;
     }
-    size_t count = 0;
-    for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) ++count;
-    m_firstOfUser.reserve(m_firstOfUser.size() + count);
     for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) {
         auto* member = new BLF_DATE();
         member->strUser = UserOf(res.attribute("uri").value());

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -29,6 +29,9 @@ struct BLF_DATE {
     std::string strRemoteDisplay;
     std::string strRemoteUser;
 };
+
+// The hash of a user part in the tables that look members up by user.
+size_t BlfListUserHash(std::string_view user);
 
 int GetStatusLevel(char status);
 int Adjust(char status, char& current);
@@ -55,6 +58,7 @@ public:
     BLF_DATE* GetInfo(int index) const;
     char GetStatus(const BlfText& user) const;
     Position GetElement(const BlfText& user) const;
+    Position Begin() const { return m_listMembers.begin(); }
     Position End() const { return m_listMembers.end(); }
     static int Translate(const BlfText& state, const BlfText& direction);
 
@@ -65,11 +69,14 @@ public:
 private:
     static int TranslateState(const char* state, const char* direction);
     Position Find(std::string_view user) const;
+    size_t SlotOf(std::string_view user) const;
     void Append(BLF_DATE* member);
 
     QPList<BLF_DATE*> m_listMembers;
     // Each user's first member, so that a dialog part finds its member
-    // without a walk over the list.
-    std::unordered_map<std::string_view, Position> m_firstOfUser;
+    // without a walk over the list: open addressing over a power of two of
+    // slots, at most half of them used.
+    std::vector<Position> m_firstOfUser;
+    size_t m_iUsers = 0;
     int m_bFullList = 1;
 };

@@ -76,7 +76,11 @@ public:
     int OnBlfListNotify(msgObject& msg);
     char* GetBLFListDataInExtra(msgObject& msg);
     void UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser);
-    void WriteBlfListValuesToTmp(int moduleType, int unused);
+    // The hand-back of a parsed list: the keys and records, then writer 1
+    // of "/tmp/tmpBLFListValues".
+    void ApplyBlfList(int lineId, CBLFListParse* parser);
+    // Adds the line of one set to writer 1's text (the section first).
+    void WriteBlfListValuesToTmp(int moduleType, std::string& text);
 
     int OnSIPMSG(msgObject& msg);
     int ProcessMessage(msgObject& msg);

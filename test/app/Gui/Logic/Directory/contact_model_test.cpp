@@ -2,10 +2,13 @@
 // uses, and the GUI's list queries.
 #include <list>
 #include <string>
+#include <vector>
 
 #include "CommonUnits/common_units_api.h"
 #include "CommonUnits/media_api.h"
 #include "Directory/ContactGeneralModel.h"
+#include "Directory/LocalDirectoryForm.h"
+#include "Directory/LocalDirectoryLoad.h"
 #include "directory_fixture.h"
 
 namespace {
@@ -476,6 +479,71 @@ TEST_F(ContactModelTest, ChangingAndRemovingGroups) {
     g.m_strDisplayName = "New";
     EXPECT_EQ(1, m->AddGroup(g));
     EXPECT_EQ(2, m->GetGIdByGName("New"));
+}
+
+// The model reads its file straight into its records; the records' path (the
+// asynchronous reload's) must give the same list: order, refusals, fields.
+TEST_F(ContactModelTest, TheFileLoadEqualsTheRecordsTakenOver) {
+    const std::string file =
+        "<root_contact>"
+        "<contact display_name=\"contact number 0002 b\" line=\" 7\" selected_photo=\"-3\" group_id_name=\"3\""
+        " ring=\"Config:a.wav\" default_photo=\"Default:c.png\"/>"
+        "<contact display_name=\"Contact Number 0002 A\" line=\"12345678901\" group_id_name=\"+2\""
+        " ring=\"Config:b.wav\" default_photo=\"Default:c.png\" is_favorate=\"1\"/>"
+        "<contact display_name=\"CONTACT NUMBER 0002 B\" office_number=\"1\"/>"
+        "<contact display_name=\"contact number 000\" group_id_name=\"9\" ring=\"Config:a.wav\"/>"
+        "<contact display_name=\"contact number 0002\" line=\"4x\" name_index=\"stale\" group_id_name=\"2\"/>"
+        "<contact display_name=\"Spam\" other_number=\"666\" group_id_name=\"1\"/>"
+        "<contact display_name=\"Ham\" other_number=\"777\" group_id_name=\"1\"/>"
+        "<contact display_name=\"\xc3\xa9t\xc3\xa9\" mobile_number=\"5\" mobile_number=\"6\" group_id_name=\"2\""
+        " group_id_name=\"3\" ring=\"Config:b.wav\" selected_photo=\"999999999\"/>"
+        "<contact display_name=\"\" office_number=\"8\" group_id_name=\"0\"/>"
+        "</root_contact>";
+    CContactGeneralModel* m = Load(kGroups, file.c_str());
+    m->SetMaxBlackCount(1);
+    EXPECT_FALSE(m->ReloadContactXml());  // a name twice, one black contact too many
+
+    std::vector<NS_DIRECTORY::LocalItemData> records, want;
+    ASSERT_TRUE(NS_DIRECTORY::ParseContactFile(file.data(), file.size(), records));
+    NS_DIRECTORY::TakeContacts(records, [](int id) { return id >= 0 && id <= 3; }, 1000, 1, want);
+    NS_DIRECTORY::ToModelForm(want);
+    ASSERT_EQ(7u, want.size());
+    EXPECT_EQ("/data/userdata/sound/a.wav", want[1].m_strRing);  // resolved, in the sorted place
+    EXPECT_EQ((int)want.size() - 1, m->GetCurrentContactCount());
+    EXPECT_EQ(1, m->GetCurrentBlackCount());
+    EXPECT_EQ(1, m->GetCurrentFavorateCount());
+    std::vector<std::string> outside, black;
+    for (const NS_DIRECTORY::LocalItemData& w : want) {
+        (w.m_nGroupId == 1 ? black : outside).push_back(w.m_strDisplayName);
+        if (w.m_strDisplayName.empty()) continue;  // no look-up finds it
+        const NS_DIRECTORY::LocalItemData* got = m->MyFindContact(w.m_strDisplayName);
+        ASSERT_NE(nullptr, got) << w.m_strDisplayName;
+        EXPECT_TRUE(*got == w) << w.m_strDisplayName;
+    }
+    for (int id : {0, 1}) {
+        auto page = Page<ContactGeneralItemListData>(0, 100);
+        ASSERT_TRUE(m->GetContactListById(&page, id));
+        std::vector<std::string> names;
+        for (const ContactGeneralItemData& d : page.m_list) names.push_back(d.m_strDisplayName);
+        EXPECT_EQ(id == 0 ? outside : black, names);
+    }
+}
+
+// Read in place, pugixml would take the NUL byte for the end of the text and
+// accept the unclosed tag; the file is unreadable, as the copying reader says.
+TEST_F(ContactModelTest, AContactFileWithANulByteReadsAsTheRecordsReaderReadsIt) {
+    const char bytes[] = "<root_contact><contact display_name=\"A\"/></root_contact\0>";
+    const std::string file(bytes, sizeof bytes - 1);
+    std::vector<NS_DIRECTORY::LocalItemData> records;
+    ASSERT_FALSE(NS_DIRECTORY::ParseContactFile(file.data(), file.size(), records));
+    CContactGeneralModel* m = Load(kGroups, nullptr);
+    WriteFile("/config/data/contact_list.xml", file);
+    EXPECT_FALSE(m->ReloadContactXml());
+    EXPECT_EQ(0, m->GetCurrentContactCount());
+    // Parsed whole, a NUL byte after the root's end changes nothing.
+    WriteFile("/config/data/contact_list.xml", std::string(bytes, sizeof bytes - 3) + ">\0");
+    EXPECT_TRUE(m->ReloadContactXml());
+    EXPECT_EQ(1, m->GetCurrentContactCount());
 }
 
 TEST(RIdGeneratorTest, HandsOutIdsAfterTheSeed) {

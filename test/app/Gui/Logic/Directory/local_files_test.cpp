@@ -53,6 +53,16 @@ TEST(LocalFiles, ContactAttributesAsStored) {
              r.m_nGroupId = -7;
              r.m_nSelectedPhoto = 0;
          })},
+        {"line=\"0012\" group_id_name=\"123456789\" selected_photo=\"1234567890\"", item([](LocalItemData& r) {
+             r.m_nLine = 12;
+             r.m_nGroupId = 123456789;
+             r.m_nSelectedPhoto = 1234567890;
+         })},
+        {"line=\"7x\" group_id_name=\"+2\" selected_photo=\"\"", item([](LocalItemData& r) {
+             r.m_nLine = 7;
+             r.m_nGroupId = 2;
+             r.m_nSelectedPhoto = 0;
+         })},
         {"ring=\"Config:a.wav\" default_photo=\"Default:c.png\"", item([](LocalItemData& r) {
              r.m_strRing = "Config:a.wav";  // the alias form, converted by the caller
              r.m_strPhoto = "Default:c.png";

@@ -91,7 +91,15 @@ TEST(LocalLoad, SameAsInsertingOneByOne) {
         {"contact limit in file order, blacklist apart",
          {Item("d", 2), Item("c", 1), Item("b", 3), Item("a", 0), Item("e", 1), Item("f", 1)}, 3, 2},
         {"a refused record's name stays free", {Item("x", 1), Item("y", 1), Item("X", 2)}, 3, 1},
-        {"bytes past ASCII and punctuation", {Item("\xc3\xa9", 2), Item("_a", 2), Item("[", 2), Item("Z", 2)}, 10, 2},
+        {"bytes past ASCII and punctuation",
+         {Item("\xc3\xa9", 2), Item("_a", 2), Item("[", 2), Item("Z", 2), Item("\xc1", 2), Item("\xe1", 2), Item("@", 2),
+          Item("`", 2)},
+         10, 2},
+        {"names alike in their first 16 bytes or more",
+         {Item("Contact number 0001 b", 2), Item("CONTACT NUMBER 0001 A", 2), Item("contact number 0001 B", 3),
+          Item("Contact number 000", 2), Item("contact number 0001", 2), Item("contact number 0001\x7f", 2),
+          Item("contact number 0001 ", 2), Item("contact number 00", 2)},
+         10, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -9,6 +9,7 @@
 #include "dsskey_test_support.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_fs.h"
+#include "rir/rir_registry.h"
 
 using dsskeytest::DsskeyTest;
 using host::testkit::EventMatch;
@@ -133,6 +134,46 @@ TEST_F(BlfListTest, NetworkLossResetsTheKeysOfEveryLineOnce) {
     host::Broadcast(BROAD_MSG_NETWORK_EXCEPTION, 0, 0, "net");
     host::RunUntilIdle();
     EXPECT_TRUE(Records(mark).empty());
+}
+
+TEST_F(BlfListTest, EachLineKeepsItsLastRecordsInTheOrderOfTheUpdates) {
+    // Line 15 has no account, which does not stop a list.
+    LoadLines({Item(DT_BLFLIST, "", 0), Item(DT_BLFLIST, "", 0), Item(DT_BLFLIST, "", 15)});
+    Notify(BlfListBody(true, {"3001:Alice:confirmed", "3002:Bob:early"}));
+    Notify(BlfListBody(true, {"4001:Carol:confirmed"}), 0, 15);
+    // Line 0 again with fewer members: its records follow line 1's.
+    Notify(BlfListBody(true, {"3002:Bob:confirmed"}));
+    uint64_t mark = host::Mark();
+    host::Broadcast(BROAD_MSG_NETWORK_EXCEPTION, 0, 0, "net");
+    host::RunUntilIdle();
+    auto records = Records(mark);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(2, records[0].key);
+    EXPECT_EQ(15, records[0].line);
+    EXPECT_STREQ("Carol", records[0].name);
+    EXPECT_EQ(0, records[1].key);
+    EXPECT_EQ(0, records[1].line);
+    EXPECT_STREQ("Bob", records[1].name);
+    EXPECT_EQ(0, records[1].status);
+}
+
+TEST_F(BlfListTest, TheValuesFileIsOneSectionReadableAsIniAndRestoredWhenChanged) {
+    const std::string expected = "[BLFListValue]\nLineKey=6=3001$7=3002$\n";
+    Notify(BlfListBody(true, {"3001:Alice", "3002:Bob"}));
+    EXPECT_EQ(expected, ReadFile("/tmp/tmpBLFListValues"));
+    char value[64] = {};
+    rirGetProfileString("/tmp/tmpBLFListValues", "BLFListValue", "LineKey", value, sizeof value, "");
+    EXPECT_STREQ("6=3001$7=3002$", value);
+    // Statuses only: the same text. Someone else's text or a removed file is
+    // replaced all the same.
+    for (const char* other : {"[Other]\nx=1\n", ""}) {
+        if (*other)
+            WriteFile("/tmp/tmpBLFListValues", other);
+        else
+            plat_fs::Remove("/tmp/tmpBLFListValues");
+        Notify(BlfListBody(true, {"3001:Alice:confirmed", "3002:Bob"}));
+        EXPECT_EQ(expected, ReadFile("/tmp/tmpBLFListValues"));
+    }
 }
 
 TEST_F(BlfListTest, TheQueryWritesTheRequestedSet) {
