@@ -62,6 +62,20 @@ bool Matches(const std::string& text, const std::string& key) {
 // holds no letter, its case-blind match is a plain byte search.
 const char kApart = ' ';
 
+// A short copy without a call: overlapping fixed-size moves, reading no
+// byte outside the source.
+void Copy(char* to, const char* from, size_t size) {
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+        for (size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
+
 // 0x80 in each byte of x that is zero, 0 in the others.
 uint64_t ZeroBytes(uint64_t x) {
     const uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
@@ -195,7 +209,7 @@ bool CContactBSTSearchHelper::MyAppendKeypadTexts(const ContactBroadSoftItemBase
         m_strKeypadTexts.resize(std::max(2 * m_strKeypadTexts.size(), m_nKeypadSize));
     char* to = &m_strKeypadTexts[at];
     auto put = [&to](const char* from, size_t size) {
-        std::memcpy(to, from, size);
+        Copy(to, from, size);
         to += size;
         *to++ = kApart;
     };
