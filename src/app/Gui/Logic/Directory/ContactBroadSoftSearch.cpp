@@ -2,7 +2,10 @@
 // the query of a search on the server, and the look-ups by number and name.
 #include "ContactBroadSoftSearch.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "CommonUnits/common_units_api.h"
 #include "ContactBroadSoftModel.h"
@@ -53,6 +56,61 @@ bool NamedEntry(const ContactBroadSoftItemBase* item) {
 bool Matches(const std::string& text, const std::string& key) {
     return !text.empty() && CommonAPI_StringMatch(text, key, false, STRING_MATCH_CONTAIN);
 }
+
+// Joins an entry's keypad texts. No keypad key holds it, so a key occurs in
+// the joined texts exactly when it occurs in one of them; and as a keypad key
+// holds no letter, its case-blind match is a plain byte search.
+const char kApart = ' ';
+
+// A short copy without a call: overlapping fixed-size moves, reading no
+// byte outside the source.
+void Copy(char* to, const char* from, size_t size) {
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+        for (size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+}
+
+// 0x80 in each byte of x that is zero, 0 in the others.
+uint64_t ZeroBytes(uint64_t x) {
+    const uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// Where the key, not empty, first occurs in the size bytes at text; size
+// when it does not. Eight places at a time are tested for the key's first and
+// last byte, without a branch per byte; only such candidates are compared.
+size_t Find(const char* text, size_t size, const std::string& key) {
+    const size_t n = key.size();
+    if (size < n) return size;
+    if (n == 1) {
+        const void* at = std::memchr(text, key[0], size);
+        return at ? (size_t)((const char*)at - text) : size;
+    }
+    const char first = key[0], last = key[n - 1];
+    auto at = [&](size_t p) {
+        return text[p] == first && text[p + n - 1] == last && std::memcmp(text + p + 1, key.data() + 1, n - 2) == 0;
+    };
+    const uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t firsts = ones * (unsigned char)first, lasts = ones * (unsigned char)last;
+    size_t p = 0;
+    for (; p + n - 1 + 8 <= size; p += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, text + p, 8);
+        std::memcpy(&b, text + p + n - 1, 8);
+        if (ZeroBytes(a ^ firsts) & ZeroBytes(b ^ lasts))
+            for (size_t i = p; i < p + 8; ++i)
+                if (at(i)) return i;
+    }
+    for (; p + n <= size; ++p)
+        if (at(p)) return p;
+    return size;
+}
 }  // namespace
 
 bool CContactBSTSearchHelper::Search(ContactBroadSoftListData* page, const std::string& url, const std::string& key,
@@ -63,9 +121,11 @@ bool CContactBSTSearchHelper::Search(ContactBroadSoftListData* page, const std::
         m_strLastKey.clear();
         m_strCurrentKey.clear();
         m_vecLastResult.clear();
+        MyDropKeypadTexts();
         m_strLastUrl.clear();
         return true;
     }
+    m_nMatched = 0;
     m_strCurrentKey = key;
     std::string lower = key;
     for (char& c : lower) c = (char)tolower((unsigned char)c);
@@ -73,6 +133,7 @@ bool CContactBSTSearchHelper::Search(ContactBroadSoftListData* page, const std::
     // missing entries, so it is not used again.
     if (m_nGeneration != m_pModel->GetListGeneration()) {
         m_vecLastResult.clear();
+        MyDropKeypadTexts();
         m_strLastKey.clear();
     }
     if (!m_strLastKey.empty() && m_strLastKey == lower && m_strLastUrl == url)
@@ -86,6 +147,13 @@ void CContactBSTSearchHelper::ResetKey() {
     m_strLastKey.clear();
     m_strCurrentKey.clear();
     m_vecLastResult.clear();
+    MyDropKeypadTexts();
+}
+
+void CContactBSTSearchHelper::MyDropKeypadTexts() {
+    m_nKeypadSize = 0;
+    m_vecKeypadSpan.clear();
+    m_bKeypadTexts = false;
 }
 
 bool CContactBSTSearchHelper::MyIsFromLastSearch(const std::string& key, const std::string& url) const {
@@ -100,6 +168,16 @@ bool CContactBSTSearchHelper::MyMatch(const ContactBroadSoftItemBase* item) {
         if (u) return Matches(u->m_strFirstName, m_strKey) || Matches(u->m_strLastName, m_strKey);
         return Matches(NameOf(item, m_strText), m_strKey);
     }
+    // The texts stay appended for the narrowing when they match.
+    const size_t begin = m_nKeypadSize;
+    if (MyAppendKeypadTexts(item, m_bNamed) &&
+        Find(m_strKeypadTexts.data() + begin, m_nKeypadSize - begin, m_strKey) < m_nKeypadSize - begin)
+        return true;
+    m_nKeypadSize = begin;
+    return false;
+}
+
+bool CContactBSTSearchHelper::MyAppendKeypadTexts(const ContactBroadSoftItemBase* item, bool& named) {
     const std::string* number = nullptr;
     const std::string* mobile = nullptr;
     const std::string* extension = nullptr;
@@ -118,26 +196,55 @@ bool CContactBSTSearchHelper::MyMatch(const ContactBroadSoftItemBase* item) {
     } else {
         return false;
     }
-    const size_t plus = number->find_first_not_of('+');
-    if (plus == 0 ? Matches(*number, m_strKey) : plus != std::string::npos && Matches(number->substr(plus), m_strKey))
-        return true;
-    if ((mobile && Matches(*mobile, m_strKey)) || (extension && Matches(*extension, m_strKey))) return true;
+    // The number without its leading "+"s; one of only "+"s matches nothing.
+    size_t plus = 0;
+    while (plus < number->size() && (*number)[plus] == '+') ++plus;
+    const size_t numberSize = number->size() - plus, mobileSize = mobile ? mobile->size() : 0;
+    const size_t extensionSize = extension ? extension->size() : 0, lastSize = last ? 1 + last->size() : 0;
+    const size_t aparts = 1 + (mobile ? 1 : 0) + (extension ? 1 : 0);
+    const size_t at = m_nKeypadSize;
+    m_nKeypadSize += numberSize + mobileSize + extensionSize + aparts + first->size() + lastSize;
+    // The buffer grows by doubling and never shrinks: no entry resizes it.
+    if (m_strKeypadTexts.size() < m_nKeypadSize)
+        m_strKeypadTexts.resize(std::max(2 * m_strKeypadTexts.size(), m_nKeypadSize));
+    char* to = &m_strKeypadTexts[at];
+    auto put = [&to](const char* from, size_t size) {
+        Copy(to, from, size);
+        to += size;
+        *to++ = kApart;
+    };
+    put(number->data() + plus, numberSize);
+    if (mobile) put(mobile->data(), mobileSize);
+    if (extension) put(extension->data(), extensionSize);
     // The name's keypad form ("first,last" or the name), byte by byte as
     // CommonUnits_ToKeyString maps each one.
-    m_strDigits.clear();
-    for (char ch : *first) m_strDigits.push_back(m_keypad[(unsigned char)ch]);
+    const char* const keypad = m_keypad;
+    auto keys = [&to, keypad](const std::string& text) {
+        const char* const from = text.data();
+        const size_t size = text.size();
+        for (size_t i = 0; i < size; ++i) to[i] = keypad[(unsigned char)from[i]];
+        to += size;
+    };
+    keys(*first);
     if (last) {
-        m_strDigits.push_back(m_keypad[(unsigned char)',']);
-        for (char ch : *last) m_strDigits.push_back(m_keypad[(unsigned char)ch]);
+        *to++ = keypad[(unsigned char)','];
+        keys(*last);
     }
-    return Matches(m_strDigits, m_strKey);
+    named = last || !first->empty();
+    return true;
 }
 
 void CContactBSTSearchHelper::MyKeypadMap() {
-    // Asked once per search: the letter map of the common units may come or go.
+    // Asked once per search: the letter map of the common units may come or
+    // go, and texts built with another map are built again.
+    char keypad[256];
     for (int c = 0; c < 256; ++c) {
         const std::string one = CommonUnits_ToKeyString(std::string(1, (char)c));
-        m_keypad[c] = one.size() == 1 ? one[0] : (char)c;
+        keypad[c] = one.size() == 1 ? one[0] : (char)c;
+    }
+    if (std::memcmp(keypad, m_keypad, sizeof keypad) != 0) {
+        std::memcpy(m_keypad, keypad, sizeof keypad);
+        m_bKeypadTexts = false;
     }
 }
 
@@ -150,6 +257,7 @@ bool CContactBSTSearchHelper::MyReSearch(ContactBroadSoftListData* page, const s
                                          const std::string& key, bool tripled) {
     if (!page || url.empty() || key.empty()) return false;
     m_vecLastResult.clear();
+    MyDropKeypadTexts();
     m_strKey = key;
     m_bKeyHasComma = key.find(',') != std::string::npos;
     if (m_nMatchMode == 1) MyKeypadMap();
@@ -169,8 +277,14 @@ bool CContactBSTSearchHelper::MyReSearch(ContactBroadSoftListData* page, const s
         lock.Unlock();
         return true;
     }
-    for (const ContactBroadSoftItemBase* item : list->m_listData)
-        if (MyMatch(item)) m_vecLastResult.push_back(item);
+    for (const ContactBroadSoftItemBase* item : list->m_listData) {
+        ++m_nMatched;
+        const size_t at = m_nKeypadSize;
+        if (!MyMatch(item)) continue;
+        m_vecLastResult.push_back(item);
+        if (m_nMatchMode == 1) m_vecKeypadSpan.push_back({at, m_nKeypadSize - at, m_bNamed});
+    }
+    m_bKeypadTexts = m_nMatchMode == 1;
     lock.Unlock();
     m_strLastKey = m_strCurrentKey;
     m_strLastUrl = url;
@@ -184,16 +298,44 @@ bool CContactBSTSearchHelper::MySearchFromResult(ContactBroadSoftListData* page,
     if (!MyWindow(page, tripled, from, to)) return false;
     m_strKey = key;
     m_bKeyHasComma = key.find(',') != std::string::npos;
-    if (m_nMatchMode == 1) MyKeypadMap();
+    const bool keypad = m_nMatchMode == 1;
+    if (keypad) MyKeypadMap();
+    if (keypad && !m_bKeypadTexts) {
+        MyDropKeypadTexts();
+        for (const ContactBroadSoftItemBase* item : m_vecLastResult) {
+            const size_t at = m_nKeypadSize;
+            bool named = false;
+            MyAppendKeypadTexts(item, named);
+            m_vecKeypadSpan.push_back({at, m_nKeypadSize - at, named});
+        }
+        m_bKeypadTexts = true;
+    } else if (!keypad) {
+        MyDropKeypadTexts();
+    }
     int position = -1;
     size_t kept = 0;
-    for (const ContactBroadSoftItemBase* item : m_vecLastResult) {
-        if (!NamedEntry(item)) {
-            m_vecLastResult[kept++] = item;
-            continue;
+    for (size_t i = 0; i < m_vecLastResult.size(); ++i) {
+        const ContactBroadSoftItemBase* item = m_vecLastResult[i];
+        const KeypadSpan* span = keypad ? &m_vecKeypadSpan[i] : nullptr;
+        const bool named = span ? span->named : NamedEntry(item);
+        if (named) {
+            ++m_nMatched;
+            bool hit = false;
+            if (span) {
+                // The key extends the last one, so it occurs, if at all, from
+                // where that one first did: the span starts there.
+                const size_t at = Find(m_strKeypadTexts.data() + span->at, span->size, m_strKey);
+                hit = at < span->size;
+                if (hit) m_vecKeypadSpan[kept] = {span->at + at, span->size - at, true};
+            } else {
+                hit = MyMatch(item);
+            }
+            if (!hit) continue;
+        } else if (span) {
+            m_vecKeypadSpan[kept] = *span;
         }
-        if (!MyMatch(item)) continue;
         m_vecLastResult[kept++] = item;
+        if (!named) continue;
         if (++position >= from && position < to) {
             ContactBroadSoftItemData record;
             BroadSoftItemToRecord(item, record);
@@ -201,6 +343,7 @@ bool CContactBSTSearchHelper::MySearchFromResult(ContactBroadSoftListData* page,
         }
     }
     m_vecLastResult.resize(kept);
+    if (keypad) m_vecKeypadSpan.resize(kept);
     page->m_nTotalCount = position + 1;
     m_strLastKey = key;
     return true;
@@ -212,8 +355,9 @@ bool CContactBSTSearchHelper::MyCopyResult(ContactBroadSoftListData* page, const
     int from = 0, to = 0;
     if (!MyWindow(page, tripled, from, to)) return false;
     int position = -1;
-    for (const ContactBroadSoftItemBase* item : m_vecLastResult) {
-        if (!NamedEntry(item)) continue;
+    for (size_t i = 0; i < m_vecLastResult.size(); ++i) {
+        const ContactBroadSoftItemBase* item = m_vecLastResult[i];
+        if (!(m_bKeypadTexts ? m_vecKeypadSpan[i].named : NamedEntry(item))) continue;
         if (++position >= from && position < to) {
             ContactBroadSoftItemData record;
             BroadSoftItemToRecord(item, record);

@@ -12,7 +12,6 @@
 #include "gui/common_api.h"
 #include "host/device_state.h"
 #include "host/download.h"
-#include "host/gui_state.h"
 
 namespace {
 
@@ -88,11 +87,15 @@ protected:
         return out;
     }
     static std::vector<std::string> Search(const std::string& url, const std::string& key, int from = 0,
-                                           int count = 1000, int* total = nullptr) {
+                                           int count = 1000, int* total = nullptr,
+                                           NS_DIRECTORY::CContactBSTSearchHelper* helper = nullptr) {
         ContactBroadSoftListData page;
         page.m_nIndexFrom = from;
         page.m_nCountToGet = count;
-        Model()->Search(&page, url, key);
+        if (helper)
+            helper->Search(&page, url, key, false);
+        else
+            Model()->Search(&page, url, key);
         if (total) *total = page.m_nTotalCount;
         std::vector<std::string> out;
         for (const ContactBroadSoftItemData& r : page.m_list) out.push_back(r.m_strName);
@@ -107,6 +110,7 @@ const std::vector<User> kGroup = {
     {"Anna", "Berg", "4930555", "10", "777"},  // number without "+"
     {"Karl", "Jaspers", "5", "", ""},
     {"Zed", "Q", "+4930", "", ""},
+    {"Mo", "Zz", "4935", "2", ""},             // "52" only across number and mobile: no match
 };
 const std::vector<Named> kPersonal = {{"Jakob", "52"}, {"", "527"}, {"Lea", "+52"}, {"Bob", "200"}};
 
@@ -122,14 +126,18 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
         {"All Contact", "5", true}, {"All Contact", "52", false}, {"All Contact", "4930", true},
         {group, "ja", true},        {group, "jas", false},  {group, "+4930", true},
         {group, "Ka", true},        {group, "kar", true},   {group, "l,j", true},
-        {personal, "", false},
+        // Narrowed in the texts after the ones the shorter keys occur in:
+        // "5" in Karl's number, "52" and "527" in his first name, "5277" in his last.
+        {group, "5", true},         {group, "52", false},   {group, "527", false},
+        {group, "5277", false},     {personal, "", false},
     };
+    // The model's search, on a helper of the test's own to read its counts.
+    NS_DIRECTORY::CContactBSTSearchHelper helper(Model());
     size_t last = 0;  // the entries the last search kept
     for (const Step& s : steps) {
-        const long before = host::gui::StringMatchCalls();
         int total = -1;
-        const std::vector<std::string> found = Search(s.url, s.key, 0, 1000, &total);
-        const long calls = host::gui::StringMatchCalls() - before;
+        const std::vector<std::string> found = Search(s.url, s.key, 0, 1000, &total, &helper);
+        const size_t matched = helper.GetMatchedCount();
         if (s.key.empty()) {
             EXPECT_TRUE(found.empty());
             continue;
@@ -137,8 +145,8 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
         const std::vector<std::string> want = BruteForce(s.url, s.key);
         EXPECT_EQ(want, found) << s.url << " " << s.key;
         EXPECT_EQ((int)want.size(), total) << s.key;
-        // A full search matches every entry of the directory at least once;
-        // a narrowing at most the four texts of each entry kept.
+        // A full search matches every entry of the directory; a narrowing at
+        // most the named entries kept, a repeated key none.
         const NS_DIRECTORY::BroadSoftItemList& entries =
             (s.url == "All Contact" ? Model()->GetAllContactList() : Model()->MyFindItemData(s.url))->m_listData;
         size_t unnamed = 0;
@@ -146,8 +154,8 @@ TEST_F(BroadSoftSearchTest, TypedKeysAgreeWithABruteForceFilter) {
             const NS_DIRECTORY::ContactBroadSoftPersonal* p = NS_DIRECTORY::Base2Personal(e);
             if (p && p->m_strName.empty()) ++unnamed;
         }
-        if (s.walks) EXPECT_GE(calls, (long)entries.size()) << s.key;
-        else EXPECT_LE(calls, 4 * (long)last) << s.key << " narrows or copies";
+        if (s.walks) EXPECT_EQ(entries.size(), matched) << s.key;
+        else EXPECT_LE(matched, last - unnamed) << s.key << " narrows or copies";
         last = want.size() + unnamed;
     }
     // The cases the filter must get right, spelled out.
