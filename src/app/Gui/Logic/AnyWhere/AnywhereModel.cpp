@@ -8,6 +8,7 @@
 #include "XsiRequestForms.h"
 #include "config/config_parser.h"
 #include "host/host.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_time.h"
 #include "rir/rir_misc.h"
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr int kLogModule = 14;
-constexpr UINT kNetworkException = 0x1000C;
-constexpr UINT kList = 0xA08;
-constexpr UINT kError = 0xA09;
-constexpr UINT kDeleted = 0xA0B;
-constexpr UINT kAdded = 0xA0C;
-constexpr UINT kModified = 0xA0D;
-constexpr UINT kExist = 0xA0E;
-constexpr UINT kDetail = 0xA0F;
 
 enum ActionType { kTypeList = 1, kTypeDetail = 2, kTypeDelete = 3, kTypeModify = 4, kTypeAdd = 5, kTypeExist = 6 };
 
@@ -67,11 +60,13 @@ void CAnywhereModel::DestoryInstance() {
 }
 
 CAnywhereModel::CAnywhereModel() : m_pHelper(new CAnywhereHttpActionHelper(this)) {
-    RirMsgHandler_RegisterMsgHandle(kNetworkException, kNetworkException, &CAnywhereModel::OnAnywhereNetworkException);
+    RirMsgHandler_RegisterMsgHandle(BROAD_MSG_NETWORK_EXCEPTION, BROAD_MSG_NETWORK_EXCEPTION,
+                                    &CAnywhereModel::OnAnywhereNetworkException);
 }
 
 CAnywhereModel::~CAnywhereModel() {
-    RirMsgHandler_UnregisterMsgHandle(kNetworkException, kNetworkException, &CAnywhereModel::OnAnywhereNetworkException);
+    RirMsgHandler_UnregisterMsgHandle(BROAD_MSG_NETWORK_EXCEPTION, BROAD_MSG_NETWORK_EXCEPTION,
+                                      &CAnywhereModel::OnAnywhereNetworkException);
     // Requests in flight keep the queue until their completions are back.
     m_pHelper->Abandon();
     m_pHelper = nullptr;
@@ -222,15 +217,16 @@ void CAnywhereModel::OnBroadWorksCommandResponse(IAnywhereCmdParser* cmd) {
     switch (type) {
         case kTypeList:
             static_cast<CAnywhereLocationsCmdParser*>(cmd)->GetLocationArray(m_arrCache);
-            Notify(kList, 0);
+            Notify(XSI_MSG_ANYWHERE_LIST, 0);
             break;
         case kTypeDetail:
         case kTypeExist:
             static_cast<CAnywhereModifyLoactionCmdParser*>(cmd)->GetLocationData(m_sDetail);
-            Notify(type == kTypeDetail ? kDetail : kExist, m_sDetail.strPhoneNumber.empty() ? 0 : 1);
+            Notify(type == kTypeDetail ? XSI_MSG_ANYWHERE_DETAIL : XSI_MSG_ANYWHERE_EXIST,
+                   m_sDetail.strPhoneNumber.empty() ? 0 : 1);
             break;
         case kTypeDelete:
-            if (--m_nOutstandingDeletes == 0) Notify(kDeleted, 0);
+            if (--m_nOutstandingDeletes == 0) Notify(XSI_MSG_ANYWHERE_DELETED, 0);
             break;
         case kTypeModify: {
             auto* modify = dynamic_cast<CAnywhereModifyLoactionCmdParser*>(cmd);
@@ -239,11 +235,11 @@ void CAnywhereModel::OnBroadWorksCommandResponse(IAnywhereCmdParser* cmd) {
                 auto it = std::find(m_arrCache.m_locatArr.begin(), m_arrCache.m_locatArr.end(), modify->GetKeyNumber());
                 if (it != m_arrCache.m_locatArr.end()) modify->GetLocationData(*it);
             }
-            if (--m_nOutstandingModifies == 0) Notify(kModified, 0);
+            if (--m_nOutstandingModifies == 0) Notify(XSI_MSG_ANYWHERE_MODIFIED, 0);
             break;
         }
         case kTypeAdd:
-            Notify(kAdded, 0);
+            Notify(XSI_MSG_ANYWHERE_ADDED, 0);
             break;
         default:
             app_log(kLogModule, 4, "CAnywhereModel::OnBroadWorksCommandResponse unknown response.\n");
@@ -252,7 +248,8 @@ void CAnywhereModel::OnBroadWorksCommandResponse(IAnywhereCmdParser* cmd) {
 }
 
 void CAnywhereModel::OnRequestError(int actionType, NS_TA::TaskActionErrorType error) {
-    RirMsgHandler_NotifyAppEx(false, kError, static_cast<WPARAM>(actionType), static_cast<LPARAM>(error), 0, nullptr);
+    RirMsgHandler_NotifyAppEx(false, XSI_MSG_ANYWHERE_ERROR, static_cast<WPARAM>(actionType),
+                              static_cast<LPARAM>(error), 0, nullptr);
 }
 
 bool CAnywhereModel::OnNetworkException() { return m_pHelper->OnNetworkException(); }

@@ -5,13 +5,10 @@
 #include "BWCallControl.h"
 #include "BWCallControlManagers.h"
 #include "config/config_parser.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 
 namespace {
-
-constexpr UINT kConfigChange = 0x10007;
-// The configuration area of the XSI settings.
-constexpr WPARAM kXsiArea = 54;
 
 std::string AccountString(const char* key, int account) {
     return configParser_GetConfigString(configParser_GetAccountConfigName(key, account).c_str());
@@ -56,7 +53,7 @@ int BWCallControl_SetAccountXSIPassword(const char* password, int account) {
     if (!password || account < 0) return 0;
     configParser_SetConfigString(configParser_GetAccountConfigName("AccountBroadsoftXSIPassword", account).c_str(),
                                  password);
-    RirMsgHandler_NotifyApp(false, kConfigChange, kXsiArea, 0);
+    RirMsgHandler_NotifyApp(false, BROAD_MSG_CONFIG_CHANGE, ST_BSFT_XSI, 0);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "BWCallControlManagers.h"
 #include "BWCallControlReaders.h"
 #include "XsiXml.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
 #include "rir/rir_misc.h"
@@ -12,18 +13,6 @@
 namespace {
 
 constexpr int kLogModule = 41;
-constexpr UINT kACSetDone = 0xA13;
-constexpr UINT kACQueryDone = 0xA14;
-constexpr UINT kACRSetDone = 0xA15;
-constexpr UINT kACRQueryDone = 0xA16;
-constexpr UINT kCLIDError = 0xA17;
-constexpr UINT kRODone = 0xA1D;
-constexpr UINT kROSetDone = 0xA1E;
-constexpr UINT kROQueryDone = 0xA1F;
-constexpr UINT kROError = 0xA20;
-constexpr UINT kSimRingSetDone = 0xA29;
-constexpr UINT kSimRingQueryDone = 0xA2A;
-constexpr UINT kSimRingError = 0xA2B;
 
 void Notify(UINT id, int w, int l) { RirMsgHandler_NotifyApp(false, id, static_cast<WPARAM>(w), static_cast<LPARAM>(l)); }
 
@@ -83,14 +72,14 @@ void CAnonymousCall::OnXSIActionResponse(const char* path) {
         return;
     }
     if (m_eActionMethod == XSI_METHOD_GET)
-        Notify(rejection ? kACRQueryDone : kACQueryDone, m_bState ? 1 : 0, m_nLineID);
+        Notify(rejection ? XSI_MSG_ACR_QUERY_DONE : XSI_MSG_AC_QUERY_DONE, m_bState ? 1 : 0, m_nLineID);
     else if (m_eActionMethod == XSI_METHOD_PUT)
-        Notify(rejection ? kACRSetDone : kACSetDone, 0, m_nLineID);
+        Notify(rejection ? XSI_MSG_ACR_SET_DONE : XSI_MSG_AC_SET_DONE, 0, m_nLineID);
 }
 
 void CAnonymousCall::OnRequestError(NS_TA::TaskActionErrorType error) {
     app_log(kLogModule, 6, "CAnonymousCall::OnRequestError\n");
-    Notify(kCLIDError, static_cast<int>(error), 0);
+    Notify(XSI_MSG_CLID_ERROR, static_cast<int>(error), 0);
 }
 
 CCLIDManager& CCLIDManager::GetInstance() {
@@ -185,15 +174,15 @@ void CRemoteOfficeParse::OnXSIActionResponse(const char* path) {
         return;
     }
     CRemoteOfficeManager::GetInstance().SaveRemoteOffice(m_bActive, m_strRemoteOfficeNumber, m_nLineID);
-    const UINT id = m_eActionMethod == XSI_METHOD_GET ? kROQueryDone
-                    : m_eActionMethod == XSI_METHOD_PUT ? kROSetDone
-                                                        : kRODone;
+    const UINT id = m_eActionMethod == XSI_METHOD_GET   ? XSI_MSG_RO_QUERY_DONE
+                    : m_eActionMethod == XSI_METHOD_PUT ? XSI_MSG_RO_SET_DONE
+                                                        : XSI_MSG_RO_DONE;
     RirMsgHandler_NotifyAppEx(false, id, m_bActive ? 1 : 0, static_cast<LPARAM>(m_nLineID),
                               static_cast<int>(m_strRemoteOfficeNumber.size()), m_strRemoteOfficeNumber.data());
 }
 
 void CRemoteOfficeParse::OnRequestError(NS_TA::TaskActionErrorType error) {
-    Notify(kROError, static_cast<int>(error), m_nLineID);
+    Notify(XSI_MSG_RO_ERROR, static_cast<int>(error), m_nLineID);
 }
 
 CRemoteOfficeManager& CRemoteOfficeManager::GetInstance() {
@@ -266,13 +255,13 @@ void CSimultaneousRingParse::OnXSIActionResponse(const char* path) {
     }
     CSimultaneousRingManager::GetInstance().SaveSimultaneousRingInfo(m_sRing, m_nLineID);
     if (m_eActionMethod == XSI_METHOD_GET)
-        Notify(kSimRingQueryDone, 0, m_nLineID);
+        Notify(XSI_MSG_SIMRING_QUERY_DONE, 0, m_nLineID);
     else if (m_eActionMethod == XSI_METHOD_PUT)
-        Notify(kSimRingSetDone, 0, m_nLineID);
+        Notify(XSI_MSG_SIMRING_SET_DONE, 0, m_nLineID);
 }
 
 void CSimultaneousRingParse::OnRequestError(NS_TA::TaskActionErrorType error) {
-    Notify(kSimRingError, static_cast<int>(error), m_nLineID);
+    Notify(XSI_MSG_SIMRING_ERROR, static_cast<int>(error), m_nLineID);
 }
 
 CSimultaneousRingManager& CSimultaneousRingManager::GetInstance() {

@@ -6,18 +6,13 @@
 #include "BWCallControlManagers.h"
 #include "BWCallControlReaders.h"
 #include "XsiXml.h"
+#include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_misc.h"
 
 namespace {
 
 constexpr int kLogModule = 41;
-constexpr UINT kMobilitySetDone = 0xA80;
-constexpr UINT kMobilityQueryDone = 0xA81;
-constexpr UINT kMobilityError = 0xA82;
-constexpr UINT kGnfSetDone = 0xA8B;
-constexpr UINT kGnfQueryDone = 0xA8C;
-constexpr UINT kGnfError = 0xA8D;
 
 void NotifyEx(UINT id, int w, int l) {
     RirMsgHandler_NotifyAppEx(false, id, static_cast<WPARAM>(w), static_cast<LPARAM>(l), 0, nullptr);
@@ -47,7 +42,7 @@ bool CMobilityParse::ParseReponseCmdFromFile(const char* path) {
 
 void CMobilityParse::OnXSIActionResponse(const char* path) {
     if (m_eActionMethod == XSI_METHOD_PUT) {
-        NotifyEx(kMobilitySetDone, 0, m_nLineID);
+        NotifyEx(XSI_MSG_MOBILITY_SET_DONE, 0, m_nLineID);
         return;
     }
     if (!ParseReponseCmdFromFile(path)) {
@@ -55,12 +50,12 @@ void CMobilityParse::OnXSIActionResponse(const char* path) {
         return;
     }
     CMobilityManager::GetInstance().SaveMobilityInfo(m_sMobility, m_nLineID);
-    NotifyEx(kMobilityQueryDone, m_sMobility.bActive ? 1 : 0, m_nLineID);
+    NotifyEx(XSI_MSG_MOBILITY_QUERY_DONE, m_sMobility.bActive ? 1 : 0, m_nLineID);
 }
 
 void CMobilityParse::OnRequestError(NS_TA::TaskActionErrorType error) {
     app_log(kLogModule, 6, "CMobilityParse::OnRequestError(%x)\n", static_cast<unsigned>(error));
-    NotifyEx(kMobilityError, static_cast<int>(error), m_nLineID);
+    NotifyEx(XSI_MSG_MOBILITY_ERROR, static_cast<int>(error), m_nLineID);
 }
 
 CMobilityManager& CMobilityManager::GetInstance() {
@@ -114,7 +109,7 @@ bool CGroupNightForwardParse::ParseReponseCmdFromFile(const char* path) {
 
 void CGroupNightForwardParse::OnXSIActionResponse(const char* path) {
     if (m_eActionMethod == XSI_METHOD_PUT) {
-        NotifyEx(kGnfSetDone, 0, m_nLineID);
+        NotifyEx(XSI_MSG_GNF_SET_DONE, 0, m_nLineID);
         return;
     }
     if (!ParseReponseCmdFromFile(path)) {
@@ -122,12 +117,12 @@ void CGroupNightForwardParse::OnXSIActionResponse(const char* path) {
         return;
     }
     CGroupNightForwardManager::GetInstance().SaveGroupNightForwardInfo(m_sGnf, m_nLineID);
-    NotifyEx(kGnfQueryDone, 0, m_nLineID);
+    NotifyEx(XSI_MSG_GNF_QUERY_DONE, 0, m_nLineID);
 }
 
 void CGroupNightForwardParse::OnRequestError(NS_TA::TaskActionErrorType error) {
     app_log(kLogModule, 6, "CGroupNightForwardParse::OnRequestError(%x)\n", static_cast<unsigned>(error));
-    NotifyEx(kGnfError, static_cast<int>(error), m_nLineID);
+    NotifyEx(XSI_MSG_GNF_ERROR, static_cast<int>(error), m_nLineID);
 }
 
 CGroupNightForwardManager& CGroupNightForwardManager::GetInstance() {
