@@ -48,7 +48,7 @@ bool CContactRemoteModel::LeaveBack(int toTop) {
         m_strCurrentUrl = kAllUrl;
         return true;
     }
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(m_strCurrentUrl);
     Node* parent = node ? node->GetParent() : nullptr;
     if (!parent || parent == m_tree.GetRoot()) return false;
@@ -64,7 +64,7 @@ int CContactRemoteModel::EnterContactByIndex(int index, int* listStatus, const s
     app_log(kLogModule, kLogLevel, "EnterContactByIndex[%d],  Url[%s]\n", index, ForLog(page).c_str());
     int result = 0;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         ItemData data;
         if (!MyFindNodeDataByIndex(&data, index, page)) {
             result = 2;
@@ -93,7 +93,7 @@ int CContactRemoteModel::EnterContactByIndex(int index, int* listStatus, const s
 }
 
 std::string CContactRemoteModel::GetTitle() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(m_strCurrentUrl);
     return node ? node->GetData()->m_strTitle : std::string();
 }
@@ -166,7 +166,7 @@ int CContactRemoteModel::GetContactList(ContactRemoteListData* list, const std::
     const std::string page = MyGetUrl(url);
     if (page.empty()) return 5;
     app_log(kLogModule, kLogLevel, "GetContactList[%s]\n", ForLog(page).c_str());
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(page);
     if (!node) return 11;
     const FileDownloadStatus status = node->GetData()->m_eStatus;
@@ -175,7 +175,7 @@ int CContactRemoteModel::GetContactList(ContactRemoteListData* list, const std::
 }
 
 std::string CContactRemoteModel::ConfigUrlOf(int index) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = MyGetRemoteConfigDataByIndex(index);
     return item ? item->m_strUrl : std::string();
 }
@@ -195,7 +195,7 @@ int CContactRemoteModel::GetContactListBySoftkey(ContactRemoteListData* list, in
     if (!list || m_strCurrentUrl.empty()) return 5;
     std::string url;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         Node* node = m_tree.Find(m_strCurrentUrl);
         if (!node) return 5;
         for (Node* child : node->GetChildren()) {
@@ -243,7 +243,7 @@ bool CContactRemoteModel::MyFindNodeDataByIndex(ItemData* out, int index, const 
 
 bool CContactRemoteModel::GetUnitContactByIndex(ContactRemoteUnit* out, int index, const std::string& url) {
     if (!out || index < 0) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     ContactRemoteUnit* unit = Base2Unit(MyFindContactByIndex(index, url));
     if (!unit) return false;
     *out = *unit;

@@ -101,7 +101,7 @@ CContactRemoteModel::~CContactRemoteModel() {
 }
 
 void CContactRemoteModel::FreeAll() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     if (Node* root = m_tree.GetRoot()) ReleaseItemsBelow(root);
     MyClearConfigVector();
     TreeChanged();
@@ -112,7 +112,7 @@ void CContactRemoteModel::FreeAll() {
 bool CContactRemoteModel::MyInit() {
     ProcessAutoUpdate();
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         if (Node* root = m_tree.GetRoot()) ReleaseItemsBelow(root);
         ItemData root;
         root.m_strUrl = kAllUrl;
@@ -136,7 +136,7 @@ bool CContactRemoteModel::MyInit() {
 bool CContactRemoteModel::MyFinal() {
     timerKillThreadTimer(kRefreshTimer);
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         MyClearConfigVector();
     }
     return MyReleaseTree(kAllUrl);
@@ -167,7 +167,7 @@ bool CContactRemoteModel::MyLoadDataFromConfigXml(const std::string& name) {
     std::vector<RemoteConfigItem> items;
     if (!plat_fs::ReadFile(path.c_str(), data) || !ReadRemoteConfig(data.data(), data.size(), displayName, items))
         return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     m_strDisplayName = displayName;
     MyClearConfigVector();
     for (const RemoteConfigItem& item : items) m_vecConfig.push_back(new RemoteConfigItem(item));
@@ -193,7 +193,7 @@ bool CContactRemoteModel::MyCreateConfigure(const std::string& path) {
     if (path.empty()) return false;
     std::string displayName;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         displayName = m_strDisplayName;
     }
     plat_fs::WriteFileAtomic(path.c_str(), RenderRemoteConfigTemplate(displayName));
@@ -206,23 +206,23 @@ void CContactRemoteModel::MyClearConfigVector() {
 }
 
 int CContactRemoteModel::GetTotalConfigurableItemCount() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     return (int)m_vecConfig.size();
 }
 
 CContactRemoteModel::RemoteConfigItem* CContactRemoteModel::MyGetRemoteConfigDataByIndex(int index) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     return index < 0 || index >= (int)m_vecConfig.size() ? nullptr : m_vecConfig[index];
 }
 
 bool CContactRemoteModel::IsItemConfigured(int index) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = MyGetRemoteConfigDataByIndex(index);
     return item && (!item->m_strName.empty() || !item->m_strUrl.empty());
 }
 
 bool CContactRemoteModel::IsRemotePhoneBookConfigured() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     for (size_t i = 0; i < m_vecConfig.size(); ++i)
         if (IsItemConfigured((int)i)) return true;
     return false;
@@ -230,26 +230,26 @@ bool CContactRemoteModel::IsRemotePhoneBookConfigured() {
 
 bool CContactRemoteModel::GetConfiguredList(std::list<std::string>* names) {
     if (!names) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     for (const RemoteConfigItem* item : m_vecConfig)
         if (!item->m_strName.empty()) names->push_back(item->m_strName);
     return true;
 }
 
 std::string CContactRemoteModel::GetConfiguredItemName(int index) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = MyGetRemoteConfigDataByIndex(index);
     return item ? item->m_strName : std::string();
 }
 
 std::string CContactRemoteModel::GetConfiguredItemUrl(int index) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = MyGetRemoteConfigDataByIndex(index);
     return item ? item->m_strUrl : std::string();
 }
 
 std::string CContactRemoteModel::GetDisplayName() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     return m_strDisplayName;
 }
 
@@ -261,24 +261,24 @@ const CContactRemoteModel::RemoteConfigItem* CContactRemoteModel::ConfigByUrl(co
 
 bool CContactRemoteModel::IsSearchContact(const std::string& url) {
     app_log(kLogModule, kLogLevel, "CContactRemoteModel::IsSearchContact\n");
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = ConfigByUrl(url);
     return item && item->m_bSearch;
 }
 
 std::string CContactRemoteModel::GetFulUrl(const std::string& url) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item = ConfigByUrl(url);
     return item ? item->m_strFullUrl : url;
 }
 
 void CContactRemoteModel::SetSearchKey(const std::string& key) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     m_strSearchKey = key;
 }
 
 std::string CContactRemoteModel::GetSearchKey() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     return m_strSearchKey;
 }
 
@@ -332,7 +332,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
     std::string localFile, topUrl;
     unsigned generation = 0;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         Node* node = m_tree.Find(url);
         if (!node) return FDS_FAILED;
         ItemData* data = node->GetData();
@@ -372,7 +372,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
     std::string remoteUrl = url;
     if (IsSearchContact(url)) {
         RepalceUrl(remoteUrl);
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         m_mapSearchUrl[url] = remoteUrl;
     }
     CContactRemoteAction* action = new CContactRemoteAction(localFile, remoteUrl);
@@ -387,7 +387,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
     if (!TaskAction_ExecAction(action)) {
         result = FDS_FAILED;
         {
-            Lock lock(m_lock);
+            SectionLock lock(m_lock);
             std::map<std::string, Book>::iterator it = m_mapBook.find(topUrl);
             if (it != m_mapBook.end() && it->second.generation == generation) {
                 --it->second.inFlight;
@@ -404,7 +404,7 @@ int CContactRemoteModel::MyExecDownload(const std::string& url, bool sync, bool 
 }
 
 bool CContactRemoteModel::IsSupersededSearch(const std::string& key, const std::string& remoteUrl) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     std::map<std::string, std::string>::const_iterator it = m_mapSearchUrl.find(key);
     return it != m_mapSearchUrl.end() && it->second != remoteUrl;
 }
@@ -413,7 +413,7 @@ void CContactRemoteModel::StartWaiting(const std::string& topUrl) {
     for (;;) {
         std::string next;
         {
-            Lock lock(m_lock);
+            SectionLock lock(m_lock);
             std::map<std::string, Book>::iterator it = m_mapBook.find(topUrl);
             if (it == m_mapBook.end() || it->second.inFlight >= kInFlightLimit || it->second.waiting.empty()) return;
             next = it->second.waiting.front();
@@ -426,7 +426,7 @@ void CContactRemoteModel::StartWaiting(const std::string& topUrl) {
 bool CContactRemoteModel::MyExecDownloadTopChildren() {
     std::vector<std::string> urls;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         Node* root = m_tree.GetRoot();
         if (!root) {
             app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyExecDownloadTopChildren No root node!\n");
@@ -525,7 +525,7 @@ void CContactRemoteModel::OnTaskActionCallback(NS_TA::CTaskAction* action) {
     const bool superseded = IsSupersededSearch(key, download->GetFilePathRemote());
     bool current = false;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         std::map<std::string, Book>::iterator it = m_mapBook.find(download->GetTopUrl());
         current = it != m_mapBook.end() && it->second.generation == download->GetGeneration();
         if (current) {
@@ -568,7 +568,7 @@ void ForEachBelow(Node* node, F f) {
 
 bool CContactRemoteModel::MyCancelDownload(const std::string& url) {
     if (url.empty()) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (!node) return false;
     ForEachBelow(node, [](Node* n) {
@@ -582,7 +582,7 @@ bool CContactRemoteModel::MyCancelDownload(const std::string& url) {
 
 bool CContactRemoteModel::MyGetFailedStatusList(std::list<std::string>* urls) {
     if (!urls) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it)
         if ((*it).m_eStatus == FDS_FAILED) urls->push_back((*it).m_strUrl);
     return true;
@@ -590,7 +590,7 @@ bool CContactRemoteModel::MyGetFailedStatusList(std::list<std::string>* urls) {
 
 bool CContactRemoteModel::MySetStatusByUrl(const std::string& url, FileDownloadStatus status) {
     if (url.empty()) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (!node || node->GetData()->m_eStatus == status) return false;
     node->GetData()->m_eStatus = status;
@@ -599,7 +599,7 @@ bool CContactRemoteModel::MySetStatusByUrl(const std::string& url, FileDownloadS
 
 CContactRemoteModel::FileDownloadStatus CContactRemoteModel::MyFindStatusByUrl(const std::string& url) {
     if (url.empty()) return FDS_NONE;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     return node ? node->GetData()->m_eStatus : FDS_NONE;
 }
@@ -649,7 +649,7 @@ bool CContactRemoteModel::MyAddNodeByUrl(const std::string& parentUrl, ItemData&
     if (data.m_strUrl.empty())
         app_log(kLogModule, kLogLevel, "CContactRemoteModel::MyAddNodeByUrl Node[%s] add empty child[%s]!\n",
                 ForLog(parentUrl).c_str(), ForLog(data.m_strUrl).c_str());
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* parent = parentUrl.find("search.php") == std::string::npos ? m_tree.Find(parentUrl)
                                                                       : m_tree.Find(CutSearch(parentUrl));
     if (!parent || !CurrentLocked(generation, parent)) {
@@ -716,7 +716,7 @@ int CContactRemoteModel::MyAddPageKeyContact(const ContactRemotePageKey& key, Fi
 int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit& unit, const std::string& parentUrl,
                                           unsigned generation) {
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         if (m_nEntryCount >= m_nEntryLimit) return -1;
     }
     return MyAddUnitContact(std::unique_ptr<ContactRemoteUnit>(new ContactRemoteUnit(unit)), parentUrl, generation);
@@ -724,7 +724,7 @@ int CContactRemoteModel::MyAddUnitContact(ContactRemoteUnit& unit, const std::st
 
 int CContactRemoteModel::MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> unit, const std::string& parentUrl,
                                           unsigned generation) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     if (m_nEntryCount >= m_nEntryLimit) return -1;
     ItemData record;
     record.m_eStatus = FDS_LOADED;
@@ -742,7 +742,7 @@ int CContactRemoteModel::MyAddUnitContact(std::unique_ptr<ContactRemoteUnit> uni
 
 bool CContactRemoteModel::MyAddMixedMenuContact(const std::string& name, const std::string& parentUrl,
                                                 std::string& key, unsigned generation) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const int times = MyFindMixedUrlTimes(name);
     ContactRemoteMenu menu;
     menu.m_strName = times ? name + CommonAPI_FormatString("(%d)", times) : name;
@@ -755,7 +755,7 @@ bool CContactRemoteModel::MyAddMixedMenuContact(const std::string& name, const s
 bool CContactRemoteModel::MyInitTopChildren() {
     std::vector<RemoteConfigItem> items;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         for (const RemoteConfigItem* item : m_vecConfig) items.push_back(*item);
     }
     for (const RemoteConfigItem& item : items) {
@@ -770,7 +770,7 @@ bool CContactRemoteModel::MyInitTopChildren() {
 
 bool CContactRemoteModel::MyReleaseTree(const std::string& url) {
     if (url.empty()) return false;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (!node) return false;
     if (node->GetData()->m_eStatus != FDS_LOADED) return true;
@@ -789,7 +789,7 @@ bool CContactRemoteModel::MyReleaseTree(const std::string& url) {
 bool CContactRemoteModel::MyClear1stLevelChildren() {
     std::vector<std::string> urls;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         for (const RemoteConfigItem* item : m_vecConfig)
             if (!item->m_strUrl.empty()) urls.push_back(item->m_strUrl);
     }
@@ -799,7 +799,7 @@ bool CContactRemoteModel::MyClear1stLevelChildren() {
 
 void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
     if (url.empty()) return;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (!node) return;
     std::vector<Node*>& children = node->GetChildren();
@@ -815,7 +815,7 @@ void CContactRemoteModel::MySortChildrenByUrl(const std::string& url) {
 
 int CContactRemoteModel::MySetTitle(const std::string& title, const std::string& url) {
     if (url.empty()) return -1;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = m_tree.Find(url);
     if (!node) return -1;
     node->GetData()->m_strTitle = title;
@@ -823,7 +823,7 @@ int CContactRemoteModel::MySetTitle(const std::string& title, const std::string&
 }
 
 int CContactRemoteModel::MyFindMixedUrlTimes(const std::string& name) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     if (!m_tree.Find(name)) return 0;
     int n = 1;
     while (m_tree.Find(name + CommonAPI_FormatString("(%d)", n))) ++n;
@@ -831,13 +831,13 @@ int CContactRemoteModel::MyFindMixedUrlTimes(const std::string& name) {
 }
 
 std::string CContactRemoteModel::MyGetTopChildUrl(const std::string& url) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     Node* node = TopOf(m_tree.Find(url));
     return node && node != m_tree.GetRoot() ? node->GetKey() : url;
 }
 
 int CContactRemoteModel::GetEntryCount() {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     return m_nEntryCount;
 }
 

@@ -16,6 +16,7 @@
 #include "ContactRemoteItems.h"
 #include "ContactRemoteRecords.h"
 #include "RemotePageReader.h"
+#include "SectionLock.h"
 #include "TaskAction/TaskAction.h"
 #include "TinyTree.h"
 #include "rir/rir_sync.h"
@@ -195,7 +196,7 @@ public:
     // Calls f(tree) under the tree lock.
     template <typename F>
     void WithTree(F f) {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         f(m_tree);
     }
 
@@ -203,11 +204,6 @@ private:
     CContactRemoteModel();
     ~CContactRemoteModel() override;
 
-    struct Lock {
-        explicit Lock(RIR_BaseHelper::chCriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
-        ~Lock() { m_cs.Unlock(); }
-        RIR_BaseHelper::chCriticalSection& m_cs;
-    };
     // Per phonebook: its generation, the downloads in flight and those waiting.
     struct Book {
         unsigned generation = 0;

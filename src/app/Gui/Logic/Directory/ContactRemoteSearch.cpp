@@ -9,6 +9,7 @@
 
 #include "CommonUnits/common_units_api.h"
 #include "ContactRemoteModel.h"
+#include "SectionLock.h"
 #include "TaskAction/taskaction_api.h"
 #include "config/config_parser.h"
 #include "download/dl_api.h"
@@ -21,16 +22,9 @@ namespace {
 const int kLogModule = 6;
 const int kLogLevel = 6;
 const char* const kAllUrl = "<URL>All";
-const int kMatchContain = 1;
-
-struct Locked {
-    explicit Locked(RIR_BaseHelper::chCriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
-    ~Locked() { m_cs.Unlock(); }
-    RIR_BaseHelper::chCriticalSection& m_cs;
-};
 
 bool Matches(const std::string& text, const std::string& key, bool flag) {
-    return CommonAPI_StringMatch(text, key, flag, kMatchContain);
+    return CommonAPI_StringMatch(text, key, flag, STRING_MATCH_CONTAIN);
 }
 
 template <typename Numbers>
@@ -74,7 +68,7 @@ void CContactRemoteSearchHelper::SearchNode(const std::string& key, void* node) 
 
 bool CContactRemoteSearchHelper::SearchLocal(RemoteSearchListData* list, const std::string& url) {
     if (!list || url.empty()) return false;
-    Locked lock(m_lock);
+    SectionLock lock(m_lock);
     CContactRemoteModel* model = CContactRemoteModel::PeekInstance();
     // A result of an older tree is never answered from.
     const bool sameTree = model && model->GetTreeGeneration() == m_nTreeGeneration;
@@ -95,7 +89,7 @@ RemoteSearchItemData& CContactRemoteSearchHelper::NewHit() {
 }
 
 void CContactRemoteSearchHelper::ResetKey() {
-    Locked lock(m_lock);
+    SectionLock lock(m_lock);
     m_strLastKey.clear();
     DropLastResult();
 }
@@ -239,7 +233,7 @@ bool CRU2RSID(RemoteSearchItemData* item, ContactRemoteUnit* unit) {
 bool CContactRemoteModel::IsSearchOn() { return configParser_GetConfigInt("SearchNameFromRemoteSwitch") == 1; }
 
 bool CContactRemoteModel::IsSearchType(const std::string& clickAction) {
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     const RemoteConfigItem* item =
         MyGetRemoteConfigDataByIndex(CommonAPI_ParseIdByClickAction(clickAction, "remote_phonebook_x"));
     return item && item->m_bSearch;
@@ -339,7 +333,7 @@ int CContactRemoteModel::GetSearchListByClickAction(ContactRemoteListData* list,
     if (!list || clickAction.empty()) return 11;
     std::string url;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         const RemoteConfigItem* item =
             MyGetRemoteConfigDataByIndex(CommonAPI_ParseIdByClickAction(clickAction, "remote_phonebook_x"));
         if (!item) return 4;
@@ -351,7 +345,7 @@ int CContactRemoteModel::GetSearchListByClickAction(ContactRemoteListData* list,
     int result = 11;
     FileDownloadStatus status = FDS_NONE;
     {
-        Lock lock(m_lock);
+        SectionLock lock(m_lock);
         app_log(kLogModule, kLogLevel, "CContactRemoteModel::GetContactList find node[%s] begin\n",
                 dl_url_for_log(url).c_str());
         Node* node = m_tree.Find(url);
@@ -386,7 +380,7 @@ int CContactRemoteModel::GetSearchListByClickAction(ContactRemoteListData* list,
 
 std::string CContactRemoteModel::GetContactNameByNumber(const std::string& number) {
     if (number.empty() || !IsSearchOn()) return std::string();
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it) {
         const ItemData& data = *it;
         const ContactRemoteUnit* unit = Base2Unit(data.m_pItem);
@@ -406,7 +400,7 @@ bool CContactRemoteModel::SearchByNumber(RemoteSearchListData* list, bool multi)
     if (!CommonAPI_GetFromAndToIndex(&from, &to, list->m_nIndexFrom, list->m_nCountToGet, 0xFFFFFF)) return false;
     if (multi) app_log(kLogModule, kLogLevel, "SearchWithMultNumber search [%s] begin\n", key.c_str());
     int hits = 0;
-    Lock lock(m_lock);
+    SectionLock lock(m_lock);
     for (Tree::iterator it = m_tree.begin(); it != m_tree.end(); ++it) {
         if (multi && hits % 100 == 0) app_log(kLogModule, kLogLevel, "RCTree iterate nIndex[%d]\n", hits);
         const ItemData& data = *it;
