@@ -129,7 +129,7 @@ int OnDirectoryMessage(RIR_MsgQueueHelper::msgObject& msg) {
             (unsigned)msg.wParam, (unsigned)msg.lParam);
     int result = 0;
     switch (msg.wParam) {
-        case 8:  // ST_CONTACTS
+        case ST_CONTACTS:
             if (CContactGeneralModel::HasInstance()) {
                 app_log(kLogModule, kLogInfo, "Local contact: begin to reload contact and group.\n");
                 Model()->ReloadGroupAndItemByHttp();
@@ -137,20 +137,20 @@ int OnDirectoryMessage(RIR_MsgQueueHelper::msgObject& msg) {
             }
             result = 1;
             break;
-        case 46:  // ST_CONTACT_XPORT
+        case ST_CONTACT_XPORT:
             result = OnContactXportRequest((long)msg.lParam);
             break;
-        case 50:  // ST_BLACKLIST_SHOW
+        case ST_BLACKLIST_SHOW:
             app_log(kLogModule, kLogInfo, "Contact, Black list show changed, begin to post message.\n");
             RirMsgHandler_NotifyApp(false, DIRECTORY_LOCAL_CHANGED, 0, 0);
             break;
-        case 35:  // ST_SUPERSEARCH
-        case 47:  // ST_REMOTE_PHONEBOOK
-        case 49:  // ST_BSFT_PHONEBOOK
-        case 52:  // ST_SUPERSEARCH_2
-        case 54:  // ST_BSFT_XSI
-        case 55:  // ST_BSFT_PHONEBOOK_2
-        case 56:  // ST_FAVORITE_CONFIG
+        case ST_SUPERSEARCH:
+        case ST_REMOTE_PHONEBOOK:
+        case ST_BSFT_PHONEBOOK:
+        case ST_SUPERSEARCH_2:
+        case ST_BSFT_XSI:
+        case ST_BSFT_PHONEBOOK_2:
+        case ST_FAVORITE_CONFIG:
             result = OnNetworkConfigChange(msg.wParam, (long)msg.lParam);
             break;
         default:

@@ -78,19 +78,19 @@ int ReloadBroadSoft(bool xsi) {
 
 int NS_DIRECTORY::OnNetworkConfigChange(unsigned long area, long lParam) {
     switch (area) {
-        case 35:  // ST_SUPERSEARCH
-        case 52:  // ST_SUPERSEARCH_2
+        case ST_SUPERSEARCH:
+        case ST_SUPERSEARCH_2:
             ReloadShortcuts("OnDirectoryMessage Handle ST_SUPERSEARCH\n");
             return 0;
-        case 56:  // ST_FAVORITE_CONFIG
+        case ST_FAVORITE_CONFIG:
             ReloadShortcuts("OnDirectoryMessage ST_FAVORITE_CONFIG\n");
             return 0;
-        case 47:  // ST_REMOTE_PHONEBOOK
+        case ST_REMOTE_PHONEBOOK:
             return ReloadRemote(lParam);
-        case 49:  // ST_BSFT_PHONEBOOK
-        case 55:  // ST_BSFT_PHONEBOOK_2
+        case ST_BSFT_PHONEBOOK:
+        case ST_BSFT_PHONEBOOK_2:
             return ReloadBroadSoft(false);
-        case 54:  // ST_BSFT_XSI
+        case ST_BSFT_XSI:
             return ReloadBroadSoft(true);
         default:
             return 0;

@@ -13,14 +13,7 @@ namespace NS_DIRECTORY {
 namespace {
 const int kLogModule = 6;
 const int kLogError = 3;
-const char* const kFolder = "/config/data/";
-const char* const kFile = "favorite_setting.xml";
-
-std::string ShortcutPath() {
-    std::string path = kFolder;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + kFile;
-}
+const char* const kShortcutFile = "/config/data/favorite_setting.xml";
 
 // Whether the service of a shortcut with a condition is switched on.
 bool Shown(const std::string& id, bool broadSoft, bool ldap) {
@@ -70,12 +63,11 @@ bool CDirectoryShortcut::ReloadConfigure() {
 }
 
 bool CDirectoryShortcut::LoadConfigure() {
-    const std::string path = ShortcutPath();
-    if (!plat_fs::Exists(path.c_str())) return false;
+    if (!plat_fs::Exists(kShortcutFile)) return false;
     std::string data;
     std::vector<ShortcutRecord> records;
-    if (!plat_fs::ReadFile(path.c_str(), data) || !ReadDirectoryShortcuts(data.data(), data.size(), records)) {
-        app_log(kLogModule, kLogError, "Directory shortcut: %s is no shortcut list, no shortcuts\n", path.c_str());
+    if (!plat_fs::ReadFile(kShortcutFile, data) || !ReadDirectoryShortcuts(data.data(), data.size(), records)) {
+        app_log(kLogModule, kLogError, "Directory shortcut: %s is no shortcut list, no shortcuts\n", kShortcutFile);
         return false;
     }
     // The reader sorted them (equal priorities in file order).
