@@ -257,27 +257,3 @@ int CContactEditorController::AddContact(const ContactGeneralItemData&) { return
 int CContactEditorController::UpdateContactData(const std::string&, const ContactGeneralItemData&) { return -1; }
 
 }  // namespace NS_DIRECTORY
-
-// The BroadSoft phonebook's caller names for call control.
-std::string Directory_GetBstContactNameByNumber(const std::string& number) {
-    using NS_DIRECTORY::CContactBroadSoftModel;
-    return CContactBroadSoftModel::HasInstance() ? CContactBroadSoftModel::GetInstance()->GetContactNameByNumber(number)
-                                                 : std::string();
-}
-
-// ---- the remote phonebooks' look-ups by number ----
-
-std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
-    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
-    return remote ? remote->GetContactNameByNumber(number) : std::string();
-}
-
-extern "C" bool Directory_SearchRemoteWithOneNumber(NS_DIRECTORY::RemoteSearchListData* out) {
-    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
-    return remote && remote->SearchWithOneNumber(out);
-}
-
-extern "C" bool Directory_SearchRemoteWithMultNumber(NS_DIRECTORY::RemoteSearchListData* out) {
-    NS_DIRECTORY::CContactRemoteModel* remote = NS_DIRECTORY::CContactRemoteModel::GetInstance();
-    return remote && remote->SearchWithMultNumber(out);
-}

@@ -169,3 +169,25 @@ bool Directory_IsBroadSoftPersonal(const std::string& clickAction) {
     CContactBroadSoftModel* bsft = BroadSoft();
     return bsft && bsft->IsPersonalV2(clickAction);
 }
+
+// The callers' names and the number look-ups for call control and the keys.
+std::string Directory_GetRemoteContactNameByNumber(const std::string& number) {
+    CContactRemoteModel* remote = Remote();
+    return remote ? remote->GetContactNameByNumber(number) : std::string();
+}
+
+extern "C" bool Directory_SearchRemoteWithOneNumber(NS_DIRECTORY::RemoteSearchListData* out) {
+    CContactRemoteModel* remote = Remote();
+    return remote && remote->SearchWithOneNumber(out);
+}
+
+extern "C" bool Directory_SearchRemoteWithMultNumber(NS_DIRECTORY::RemoteSearchListData* out) {
+    CContactRemoteModel* remote = Remote();
+    return remote && remote->SearchWithMultNumber(out);
+}
+
+// The BroadSoft model is made at start-up; a look-up does not make one.
+std::string Directory_GetBstContactNameByNumber(const std::string& number) {
+    return CContactBroadSoftModel::HasInstance() ? BroadSoft()->GetContactNameByNumber(number)
+                                                 : std::string();
+}
