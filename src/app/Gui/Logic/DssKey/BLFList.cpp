@@ -55,16 +55,11 @@ CDssKeyBLFList* AsBlfList(CDssKey* key) {
     return key && key->GetDsskeyType() == DT_BLFLIST ? static_cast<CDssKeyBLFList*>(key) : nullptr;
 }
 
-// The records from node first to the end of the list, as one array.
-void SendRecords(QPList<key_status>::_inner_node* first, const QPList<key_status>& records, LPARAM kind) {
-    size_t count = 0;
-    for (auto* n = first; n != records.end(); n = n->next) ++count;
-    if (count == 0) return;
-    std::vector<key_status> array;
-    array.reserve(count);
-    for (auto* n = first; n != records.end(); n = n->next) array.push_back(n->value);
-    RirMsgHandler_NotifyAppEx(false, PHONE_MSG_KEY_STATUS_UPDATE, 0, kind, (int)(array.size() * sizeof(key_status)),
-                              array.data());
+// One notification carries the records as one array.
+void SendRecords(const std::vector<key_status>& records, LPARAM kind) {
+    if (records.empty()) return;
+    RirMsgHandler_NotifyAppEx(false, PHONE_MSG_KEY_STATUS_UPDATE, 0, kind,
+                              (int)(records.size() * sizeof(key_status)), records.data());
 }
 
 // The members of one list in list order, grouped by user with each user's
@@ -223,7 +218,6 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
         }
         n = next;
     }
-    QPList<key_status>::_inner_node* first = nullptr;
     auto take = [&]() -> key_status* {
         QPList<key_status>::_inner_node* node = reuse;
         if (reuse != end)
@@ -232,10 +226,12 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
             node = end->prev;
         else
             return nullptr;
-        if (!first) first = node;
         node->value = key_status{};
         return &node->value;
     };
+    // What is sent, gathered while each record is written.
+    std::vector<key_status> sent;
+    sent.reserve(byUser.Count());
     ContactNames names;
     CDssKeyManager* manager = GetDsskeyManagerInstance();
     const int keys = manager->GetAllDsskeyNum();
@@ -258,12 +254,13 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
             const std::string& remote = names.OfRemote(m->strRemoteUser);
             CopyText(r->name, name.empty() ? m->strName : name);
             CopyText(r->remote, remote.empty() ? m->strRemoteDisplay : remote);
+            sent.push_back(*r);
         }
     }
     // Fewer records than last time: the rest go.
     while (reuse != end) reuse = list.erase(reuse);
-    if (!first) return 0;
-    SendRecords(first, list, 1);
+    if (sent.empty()) return 0;
+    SendRecords(sent, 1);
     return 1;
 }
 
@@ -547,8 +544,12 @@ int BLFList_OnNetworkException(msgObject& msg) {
     DSSKEY_INFO("BLFList_OnNetworkException(wParam[%d], lParam[%d])\n", (int)msg.wParam, (int)msg.lParam);
     msg.ReplyMessage(1);
     if (msg.wParam != 0) return 1;
-    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end(); n = n->next) n->value.status = 0;
-    SendRecords(g_listKeyStatus.begin(), g_listKeyStatus, 0);
+    std::vector<key_status> reset;
+    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end(); n = n->next) {
+        n->value.status = 0;
+        reset.push_back(n->value);
+    }
+    SendRecords(reset, 0);
     g_listKeyStatus.clear();
     return 1;
 }
