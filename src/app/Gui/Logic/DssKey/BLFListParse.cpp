@@ -256,7 +256,7 @@ void CBLFListParse::ParseList(pugi::xml_node* list) {
     }
     for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) {
         auto* member = new BLF_DATE();
-        member->strUser = UserOf(res.attribute("uri").value());
+        TakeUser(res.attribute("uri").value(), member->strUser);
         pugi::xml_node name = res.child("name");
         member->strName = name ? name.child_value() : "BLF List";
         Append(member);
