@@ -11,57 +11,77 @@ const char* const kBlfListCallParkNamespace = "http://schema.broadworks.com/call
 
 namespace {
 
-// A marker of the body, searched with a skip table (Horspool): each step
-// moves by up to the marker's length instead of stopping at every byte that
-// starts it.
+// A marker of the body. It is looked for by one of its bytes that these
+// bodies hold seldom ('+', '?', '-', 'l'), with memchr, which the C library
+// vectorises, and the rest compared around each hit.
 class Marker {
 public:
-    explicit Marker(std::string_view text) : m_text(text) {
-        for (size_t& s : m_shift) s = text.size();
-        for (size_t i = 0; i + 1 < text.size(); ++i) m_shift[(unsigned char)text[i]] = text.size() - 1 - i;
-    }
+    Marker(std::string_view text, char anchor) : m_text(text), m_anchor(text.find(anchor)) {}
     size_t size() const { return m_text.size(); }
     // The first occurrence in text from `from` on, npos when none.
     size_t In(std::string_view text, size_t from) const {
         const size_t m = m_text.size();
         if (from > text.size() || text.size() - from < m) return std::string_view::npos;
-        const char* t = text.data();
-        const unsigned char last = (unsigned char)m_text[m - 1];
-        for (size_t i = from; i <= text.size() - m;) {
-            unsigned char c = (unsigned char)t[i + m - 1];
-            if (c == last && memcmp(t + i, m_text.data(), m - 1) == 0) return i;
-            i += m_shift[c];
+        const char* const t = text.data();
+        const char* p = t + from + m_anchor;
+        // The anchor of the last place the marker fits.
+        const char* const last = t + (text.size() - m) + m_anchor;
+        while (p <= last) {
+            p = (const char*)memchr(p, m_text[m_anchor], (size_t)(last - p) + 1);
+            if (!p) break;
+            const char* at = p - m_anchor;
+            if (memcmp(at, m_text.data(), m) == 0) return (size_t)(at - t);
+            ++p;
         }
         return std::string_view::npos;
     }
 
 private:
     std::string_view m_text;
-    size_t m_shift[256];
+    size_t m_anchor;
 };
 
-const Marker kRlmi("application/rlmi+xml");
-const Marker kDialogInfo("application/dialog-info+xml");
-const Marker kXmlStart("<?xml");
-const Marker kListEnd("</list>");
-const Marker kDialogInfoEnd("</dialog-info>");
+const Marker kRlmi("application/rlmi+xml", '+');
+const Marker kDialogInfo("application/dialog-info+xml", '+');
+const Marker kXmlStart("<?xml", '?');
+const Marker kListEnd("</list>", 'l');
+const Marker kDialogInfoEnd("</dialog-info>", '-');
 
-// The user part of "sip:USER@…": one to kBlfListMaxUser characters up to the
-// first "@" (or the end); empty when the text does not start with "sip:".
-bool SipUser(const char* uri, const char* prefix, std::string& user) {
-    size_t n = strlen(prefix);
-    if (strncmp(uri, prefix, n) != 0) return false;
-    const char* p = uri + n;
+// Texts compared in place, without a call per comparison.
+inline bool Named(const char* name, const char* wanted) {
+    while (*name == *wanted) {
+        if (!*name) return true;
+        ++name;
+        ++wanted;
+    }
+    return false;
+}
+
+// The user part of "sip:USER@…" within the first `limit` characters of uri:
+// one to kBlfListMaxUser characters up to the first "@" (or the end); false
+// when the text does not start with the prefix.
+bool SipUser(const char* uri, size_t limit, const char* prefix, std::string& user) {
+    size_t at = 0;
+    for (; prefix[at]; ++at)
+        if (at >= limit || uri[at] != prefix[at]) return false;
+    const char* p = uri + at;
+    limit -= at;
     size_t len = 0;
-    while (len < kBlfListMaxUser && p[len] && p[len] != '@') ++len;
+    while (len < kBlfListMaxUser && len < limit && p[len] && p[len] != '@') ++len;
     if (len == 0) return false;
     user.assign(p, len);
     return true;
 }
 
+// The user of a URI into user, empty when neither form matches.
+void TakeUser(const char* uri, std::string& user, size_t limit = (size_t)-1) {
+    user.clear();
+    if (!SipUser(uri, limit, "sip:", user)) SipUser(uri, limit, "sip:~~rl~F~", user);
+}
+
 std::string UserOf(const char* uri) {
     std::string user;
-    if (!SipUser(uri, "sip:", user)) SipUser(uri, "sip:~~rl~F~", user);
+    TakeUser(uri, user);
     return user;
 }
 
@@ -69,7 +89,7 @@ std::string Bounded(const char* text) { return std::string(text, strnlen(text, k
 
 // Loads bytes [begin, end) as one document; the bytes are not written.
 bool Load(pugi::xml_document& doc, const char* begin, const char* end) {
-    doc.reset();
+    // load_buffer resets the document first.
     return doc.load_buffer(begin, (size_t)(end - begin), pugi::parse_default, pugi::encoding_auto);
 }
 
@@ -177,14 +197,14 @@ int CBLFListParse::Translate(const BlfText& state, const BlfText& direction) {
 }
 
 int CBLFListParse::TranslateState(const char* s, const char* direction) {
-    if (!strcmp(s, "confirmed") || !strcmp(s, "trying")) return CN_BLF_STATUS_TALKING;
-    if (!strcmp(s, "terminated") || !strcmp(s, "idle")) return CN_BLF_STATUS_IDLE;
-    if (!strcmp(s, "unavailable")) {
+    if (Named(s, "confirmed") || Named(s, "trying")) return CN_BLF_STATUS_TALKING;
+    if (Named(s, "terminated") || Named(s, "idle")) return CN_BLF_STATUS_IDLE;
+    if (Named(s, "unavailable")) {
         DSSKEY_INFO("CBLFListParse:unavailable status:%s\n", s);
         return CN_BLF_STATUS_UNKOWN;
     }
-    if (!strcmp(s, "proceeding") || !strcmp(s, "early"))
-        return strcmp(direction, "initiator") == 0 ? CN_BLF_STATUS_CALLOUT : CN_BLF_STATUS_RINGING;
+    if (Named(s, "proceeding") || Named(s, "early"))
+        return Named(direction, "initiator") ? CN_BLF_STATUS_CALLOUT : CN_BLF_STATUS_RINGING;
     DSSKEY_INFO("CBLFListParse:Unkown status string:%s\n", s);
     return CN_BLF_STATUS_UNKOWN;
 }
@@ -199,7 +219,7 @@ int CBLFListParse::Parse(const char* body, size_t size) {
     // A resource list that does not load is no list: nothing is read.
     if (!Load(doc, list, cut)) return 0;
     pugi::xml_node first = doc.first_child();
-    if (first.type() != pugi::node_element || strcmp(first.name(), "list") != 0) return 0;
+    if (first.type() != pugi::node_element || !Named(first.name(), "list")) return 0;
     ParseList(&first);
 
     std::string_view text(body, size);
@@ -226,7 +246,7 @@ int CBLFListParse::Parse(const char* body, size_t size) {
 
 void CBLFListParse::ParseList(pugi::xml_node* list) {
     if (!list || !*list) return;
-    if (strcmp(list->attribute("fullState").value(), "true") == 0) {
+    if (Named(list->attribute("fullState").value(), "true")) {
         DSSKEY_INFO("TalkLogic:BLF list-Set all Key\n");
         m_bFullList = 1;
         Release();
@@ -236,55 +256,55 @@ void CBLFListParse::ParseList(pugi::xml_node* list) {
     }
     for (pugi::xml_node res = list->child("resource"); res; res = res.next_sibling("resource")) {
         auto* member = new BLF_DATE();
-        member->strUser = UserOf(res.attribute("uri").value());
+        TakeUser(res.attribute("uri").value(), member->strUser);
         pugi::xml_node name = res.child("name");
-        member->strName = name ? name.text().get() : "BLF List";
+        member->strName = name ? name.child_value() : "BLF List";
         Append(member);
     }
 }
 
 void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
     if (!dialogInfo || !*dialogInfo) return;
-    bool park = strcmp(dialogInfo->attribute("xmlns:bw").value(), kBlfListCallParkNamespace) == 0;
+    bool park = Named(dialogInfo->attribute("xmlns:bw").value(), kBlfListCallParkNamespace);
     std::string entity = UserOf(dialogInfo->attribute("entity").value());
     for (pugi::xml_node dialog = dialogInfo->child("dialog"); dialog; dialog = dialog.next_sibling("dialog")) {
         const char* direction = dialog.attribute("direction").value();
         pugi::xml_node stateNode = dialog.child("state");
         if (!stateNode) continue;
-        const char* state = stateNode.text().get();
+        const char* state = stateNode.child_value();
         pugi::xml_node identity = dialog.child("local").child("identity");
-        if (identity && entity.empty()) entity = UserOf(identity.text().get());
+        if (identity && entity.empty()) entity = UserOf(identity.child_value());
         Position pos = Find(entity);
         if (pos == m_listMembers.end()) continue;
         BLF_DATE* member = pos->value;
 
         int status = TranslateState(state, direction);
-        if (park && !identity && strcmp(state, "confirmed") == 0) status = CN_BLF_STATUS_PARKED;
+        if (park && !identity && Named(state, "confirmed")) status = CN_BLF_STATUS_PARKED;
 
-        std::string display, uri;
+        // The other party: the remote identity, or the parked one instead.
+        const char* display = "";
+        const char* uri = "";
         if (pugi::xml_node remote = dialog.child("remote").child("identity")) {
             display = remote.attribute("display").value();
-            uri = Bounded(remote.text().get());
+            uri = remote.child_value();
         }
         if (pugi::xml_node parked = dialog.child("bw:callpark").child("bw:parked").child("identity")) {
             display = parked.attribute("display").value();
-            uri = Bounded(parked.text().get());
+            uri = parked.child_value();
         }
-        std::string remoteUser = UserOf(uri.c_str());
 
         std::string ext;
         for (pugi::xml_node sib = identity ? identity.next_sibling() : pugi::xml_node(); sib; sib = sib.next_sibling()) {
-            if (strcmp(sib.name(), "identity") != 0) continue;
-            const char* found = strstr(sib.text().get(), "ext=");
+            if (!Named(sib.name(), "identity")) continue;
+            const char* found = strstr(sib.child_value(), "ext=");
             if (found) {
                 ext = Bounded(found + 4);
                 break;
             }
             ext.clear();
         }
-
-        DSSKEY_INFO("Remote URI:%s, Status:%s, new status:%d Direction:%s, Remote:%s, ext=%s\n", entity.c_str(), state,
-                    status, direction, display.c_str(), ext.c_str());
+        DSSKEY_INFO("Remote URI:%s, Status:%s, new status:%d Direction:%s, Remote:%s, ext=%s\n",
+                    entity.c_str(), state, status, direction, display, ext.c_str());
         DSSKEY_INFO("%d->%d\n", member->nStatus, status);
         BLF_DATE* target = member;
         if (!member->strRemoteDisplay.empty() && member->strRemoteDisplay != display) {
@@ -296,6 +316,7 @@ void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
         target->strRemoteDisplay = display;
         target->strExt = ext;
         target->nStatus = (unsigned char)status;
-        target->strRemoteUser = remoteUser;
+        // Read within the URI's first kBlfListMaxUser characters.
+        TakeUser(uri, target->strRemoteUser, strnlen(uri, kBlfListMaxUser));
     }
 }
