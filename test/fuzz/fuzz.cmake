@@ -43,6 +43,8 @@ function(logic_fuzz_target name)
     set(exe fuzz-${name}-replay)
     add_executable(${exe} ${arg_UNPARSED_ARGUMENTS} ${units})
     target_link_libraries(${exe} PRIVATE logic_fuzz_replay)
+    # Every library kept: the libraries resolve each other's symbols at load.
+    target_link_options(${exe} PRIVATE -Wl,--no-as-needed)
     # Started by its target name: the ARM build runs it under the emulator.
     add_test(NAME fuzz.${name} COMMAND ${exe} ${dir}/seeds ${dir}/regressions)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
