@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TaskActionThread.h"
 #include "action_url_test_support.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
@@ -21,6 +22,13 @@ protected:
         std::vector<std::string> names;
         plat_fs::ListDir("/config/user/voip", names);
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
+    }
+    void TearDown() override {
+        // The action URL's GETs end, and its pool goes before the platform,
+        // which ends the workers.
+        host::RunUntilIdle();
+        NS_TA::CTaskActionThreadManager::RemoveInstance();
+        HostTest::TearDown();
     }
 
     static std::string AccountFile(int id) { return "/config/user/voip/sipAccount" + std::to_string(id) + ".cfg"; }
