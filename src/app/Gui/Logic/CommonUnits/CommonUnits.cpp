@@ -18,6 +18,7 @@
 #include "WatchDog.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 
@@ -125,6 +126,9 @@ std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
 }
 
 void CommonUnits_SetDefaultIcon(ECommonUnitsDefaultIconType kind, const std::string& path) {
+    // The GUI stores its icons again after a platform reset.
+    static const bool hooked = (host::AddResetHook([] { g_defaultIcons.clear(); }), true);
+    (void)hooked;
     g_defaultIcons[(int)kind] = path;
 }
 
