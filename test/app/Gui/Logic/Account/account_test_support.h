@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "TaskActionThread.h"
 #include "action_url_test_support.h"
 #include "host_test.h"
 #include "plat/plat_fs.h"
@@ -24,10 +23,7 @@ protected:
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
     }
     void TearDown() override {
-        // The action URL's GETs end, and its pool goes before the platform,
-        // which ends the workers.
-        host::RunUntilIdle();
-        NS_TA::CTaskActionThreadManager::RemoveInstance();
+        autest::EndEvents();
         HostTest::TearDown();
     }
 
