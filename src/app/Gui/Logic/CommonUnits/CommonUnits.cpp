@@ -28,10 +28,17 @@ constexpr int kFeatureSyncChange = 37;  // "BroadsoftFeatureKeySync"
 constexpr int kRingListChange = 53;     // ST_RING_LIST
 constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
-// Created at load and kept across start and end.
+// Created at load and kept across start and end; a platform reset stands
+// for a new load.
 std::map<int, std::string> g_defaultIcons;
 CCodeInfo g_callWaitingCodes;
 bool g_lastCallWaitingSwitch = false;
+const bool g_loadStateHooked = (host::AddResetHook([] {
+                                    g_defaultIcons.clear();
+                                    g_callWaitingCodes = CCodeInfo();
+                                    g_lastCallWaitingSwitch = false;
+                                }),
+                                true);
 
 bool CallWaitingOn() { return configParser_GetConfigInt("CallWaitingSwitch") != 0; }
 
@@ -126,9 +133,6 @@ std::string CommonUnits_GetDefaultIcon(ECommonUnitsDefaultIconType kind) {
 }
 
 void CommonUnits_SetDefaultIcon(ECommonUnitsDefaultIconType kind, const std::string& path) {
-    // The GUI stores its icons again after a platform reset.
-    static const bool hooked = (host::AddResetHook([] { g_defaultIcons.clear(); }), true);
-    (void)hooked;
     g_defaultIcons[(int)kind] = path;
 }
 
