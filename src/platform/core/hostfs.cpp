@@ -261,6 +261,20 @@ std::string MapStat(const std::string& logical, struct stat* leaf, int* leafStat
     return out;
 }
 
+long long TimeNs(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+plat_fs::Stamp StampOfStat(const struct stat& st) {
+    plat_fs::Stamp s;
+    if (!S_ISREG(st.st_mode)) return s;
+    s.exists = true;
+    s.dev = (unsigned long long)st.st_dev;
+    s.ino = (unsigned long long)st.st_ino;
+    s.size = (long long)st.st_size;
+    s.mtimeNs = TimeNs(st.st_mtim);
+    s.ctimeNs = TimeNs(st.st_ctim);
+    return s;
+}
+
 bool SetRoot(const std::string& dir, std::string* why) {
     std::string canon;
     const char* bad = nullptr;
@@ -360,6 +374,47 @@ bool IsDir(const char* path) {
     std::string p = hostfs::Map(path);
     struct stat st;
     return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// How far a change time must lie behind the real clock before a change can no
+// longer share it: file times come from the kernel's coarse clock, so two
+// of its steps, at least 20 ms; 2 s for a file system that stamps whole
+// seconds (or FAT's two).
+long long SettleNs(const struct timespec& ctime) {
+    if (ctime.tv_nsec == 0) return 2000000000LL;
+    struct timespec res;
+    long long step = clock_getres(CLOCK_REALTIME_COARSE, &res) == 0 ? 2 * hostfs::TimeNs(res) : 0;
+    return std::max(step, 20000000LL);
+}
+
+}  // namespace
+
+Stamp StampOf(const char* path, bool* settled) {
+    if (settled) *settled = false;
+    Stamp s;
+    if (!path) return s;
+    struct stat st;
+    int leaf;
+    // Folders already found free of links in this stimulus epoch are not
+    // looked at again: a stamp only tells whether to read, and the read maps
+    // the path in full.
+    std::string p = hostfs::MapStat(path, &st, &leaf, true);
+    if (p.empty()) return s;
+    // The mapping's own lstat, unless a link was met on the way.
+    if (leaf < 0 && stat(p.c_str(), &st) != 0) leaf = 0;
+    if (leaf == 0) {
+        if (settled) *settled = true;  // no file: creating one gives another stamp
+        return s;
+    }
+    s = hostfs::StampOfStat(st);
+    if (settled && s.exists) {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        *settled = hostfs::TimeNs(now) - s.ctimeNs > SettleNs(st.st_ctim);
+    }
+    return s;
 }
 
 FILE* Open(const char* path, const char* mode) {

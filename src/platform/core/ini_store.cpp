@@ -18,15 +18,7 @@ namespace plat_ini {
 namespace {
 
 // What stat tells about a file; any difference means it was changed.
-struct Sig {
-    bool exists = false;
-    long long size = 0, mtimeNs = 0, ctimeNs = 0;
-    unsigned long long ino = 0, dev = 0;
-    bool operator==(const Sig& o) const {
-        return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs &&
-               ino == o.ino && dev == o.dev;
-    }
-};
+using Sig = plat_fs::Stamp;
 
 // One write not saved yet, replayed on the file as found at the save.
 struct Edit {
@@ -67,23 +59,9 @@ State& St() {
     return *s;
 }
 
-long long Ns(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-Sig FromStat(const struct stat& st) {
-    Sig s;
-    if (!S_ISREG(st.st_mode)) return s;
-    s.exists = true;
-    s.size = (long long)st.st_size;
-    s.mtimeNs = Ns(st.st_mtim);
-    s.ctimeNs = Ns(st.st_ctim);
-    s.ino = (unsigned long long)st.st_ino;
-    s.dev = (unsigned long long)st.st_dev;
-    return s;
-}
-
 Sig Stat(const std::string& host) {
     struct stat st;
-    return stat(host.c_str(), &st) == 0 ? FromStat(st) : Sig();
+    return stat(host.c_str(), &st) == 0 ? hostfs::StampOfStat(st) : Sig();
 }
 
 // File times advance in coarse steps, so a file rewritten within one step
@@ -95,7 +73,8 @@ bool Trusted(const Sig& s) {
     if (!s.exists) return true;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    return Ns(now) - s.mtimeNs >= kRacyNs && Ns(now) - s.ctimeNs >= kRacyNs;
+    const long long t = hostfs::TimeNs(now);
+    return t - s.mtimeNs >= kRacyNs && t - s.ctimeNs >= kRacyNs;
 }
 
 void Parsed(Entry& e, const std::string& text) {
@@ -162,7 +141,7 @@ Entry* Fresh(const std::string& file, bool recheck = false) {
     e.host = host;
     // The mapping's own lstat is the file's signature when no link was met.
     Sig sig;
-    if (leaf == 1) sig = FromStat(st);
+    if (leaf == 1) sig = hostfs::StampOfStat(st);
     // A document with unsaved edits is only brought up to the file at its
     // save, or at a set.
     if ((recheck || e.edits.empty()) && !Sync(file, e, leaf >= 0 ? &sig : nullptr)) return nullptr;

@@ -16,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/stimulus.h"
+#include "plat/plat_fs.h"
 #include "rir/rir_msg.h"
 
 namespace host {
@@ -191,5 +192,9 @@ namespace hostfs {
 // exist) or -1 (not known). epochDirs: folders already found free of links in
 // this stimulus epoch are not looked at again.
 std::string MapStat(const std::string& logical, struct stat* leaf, int* leafState, bool epochDirs);
+
+long long TimeNs(const struct timespec& t);
+// The stamp of what stat or lstat said: a regular file's, else none.
+plat_fs::Stamp StampOfStat(const struct stat& st);
 
 }  // namespace hostfs

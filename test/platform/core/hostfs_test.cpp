@@ -1,8 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host_test.h"
 #include "plat/plat_fs.h"
@@ -194,6 +197,47 @@ TEST_F(HostFsTest, WrappersWorkOnLogicalPaths) {
     EXPECT_EQ(0, plat_fs::Remove("/tmp/empty"));
     EXPECT_FALSE(plat_fs::Exists("/tmp/empty"));
     EXPECT_SEEN_IN_ORDER("file rename /config/user/voip/other.txt to=/tmp/moved.txt", "file remove /tmp/empty");
+}
+
+// Puts a file's modification time back, as cp -p or touch -r do.
+void SetMtime(const std::string& host, long long ns) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {(time_t)(ns / 1000000000), (long)(ns % 1000000000)}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, host.c_str(), times, 0));
+}
+
+TEST_F(HostFsTest, AFileStampSettlesAndEveryChangeGivesAnother) {
+    const char* path = "/tmp/stamped";
+    WriteFile(path, "abcd");
+    bool settled = true;
+    const plat_fs::Stamp fresh = plat_fs::StampOf(path, &settled);
+    EXPECT_TRUE(fresh.exists);
+    EXPECT_EQ(4, fresh.size);
+    EXPECT_FALSE(settled) << "a change within the same timestamp step could keep it";
+
+    struct Change {
+        const char* what;
+        std::function<void(const plat_fs::Stamp&)> make;
+    } changes[] = {
+        {"rewritten in place, same size, old time put back",
+         [&](const plat_fs::Stamp& old) {
+             std::ofstream(HostPath(path), std::ios::binary) << "wxyz";
+             SetMtime(HostPath(path), old.mtimeNs);
+         }},
+        {"replaced by a rename", [&](const plat_fs::Stamp&) { plat_fs::WriteFileAtomic(path, "abcd"); }},
+        {"removed", [&](const plat_fs::Stamp&) { plat_fs::Remove(path); }},
+    };
+    for (const Change& c : changes) {
+        WriteFile(path, "abcd");
+        usleep(60 * 1000);
+        const plat_fs::Stamp old = plat_fs::StampOf(path, &settled);
+        EXPECT_TRUE(settled) << c.what;
+        EXPECT_EQ(old, plat_fs::StampOf(path)) << c.what;
+        c.make(old);
+        EXPECT_NE(old, plat_fs::StampOf(path)) << c.what;
+    }
+    // No regular file, or a refused path: nothing to stamp.
+    for (const char* none : {"/tmp/stamped", "/tmp", "/etc/passwd"})
+        EXPECT_FALSE(plat_fs::StampOf(none).exists) << none;
 }
 
 }  // namespace

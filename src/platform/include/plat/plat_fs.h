@@ -36,6 +36,26 @@ namespace plat_fs {
 
 bool Exists(const char* path);
 bool IsDir(const char* path);
+
+// What stat tells of a regular file (exists is false for anything else, a
+// missing or a refused path): a write, a rename onto the path or a removal
+// gives another stamp, unless it falls within the file system's timestamp
+// step of the stamp's change time.
+struct Stamp {
+    bool exists = false;
+    unsigned long long dev = 0, ino = 0;
+    long long size = 0, mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs &&
+               ctimeNs == o.ctimeNs;
+    }
+    bool operator!=(const Stamp& o) const { return !(*this == o); }
+};
+// The file's stamp. *settled: the change time lies more than a timestamp
+// step behind the real clock, so any later change shows in the stamp; only
+// a settled stamp may stand for "unchanged since". Reads the real clock, so
+// it decides only whether a file must be read again, never what it holds.
+Stamp StampOf(const char* path, bool* settled = nullptr);
 // fopen() of a logical path.
 FILE* Open(const char* path, const char* mode);
 int Close(FILE* f);

@@ -49,16 +49,17 @@ void CopyText(char (&to)[100], const std::string& from) {
     to[n] = 0;
 }
 
-// The records from node first to the end of the list, as one array.
-void SendRecords(QPList<key_status>::_inner_node* first, const QPList<key_status>& records, LPARAM kind) {
-    size_t count = 0;
-    for (auto* n = first; n != records.end(); n = n->next) ++count;
-    if (count == 0) return;
-    std::vector<key_status> array;
-    array.reserve(count);
-    for (auto* n = first; n != records.end(); n = n->next) array.push_back(n->value);
-    RirMsgHandler_NotifyAppEx(false, PHONE_MSG_KEY_STATUS_UPDATE, 0, kind, (int)(array.size() * sizeof(key_status)),
-                              array.data());
+// The BLF-list key, or null for any other: only CDssKeyBLFList has the
+// type, so the check stands in for a dynamic_cast per key.
+CDssKeyBLFList* AsBlfList(CDssKey* key) {
+    return key && key->GetDsskeyType() == DT_BLFLIST ? static_cast<CDssKeyBLFList*>(key) : nullptr;
+}
+
+// One notification carries the records as one array.
+void SendRecords(const std::vector<key_status>& records, LPARAM kind) {
+    if (records.empty()) return;
+    RirMsgHandler_NotifyAppEx(false, PHONE_MSG_KEY_STATUS_UPDATE, 0, kind,
+                              (int)(records.size() * sizeof(key_status)), records.data());
 }
 
 // The members of one list in list order, grouped by user with each user's
@@ -158,12 +159,39 @@ private:
     std::string m_strRemoteNumber, m_strRemoteName;
 };
 
+// The text writer 1 last found in the file, with the file's stamp from just
+// before that read; trusted only while settled (GUI thread only).
+struct KnownValues {
+    bool trusted = false;
+    plat_fs::Stamp stamp;
+    std::string text;
+};
+KnownValues& Known() {
+    static KnownValues known;
+    return known;
+}
+
 // Writer 1 replaces the whole file; a file that already holds the same text
 // is left as it is (its readers find the same bytes), so a NOTIFY that only
-// changes statuses writes nothing.
+// changes statuses writes nothing. Once the file's stamp has settled, an
+// unchanged stamp saves reading it again: a write by anyone, a removal or a
+// replacement changes it.
 void SaveValuesFile(const std::string& text) {
+    KnownValues& known = Known();
+    bool settled = false;
+    plat_fs::Stamp stamp = plat_fs::StampOf(kValuesFile, &settled);
+    if (known.trusted && stamp == known.stamp && known.text == text) return;
+    known.trusted = false;
     std::string now;
-    if (plat_fs::ReadFile(kValuesFile, now) && now == text) return;
+    if (plat_fs::ReadFile(kValuesFile, now) && now == text) {
+        // Stamped before the read: a change after it shows in the next stamp.
+        known.trusted = settled && stamp.exists;
+        known.stamp = stamp;
+        known.text = text;
+        return;
+    }
+    // Not trusted after the write: someone may replace the file before a
+    // stamp is taken. The next NOTIFY reads it and stamps it.
     if (!plat_fs::WriteFileAtomic(kValuesFile, text)) DSSKEY_WARN("cannot write %s\n", kValuesFile);
 }
 
@@ -190,7 +218,6 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
         }
         n = next;
     }
-    QPList<key_status>::_inner_node* first = nullptr;
     auto take = [&]() -> key_status* {
         QPList<key_status>::_inner_node* node = reuse;
         if (reuse != end)
@@ -199,21 +226,21 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
             node = end->prev;
         else
             return nullptr;
-        if (!first) first = node;
         node->value = key_status{};
         return &node->value;
     };
+    // What is sent, gathered while each record is written.
+    std::vector<key_status> sent;
+    sent.reserve(byUser.Count());
     ContactNames names;
     CDssKeyManager* manager = GetDsskeyManagerInstance();
     const int keys = manager->GetAllDsskeyNum();
     for (int abs = 0; abs < keys; ++abs) {
-        CDssKey* any = manager->GetDsskeyInfoByKeyIndex(abs);
-        if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
-        auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+        CDssKeyBLFList* key = AsBlfList(manager->GetDsskeyInfoByKeyIndex(abs));
         if (!key || key->GetLineID() != lineId) continue;
         const MembersByUser::Group& group = byUser.Of(key->GetValue());
         if (group.first < 0) continue;
-        const std::string label = key->GetLabel();
+        const std::string& label = key->GetLabel();
         for (int i = group.first; i >= 0; i = byUser.Next(i)) {
             const BLF_DATE* m = byUser.Member((size_t)i);
             if (m->strName != label) continue;
@@ -227,12 +254,13 @@ int PostKeyStatus(int lineId, const MembersByUser& byUser) {
             const std::string& remote = names.OfRemote(m->strRemoteUser);
             CopyText(r->name, name.empty() ? m->strName : name);
             CopyText(r->remote, remote.empty() ? m->strRemoteDisplay : remote);
+            sent.push_back(*r);
         }
     }
     // Fewer records than last time: the rest go.
     while (reuse != end) reuse = list.erase(reuse);
-    if (!first) return 0;
-    SendRecords(first, list, 1);
+    if (sent.empty()) return 0;
+    SendRecords(sent, 1);
     return 1;
 }
 
@@ -362,9 +390,7 @@ void CDssKeyManager::UpDateBlfListRemoteStatus(int lineId, CBLFListParse* parser
         if (!module) continue;
         const int keys = module->GetAllDsskeyNum();
         for (int k = 0; k < keys; ++k) {
-            CDssKey* any = module->GetDSSKey(k, false);
-            if (!any || any->GetDsskeyType() != DT_BLFLIST) continue;
-            auto* key = dynamic_cast<CDssKeyBLFList*>(any);
+            CDssKeyBLFList* key = AsBlfList(module->GetDSSKey(k, false));
             if (!key) continue;
             DSSKEY_INFO("BLF List index = %d\n", k);
             if (key->GetLineID() != lineId) continue;
@@ -430,7 +456,7 @@ void CDssKeyManager::WriteBlfListValuesToTmp(int moduleType, std::string& text) 
     for (int k = 0; k < keys; ++k) {
         CDssKey* key = module->GetDSSKey(k, false);
         if (!key || key->GetDsskeyType() != DT_BLFLIST) continue;
-        const std::string keyValue = key->GetValue();
+        const std::string& keyValue = key->GetValue();
         if (keyValue.empty()) continue;
         const size_t entry = text.size();
         char number[16];
@@ -518,8 +544,12 @@ int BLFList_OnNetworkException(msgObject& msg) {
     DSSKEY_INFO("BLFList_OnNetworkException(wParam[%d], lParam[%d])\n", (int)msg.wParam, (int)msg.lParam);
     msg.ReplyMessage(1);
     if (msg.wParam != 0) return 1;
-    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end(); n = n->next) n->value.status = 0;
-    SendRecords(g_listKeyStatus.begin(), g_listKeyStatus, 0);
+    std::vector<key_status> reset;
+    for (auto* n = g_listKeyStatus.begin(); n != g_listKeyStatus.end(); n = n->next) {
+        n->value.status = 0;
+        reset.push_back(n->value);
+    }
+    SendRecords(reset, 0);
     g_listKeyStatus.clear();
     return 1;
 }
@@ -528,6 +558,7 @@ void BLFList_RegisterMSGHandler() {
     // A key manager that starts numbers each line's NOTIFYs afresh.
     Issued().clear();
     Applied().clear();
+    Known() = KnownValues();
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_QUERY_BLFLIST, PHONE_MSG_QUERY_BLFLIST, OnQueryBlflist);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE, PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE,
                                     OnBlfConfigChange);

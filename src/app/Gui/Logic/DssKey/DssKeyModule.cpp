@@ -122,9 +122,9 @@ bool CDssKeyModule::IsValidDsskeyType(DssKey_Type type) {
 void CDssKeyModule::Clear() {
     m_strConfigFile.clear();
     m_vecRecords.clear();
-    std::map<int, CDssKey*> keys;
-    keys.swap(m_mapKeys);
-    for (auto& entry : keys) delete entry.second;
+    std::vector<CDssKey*> keys;
+    keys.swap(m_vecKeys);
+    for (CDssKey* key : keys) delete key;
 }
 
 void CDssKeyModule::LoadFromFile(const char* path) {
@@ -183,24 +183,24 @@ CDssKey* CDssKeyModule::createDsskey(DSSKEYINFO address) {
         DSSKEY_WARN("[DSSKEY][***Warning:CreateDsskey()***] Invalid Dsskey Type [%d]\n", (int)type);
         return nullptr;
     }
-    m_mapKeys[keyIndex] = key;
+    if ((int)m_vecKeys.size() <= keyIndex) m_vecKeys.resize((size_t)keyIndex + 1);
+    m_vecKeys[(size_t)keyIndex] = key;
     key->InitDssKey(keyIndex, this);
     return key;
 }
 
 CDssKey* CDssKeyModule::GetDSSKey(int keyIndex, bool create) {
-    auto it = m_mapKeys.find(keyIndex);
-    if (it != m_mapKeys.end() && it->second) return it->second;
+    if (keyIndex >= 0 && keyIndex < (int)m_vecKeys.size() && m_vecKeys[(size_t)keyIndex])
+        return m_vecKeys[(size_t)keyIndex];
     if (!create || keyIndex < 0 || keyIndex >= DSSKEY_MAX_KEYS_PER_SET) return nullptr;
     return createDsskey(DSSKEYINFO(m_eModuleType, keyIndex, m_iRavoIndex));
 }
 
 void CDssKeyModule::DestoryDSSKey(int keyIndex) {
-    auto it = m_mapKeys.find(keyIndex);
-    if (it == m_mapKeys.end()) return;
-    CDssKey* key = it->second;
-    // Out of the map first: the key's destructor may ask the set about it.
-    m_mapKeys.erase(it);
+    if (keyIndex < 0 || keyIndex >= (int)m_vecKeys.size()) return;
+    CDssKey* key = m_vecKeys[(size_t)keyIndex];
+    // Out of the set first: the key's destructor may ask the set about it.
+    m_vecKeys[(size_t)keyIndex] = nullptr;
     delete key;
 }
 
@@ -325,15 +325,16 @@ bool CDssKeyModule::OnTimer(UINT_PTR id) {
         m_tLongPressKey = DSSKEYINFO();
         return true;
     }
-    for (auto& entry : m_mapKeys)
-        if (entry.second && entry.second->OnTimer(id)) return true;
+    // By index: a key's timer may create keys.
+    for (size_t i = 0; i < m_vecKeys.size(); ++i)
+        if (m_vecKeys[i] && m_vecKeys[i]->OnTimer(id)) return true;
     return false;
 }
 
 bool CDssKeyModule::OnLineStateChange(msgObject& msg) {
     int changed = (int)msg.wParam;
-    for (auto& entry : m_mapKeys) {
-        auto* line = dynamic_cast<CDssKeyLine*>(entry.second);
+    for (size_t i = 0; i < m_vecKeys.size(); ++i) {
+        auto* line = dynamic_cast<CDssKeyLine*>(m_vecKeys[i]);
         if (!line) continue;
         if (line->GetRealBindAccount() < 0) {
             line->UpdateLineInfo();

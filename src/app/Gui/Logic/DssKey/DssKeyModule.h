@@ -3,7 +3,6 @@
 #pragma once
 
 #include <list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,9 @@ private:
     DSSKEY_MODULE_TYPE m_eModuleType;
     std::string m_strConfigFile;
     std::vector<DssKeyLogicData> m_vecRecords;
-    std::map<int, CDssKey*> m_mapKeys;
+    // By key index, null where there is none: every update of a set looks up
+    // each of its keys.
+    std::vector<CDssKey*> m_vecKeys;
     int m_iPerPageCount = 0;
     int m_iConfigPerPageCount = 0;
     int m_iRavoIndex;

@@ -37,8 +37,8 @@ public:
 
     DssKey_Type GetDsskeyType() const { return (DssKey_Type)m_eType; }
     int GetDsskeyID() const { return m_tKeyInfo.KeyIndex(); }
-    std::string GetLabel() const { return m_strLabel; }
-    std::string GetValue() const { return m_strValue; }
+    const std::string& GetLabel() const { return m_strLabel; }
+    const std::string& GetValue() const { return m_strValue; }
     DSSKEY_MODULE_TYPE GetMouleType() const { return (DSSKEY_MODULE_TYPE)m_tKeyInfo.ModuleType(); }
     int GetKeyInfo() const { return m_tKeyInfo; }
     int GetRavoModuleIndex() const;

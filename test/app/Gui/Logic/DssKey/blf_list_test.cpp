@@ -3,7 +3,13 @@
 // "/tmp/tmpBLFListValues".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 #include "DssKey/BLFList.h"
 #include "dsskey_test_support.h"
@@ -173,6 +179,42 @@ TEST_F(BlfListTest, TheValuesFileIsOneSectionReadableAsIniAndRestoredWhenChanged
             plat_fs::Remove("/tmp/tmpBLFListValues");
         Notify(BlfListBody(true, {"3001:Alice:confirmed", "3002:Bob"}));
         EXPECT_EQ(expected, ReadFile("/tmp/tmpBLFListValues"));
+    }
+}
+
+// Once the file's stamp has settled writer 1 trusts it; whatever changes the
+// file after that (the same size with the old time put back, the query's
+// text, a removal) shows in the stamp, and the next NOTIFY restores it.
+TEST_F(BlfListTest, TheValuesFileIsRestoredAfterAChangeOnceItsStampHasSettled) {
+    const char* const file = "/tmp/tmpBLFListValues";
+    const std::string expected = "[BLFListValue]\nLineKey=6=3001$7=3002$\n";
+    const std::string body = BlfListBody(true, {"3001:Alice", "3002:Bob"});
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the same size, the old time put back",
+         [&] {
+             struct stat st;
+             ASSERT_EQ(0, stat(HostPath(file).c_str(), &st));
+             std::string other = expected;
+             other.replace(other.find("3002"), 4, "3009");
+             std::ofstream(HostPath(file), std::ios::binary) << other;
+             struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+             ASSERT_EQ(0, utimensat(AT_FDCWD, HostPath(file).c_str(), times, 0));
+         }},
+        {"the query's text", [] { host::Send("app_Dalmor", PHONE_MSG_QUERY_BLFLIST, 0, 0, nullptr, 0, "web"); }},
+        {"removed", [&] { plat_fs::Remove(file); }},
+    };
+    for (const Case& c : cases) {
+        Notify(body);
+        usleep(60 * 1000);
+        Notify(body);  // read, the same text: trusted from now on
+        ASSERT_EQ(expected, ReadFile(file)) << c.what;
+        c.change();
+        ASSERT_NE(expected, ReadFile(file)) << c.what;
+        Notify(body);
+        EXPECT_EQ(expected, ReadFile(file)) << c.what;
     }
 }
 
