@@ -5,6 +5,7 @@
 #include "BWCallControlManagers.h"
 #include "BWCallControlReaders.h"
 #include "XsiXml.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
@@ -84,6 +85,10 @@ void CAnonymousCall::OnRequestError(NS_TA::TaskActionErrorType error) {
 
 CCLIDManager& CCLIDManager::GetInstance() {
     static CCLIDManager instance;
+    // The states of the lines are the server's of before a platform reset:
+    // the next start knows none.
+    static const bool hooked = (host::AddResetHook([] { instance = CCLIDManager(); }), true);
+    (void)hooked;
     return instance;
 }
 
@@ -187,6 +192,8 @@ void CRemoteOfficeParse::OnRequestError(NS_TA::TaskActionErrorType error) {
 
 CRemoteOfficeManager& CRemoteOfficeManager::GetInstance() {
     static CRemoteOfficeManager instance;
+    static const bool hooked = (host::AddResetHook([] { instance = CRemoteOfficeManager(); }), true);
+    (void)hooked;
     return instance;
 }
 
@@ -266,6 +273,8 @@ void CSimultaneousRingParse::OnRequestError(NS_TA::TaskActionErrorType error) {
 
 CSimultaneousRingManager& CSimultaneousRingManager::GetInstance() {
     static CSimultaneousRingManager instance;
+    static const bool hooked = (host::AddResetHook([] { instance = CSimultaneousRingManager(); }), true);
+    (void)hooked;
     return instance;
 }
 

@@ -1,11 +1,13 @@
 // Mobility and group night forwarding: complete managers that no entry point
 // reaches, and the entries of the services that are not offered.
+#include <new>
 #include <pugixml.hpp>
 
 #include "BWCallControl.h"
 #include "BWCallControlManagers.h"
 #include "BWCallControlReaders.h"
 #include "XsiXml.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_misc.h"
@@ -60,6 +62,14 @@ void CMobilityParse::OnRequestError(NS_TA::TaskActionErrorType error) {
 
 CMobilityManager& CMobilityManager::GetInstance() {
     static CMobilityManager instance;
+    // The states of the lines are the server's of before a platform reset:
+    // the next start knows none.
+    static const bool hooked = (host::AddResetHook([] {
+                                    instance.~CMobilityManager();
+                                    new (&instance) CMobilityManager();
+                                }),
+                                true);
+    (void)hooked;
     return instance;
 }
 
@@ -127,6 +137,12 @@ void CGroupNightForwardParse::OnRequestError(NS_TA::TaskActionErrorType error) {
 
 CGroupNightForwardManager& CGroupNightForwardManager::GetInstance() {
     static CGroupNightForwardManager instance;
+    static const bool hooked = (host::AddResetHook([] {
+                                    instance.~CGroupNightForwardManager();
+                                    new (&instance) CGroupNightForwardManager();
+                                }),
+                                true);
+    (void)hooked;
     return instance;
 }
 

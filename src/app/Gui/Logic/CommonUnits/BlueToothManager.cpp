@@ -1,10 +1,12 @@
 #include "BlueToothManager.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "CommonUnits/common_units_api.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "rir/rir_misc.h"
@@ -29,9 +31,29 @@ const char* EventName(uint32_t id) {
 }
 }  // namespace
 
+std::atomic<CBlueToothManager*> CBlueToothManager::m_pInstance{nullptr};
+
 CBlueToothManager* CBlueToothManager::GetInstance() {
-    static CBlueToothManager manager;
-    return &manager;
+    CBlueToothManager* m = m_pInstance.load();
+    if (m) return m;
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
+    m = m_pInstance.load();
+    if (m) return m;
+    // A platform reset ends the thread, its timers and the stack's adapter:
+    // the manager goes with them, and the next start reads the switch again.
+    static const bool hooked = (host::AddResetHook([] {
+                                    std::lock_guard<std::mutex> again(creation);
+                                    CBlueToothManager* old = m_pInstance.exchange(nullptr);
+                                    if (!old) return;
+                                    old->m_hDongle.store(0);  // the stack forgot it already
+                                    delete old;
+                                }),
+                                true);
+    (void)hooked;
+    m = new CBlueToothManager();
+    m_pInstance.store(m);
+    return m;
 }
 
 CBlueToothManager::CBlueToothManager()

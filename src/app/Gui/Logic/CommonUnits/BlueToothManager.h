@@ -62,6 +62,7 @@ public:
 private:
     CBlueToothManager();
     static constexpr int kTimerMs = 5000;
+    static std::atomic<CBlueToothManager*> m_pInstance;
 
     bool OnRIRMessage(msgObject& msg);
     bool ProcessTimer(UINT_PTR id);

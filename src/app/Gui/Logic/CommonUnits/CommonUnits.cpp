@@ -18,6 +18,7 @@
 #include "WatchDog.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 
@@ -27,10 +28,17 @@ constexpr int kFeatureSyncChange = 37;  // "BroadsoftFeatureKeySync"
 constexpr int kRingListChange = 53;     // ST_RING_LIST
 constexpr int kWallpaperChange = 86;    // ST_WALLPAPER
 
-// Created at load and kept across start and end.
+// Created at load and kept across start and end; a platform reset stands
+// for a new load.
 std::map<int, std::string> g_defaultIcons;
 CCodeInfo g_callWaitingCodes;
 bool g_lastCallWaitingSwitch = false;
+const bool g_loadStateHooked = (host::AddResetHook([] {
+                                    g_defaultIcons.clear();
+                                    g_callWaitingCodes = CCodeInfo();
+                                    g_lastCallWaitingSwitch = false;
+                                }),
+                                true);
 
 bool CallWaitingOn() { return configParser_GetConfigInt("CallWaitingSwitch") != 0; }
 

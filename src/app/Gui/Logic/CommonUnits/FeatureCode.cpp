@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 
 #include "Account/Account.h"
@@ -9,6 +10,7 @@
 #include "Account/account_api.h"
 #include "RIRLib.h"
 #include "common_units_log.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "plat/plat_time.h"
 #include "rir/rir_timer.h"
@@ -67,6 +69,14 @@ void CCodeInfo::OnSendOffCode() {
 
 CFeatureCode* CFeatureCode::GetInstance() {
     static CFeatureCode instance;
+    // A platform reset ends the code calls and their hang-up timers and
+    // stands for a new start: the first sends after it are skipped again.
+    static const bool hooked = (host::AddResetHook([] {
+                                    instance.~CFeatureCode();
+                                    new (&instance) CFeatureCode();
+                                }),
+                                true);
+    (void)hooked;
     return &instance;
 }
 

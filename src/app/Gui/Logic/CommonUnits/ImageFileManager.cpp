@@ -4,6 +4,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "common_units_log.h"
 #include "gui/common_api.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 
 namespace NS_CU {
@@ -22,6 +23,10 @@ CPhotoFileManager::CPhotoFileManager() : CMediaFileList(kPhotoKind) {}
 
 CPhotoFileManager* CPhotoFileManager::GetInstance() {
     if (!m_pInst) {
+        // The list is read from the files at the first use after a platform
+        // reset, not kept from the root before it.
+        static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+        (void)hooked;
         m_pInst = new CPhotoFileManager();
         m_pInst->MyInit();
     }
@@ -57,6 +62,10 @@ CContactImageManager::CContactImageManager() : CMediaFileList(kContactImageKind)
 
 CContactImageManager* CContactImageManager::GetInstance() {
     if (!m_pInst) {
+        // The list is read from the files at the first use after a platform
+        // reset, not kept from the root before it.
+        static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+        (void)hooked;
         m_pInst = new CContactImageManager();
         m_pInst->MyInit();
     }

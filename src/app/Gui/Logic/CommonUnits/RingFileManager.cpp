@@ -2,6 +2,7 @@
 #include "RingFileManager.h"
 
 #include "CommonUnits/common_units_api.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 
 namespace NS_CU {
@@ -20,6 +21,10 @@ CRingFileManager::CRingFileManager() : CMediaFileList(kRingKind) {
 
 CRingFileManager* CRingFileManager::GetInstance() {
     if (!m_pInst) {
+        // The list is read from the files at the first use after a platform
+        // reset, not kept from the root before it.
+        static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+        (void)hooked;
         m_pInst = new CRingFileManager();
         m_pInst->MyInit();
     }

@@ -4,6 +4,7 @@
 #include "CommonUnits/common_units_api.h"
 #include "common_units_log.h"
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 
 namespace NS_CU {
@@ -32,6 +33,10 @@ CWallpaperManager::CWallpaperManager() : CMediaFileList(kWallpaperKind) {
 
 CWallpaperManager* CWallpaperManager::GetInstance() {
     if (!m_pInst) {
+        // The list is read from the files at the first use after a platform
+        // reset, not kept from the root before it.
+        static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+        (void)hooked;
         m_pInst = new CWallpaperManager();
         m_pInst->MyInit();
     }

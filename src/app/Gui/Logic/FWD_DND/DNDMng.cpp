@@ -1,16 +1,27 @@
 #include "DNDMng.h"
 
+#include <new>
+
 #include "Account/account_api.h"
 #include "CommonUnits/common_units_api.h"
 #include "Talk/talklogic_api.h"
 #include "config/config_parser.h"
 #include "fwd_dnd_log.h"
+#include "host/host.h"
 #include "modFWD_DND.h"
 #include "msghandler/rir_msg_handler.h"
 #include "msgdefs/msgdefs.h"
 
 CDNDMng* CDNDMng::GetInstance() {
     static CDNDMng inst;
+    // A platform reset stands for a new start: the manager is built again in
+    // place, its start-up still ahead (no codes dialled by the first sends).
+    static const bool hooked = (host::AddResetHook([] {
+                                    inst.~CDNDMng();
+                                    new (&inst) CDNDMng();
+                                }),
+                                true);
+    (void)hooked;
     return &inst;
 }
 

@@ -1,18 +1,28 @@
 #include "FWDMng.h"
 
 #include <cstring>
+#include <new>
 
 #include "CommonUnits/common_units_api.h"
 #include "DssKey/dsskey_api.h"
 #include "Talk/talklogic_api.h"
 #include "Account/account_api.h"
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "modFWD_DND.h"
 #include "msghandler/rir_msg_handler.h"
 #include "msgdefs/msgdefs.h"
 
 CFWDMng* CFWDMng::GetInstance() {
     static CFWDMng inst;
+    // A platform reset stands for a new start: the manager is built again in
+    // place, its start-up still ahead (no codes dialled by the first sends).
+    static const bool hooked = (host::AddResetHook([] {
+                                    inst.~CFWDMng();
+                                    new (&inst) CFWDMng();
+                                }),
+                                true);
+    (void)hooked;
     return &inst;
 }
 

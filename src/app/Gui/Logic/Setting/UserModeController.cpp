@@ -1,8 +1,10 @@
 #include "UserModeController.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "config/config_parser.h"
+#include "host/host.h"
 #include "rir/rir_registry.h"
 #include "setting_log.h"
 
@@ -22,9 +24,24 @@ void ItemLevel(const std::string& text, int* shown, int* span) {
 }
 }  // namespace
 
+CUserModeController* CUserModeController::m_pUserMode = nullptr;
+
 CUserModeController* CUserModeController::GetInstance() {
-    static CUserModeController* instance = new CUserModeController();
-    return instance;
+    static std::mutex mu;
+    std::lock_guard<std::mutex> lock(mu);
+    if (m_pUserMode == nullptr) {
+        // The start level is read at the first use after loading; a platform
+        // reset stands for a new start, so the next use reads it again.
+        static const bool hooked = (host::AddResetHook([] {
+                                        std::lock_guard<std::mutex> again(mu);
+                                        delete m_pUserMode;
+                                        m_pUserMode = nullptr;
+                                    }),
+                                    true);
+        (void)hooked;
+        m_pUserMode = new CUserModeController();
+    }
+    return m_pUserMode;
 }
 
 CUserModeController::CUserModeController()

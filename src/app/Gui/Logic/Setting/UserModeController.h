@@ -9,7 +9,7 @@ namespace NS_SETTING {
 
 class CUserModeController {
 public:
-    // Created on first use, never released.
+    // Created on first use, never released (a platform reset aside).
     static CUserModeController* GetInstance();
 
     UserMode GetUserMode() const { return (UserMode)m_nUserMode; }
@@ -20,6 +20,7 @@ public:
 
 private:
     CUserModeController();
+    static CUserModeController* m_pUserMode;
     int m_nUserMode;
 };
 

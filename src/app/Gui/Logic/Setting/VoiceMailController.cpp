@@ -82,8 +82,13 @@ void CVoiceMailModel::SetConfigList(const VoiceMailConfigListData& list) {
 
 bool CVoiceMailController::MyInit() {
     // A platform reset clears the handler registrations and timers: the
-    // controller goes with them and registers again at its next use.
-    static const bool hooked = (host::AddResetHook([] { ReleaseInstance(); }), true);
+    // controller goes with them and registers again at its next use, and the
+    // first tone is owed again as on a freshly loaded library.
+    static const bool hooked = (host::AddResetHook([] {
+                                    ReleaseInstance();
+                                    m_bDelayVoiceMailTone = true;
+                                }),
+                                true);
     (void)hooked;
     bool ok = CPageController::MyInit();
     for (UINT id : kHandledIds) RirMsgHandler_RegisterMsgHandle(id, id, OnMessage);

@@ -17,6 +17,7 @@
 #include "gui/common_api.h"
 #include "gui/talk_ui.h"
 #include "gui/ui_manager.h"
+#include "host/host.h"
 #include "msgdefs/msgdefs.h"
 #include "msghandler/rir_msg_handler.h"
 #include "plat/plat_fs.h"
@@ -106,7 +107,35 @@ const char* const CVoiceManager::kBuiltInRing = "/phone/resource/sysdata/sound/R
 
 CVoiceManager* CVoiceManager::GetInstance() {
     static CVoiceManager instance;
+    // A platform reset kills the tone and headset timers and ends every call:
+    // the manager starts again as loaded, or a tone left playing would stay
+    // "playing" for good and swallow every later request for it.
+    static const bool hooked = (host::AddResetHook([] { instance.ForgetAll(); }), true);
+    (void)hooked;
     return &instance;
+}
+
+void CVoiceManager::ForgetAll() {
+    CWirelessHeadset* ehs;
+    {
+        std::lock_guard<std::mutex> lock(m_ehsMutex);
+        ehs = m_pEHS;
+        m_pEHS = nullptr;
+    }
+    delete ehs;
+    m_volume = CVolumeManager();
+    m_handlerSIP = CVPMMSGHandlerSIP();
+    m_bHandset = m_bHeadset = m_bHandfree = false;
+    m_iGroupByHeadset = 0;
+    m_eChannel = CHANNEL_IDLE;
+    m_bPlayTone = false;
+    m_bPlayRing = false;
+    m_iCurrentTone = TONE_NONE;
+    m_strRingFile.clear();
+    m_bPreviewVideo = false;
+    m_mapCallMedia.clear();
+    m_bBTHS = false;
+    CChannelForResume::GetInstance() = CChannelForResume();
 }
 
 CVoiceManager::CVoiceManager() : m_pHandler(&m_handlerSIP) {}

@@ -144,6 +144,8 @@ private:
     CVoiceManager(const CVoiceManager&) = delete;
     CVoiceManager& operator=(const CVoiceManager&) = delete;
 
+    // Back to the state of a freshly loaded library (the platform's reset).
+    void ForgetAll();
     bool SessionExist();
     // The channel uses the headset: headset, or idle with the headset active.
     bool HeadsetInUse() const;

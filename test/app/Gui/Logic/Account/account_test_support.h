@@ -22,6 +22,10 @@ protected:
         plat_fs::ListDir("/config/user/voip", names);
         for (const std::string& n : names) plat_fs::Remove(("/config/user/voip/" + n).c_str());
     }
+    void TearDown() override {
+        autest::EndEvents();
+        HostTest::TearDown();
+    }
 
     static std::string AccountFile(int id) { return "/config/user/voip/sipAccount" + std::to_string(id) + ".cfg"; }
 

@@ -64,7 +64,7 @@ struct StartRow {
 
 class BluetoothStartTest : public BluetoothTest, public testing::WithParamInterface<StartRow> {};
 
-// One manager per process: each row is a test of its own.
+// Each row starts a manager of its own on a reset platform.
 TEST_P(BluetoothStartTest, FollowsTheSwitchTheStackAndItsInit) {
     const StartRow& r = GetParam();
     hostcfg::Set("BluetoothAdapterName", "Desk");

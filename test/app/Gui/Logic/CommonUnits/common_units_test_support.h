@@ -41,6 +41,7 @@ protected:
 
     void TearDown() override {
         CommonUnits_Final();
+        autest::EndEvents();
         HostTest::TearDown();
     }
 

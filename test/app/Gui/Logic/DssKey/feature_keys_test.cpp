@@ -344,9 +344,11 @@ protected:
         dsskey_Init();
         host::RunUntilIdle();
     }
+    // Forward and DND start again with the keys, as in the fixture's start.
     static void Restart() {
         host::ResetPlatform();
         dsskeytest::InstallDsskeySnapshot();
+        fwd_dnd_Init();
     }
 };
 
@@ -368,6 +370,7 @@ TEST_F(FeatureLampTest, TheDNDKeySwitchesDNDAndLightsItsLampUntilOff) {
     }
     // The pressed key is remembered across a restart.
     EXPECT_TRUE(dsskey_OnDssKeyClick(DSSKEYINFO(DMT_LINEKEY_MODULE, 4, -1)));
+    host::RunUntilIdle();  // its action-URL GET ends before the restart
     EXPECT_EQ(4, configParser_GetConfigInt("MemoryLightDND"));
     Restart();
     StartKeys();

@@ -30,7 +30,8 @@ struct StartRow {
 
 class StartLevelTest : public UserModeTest, public ::testing::WithParamInterface<StartRow> {};
 
-// Each row in its own process: the controller keeps its first start level.
+// The controller keeps the start level of its first use; each test starts
+// on a reset platform, so each row reads it anew.
 TEST_P(StartLevelTest, StartLevelFollowsAdvancedVarEnabled) {
     const StartRow& r = GetParam();
     if (r.value) {

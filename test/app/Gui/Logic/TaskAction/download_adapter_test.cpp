@@ -193,10 +193,10 @@ TEST_F(DownloadAdapterTest, LogLinesShowNeitherCredentialsNorQueryValues) {
     } cases[] = {
         // The credentials are split off before anything is logged.
         {"http://alice:wonder@10.0.0.9/dir?token=tk9&user=bob#top", "http://10.0.0.9/dir?token=***&user=***#"},
-        {"http://10.0.0.9/a?flag&id=77", "http://10.0.0.9/a?flag&id=***"},
+        {"http://10.0.0.9/a?flag&id=q77", "http://10.0.0.9/a?flag&id=***"},
         {"ftp://alice:wonder@10.0.0.9/f.xml?k=tk9", "ftp://10.0.0.9/f.xml?k=***"},
         {"http://10.0.0.9/plain.xml", "http://10.0.0.9/plain.xml"},
-        {"https://10.0.0.9/a?id=77", nullptr},
+        {"https://10.0.0.9/a?id=q77", nullptr},
     };
     for (const auto& c : cases) {
         host::download::Push({0, 0, "", "<book/>", ""});
@@ -205,7 +205,8 @@ TEST_F(DownloadAdapterTest, LogLinesShowNeitherCredentialsNorQueryValues) {
         int shown = 0;
         for (const host::Event& e : host::EventsSince(mark)) {
             if (e.kind != host::EvKind::Log) continue;
-            for (const char* secret : {"wonder", "tk9", "bob", "77"})
+            // No secret is spelt in hex digits alone: pointers in log lines could hold it.
+            for (const char* secret : {"wonder", "tk9", "bob", "q77"})
                 EXPECT_EQ(std::string::npos, e.text.find(secret)) << c.url << ": " << e.text;
             if (c.logged && e.text.find(c.logged) != std::string::npos) ++shown;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ActionUrl.h"
+#include "TaskActionThread.h"
 #include "config/config_parser.h"
 #include "host/download.h"
 #include "host/host.h"
@@ -28,6 +29,13 @@ inline void RouteEvents() {
     host::download::Route("http://au.test/", ok);
     for (int e = 1; e <= 40; ++e)
         configParser_SetConfigString(NS_AU::CActionUrl::GetEventKey(e), EventUrl(e).c_str());
+}
+
+// The GETs under way end, then the pool that runs them goes: the platform's
+// reset ends its workers, and a pool kept past it would run nothing more.
+inline void EndEvents() {
+    host::RunUntilIdle();
+    NS_TA::CTaskActionThreadManager::RemoveInstance();
 }
 
 // No event URL: for tests of the service itself.
