@@ -559,6 +559,8 @@ void BLFList_RegisterMSGHandler() {
     Issued().clear();
     Applied().clear();
     Known() = KnownValues();
+    // Nor has it reported any key yet.
+    g_listKeyStatus.clear();
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_QUERY_BLFLIST, PHONE_MSG_QUERY_BLFLIST, OnQueryBlflist);
     RirMsgHandler_RegisterMsgHandle(PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE, PHONE_MSG_WEB_BLFLISTCONFIG_CHANGE,
                                     OnBlfConfigChange);

@@ -74,8 +74,12 @@ CDssKeyManager* GetDsskeyManagerInstance() {
 CDssKeyManager::CDssKeyManager()
     : m_iCurrentFWDKey(configParser_GetConfigInt("MemoryLightFWD")),
       m_iCurrentDNDKey(configParser_GetConfigInt("MemoryLightDND")) {
-    // A re-created platform has no timers and has not sent the array yet.
+    // A re-created platform has no timers and has not sent the array yet,
+    // and its key sets are read again from its own files.
     host::AddResetHook([this] {
+        std::map<int, CDssKeyModule*> sets;
+        sets.swap(m_mapModules);
+        for (auto& entry : sets) delete entry.second;
         memset(m_szRemoteStatus, 0, sizeof m_szRemoteStatus);
         m_bSlowTimerRunning = false;
         m_bQuickTimerRunning = false;
