@@ -47,16 +47,6 @@ const Marker kXmlStart("<?xml", '?');
 const Marker kListEnd("</list>", 'l');
 const Marker kDialogInfoEnd("</dialog-info>", '-');
 
-// Texts compared in place, without a call per comparison.
-inline bool Named(const char* name, const char* wanted) {
-    while (*name == *wanted) {
-        if (!*name) return true;
-        ++name;
-        ++wanted;
-    }
-    return false;
-}
-
 // The user part of "sip:USER@…" within the first `limit` characters of uri:
 // one to kBlfListMaxUser characters up to the first "@" (or the end); false
 // when the text does not start with the prefix.
@@ -197,14 +187,14 @@ int CBLFListParse::Translate(const BlfText& state, const BlfText& direction) {
 }
 
 int CBLFListParse::TranslateState(const char* s, const char* direction) {
-    if (Named(s, "confirmed") || Named(s, "trying")) return CN_BLF_STATUS_TALKING;
-    if (Named(s, "terminated") || Named(s, "idle")) return CN_BLF_STATUS_IDLE;
-    if (Named(s, "unavailable")) {
+    if (!strcmp(s, "confirmed") || !strcmp(s, "trying")) return CN_BLF_STATUS_TALKING;
+    if (!strcmp(s, "terminated") || !strcmp(s, "idle")) return CN_BLF_STATUS_IDLE;
+    if (!strcmp(s, "unavailable")) {
         DSSKEY_INFO("CBLFListParse:unavailable status:%s\n", s);
         return CN_BLF_STATUS_UNKOWN;
     }
-    if (Named(s, "proceeding") || Named(s, "early"))
-        return Named(direction, "initiator") ? CN_BLF_STATUS_CALLOUT : CN_BLF_STATUS_RINGING;
+    if (!strcmp(s, "proceeding") || !strcmp(s, "early"))
+        return strcmp(direction, "initiator") == 0 ? CN_BLF_STATUS_CALLOUT : CN_BLF_STATUS_RINGING;
     DSSKEY_INFO("CBLFListParse:Unkown status string:%s\n", s);
     return CN_BLF_STATUS_UNKOWN;
 }
@@ -219,7 +209,7 @@ int CBLFListParse::Parse(const char* body, size_t size) {
     // A resource list that does not load is no list: nothing is read.
     if (!Load(doc, list, cut)) return 0;
     pugi::xml_node first = doc.first_child();
-    if (first.type() != pugi::node_element || !Named(first.name(), "list")) return 0;
+    if (first.type() != pugi::node_element || strcmp(first.name(), "list") != 0) return 0;
     ParseList(&first);
 
     std::string_view text(body, size);
@@ -246,7 +236,7 @@ int CBLFListParse::Parse(const char* body, size_t size) {
 
 void CBLFListParse::ParseList(pugi::xml_node* list) {
     if (!list || !*list) return;
-    if (Named(list->attribute("fullState").value(), "true")) {
+    if (strcmp(list->attribute("fullState").value(), "true") == 0) {
         DSSKEY_INFO("TalkLogic:BLF list-Set all Key\n");
         m_bFullList = 1;
         Release();
@@ -265,7 +255,7 @@ void CBLFListParse::ParseList(pugi::xml_node* list) {
 
 void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
     if (!dialogInfo || !*dialogInfo) return;
-    bool park = Named(dialogInfo->attribute("xmlns:bw").value(), kBlfListCallParkNamespace);
+    bool park = strcmp(dialogInfo->attribute("xmlns:bw").value(), kBlfListCallParkNamespace) == 0;
     std::string entity = UserOf(dialogInfo->attribute("entity").value());
     for (pugi::xml_node dialog = dialogInfo->child("dialog"); dialog; dialog = dialog.next_sibling("dialog")) {
         const char* direction = dialog.attribute("direction").value();
@@ -279,7 +269,7 @@ void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
         BLF_DATE* member = pos->value;
 
         int status = TranslateState(state, direction);
-        if (park && !identity && Named(state, "confirmed")) status = CN_BLF_STATUS_PARKED;
+        if (park && !identity && strcmp(state, "confirmed") == 0) status = CN_BLF_STATUS_PARKED;
 
         // The other party: the remote identity, or the parked one instead.
         const char* display = "";
@@ -295,7 +285,7 @@ void CBLFListParse::ParseStatus(pugi::xml_node* dialogInfo) {
 
         std::string ext;
         for (pugi::xml_node sib = identity ? identity.next_sibling() : pugi::xml_node(); sib; sib = sib.next_sibling()) {
-            if (!Named(sib.name(), "identity")) continue;
+            if (strcmp(sib.name(), "identity") != 0) continue;
             const char* found = strstr(sib.child_value(), "ext=");
             if (found) {
                 ext = Bounded(found + 4);
